@@ -1,0 +1,57 @@
+// Run modes: usage, demo, one-line and file mode.
+#include "app/entry.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "app/fail.h"
+#include "decoder/decoder.h"
+#include "listing/hex_listing.h"
+#include "platform/standard_output.h"
+
+namespace kiro {
+namespace {
+
+constexpr std::string_view demo_code_strings[] = {
+    "0e8079a0ca09273e01f60c3202f0e601f60e3202f0",
+    "cb0979e680ca02273a0070e680ca1d27c9",
+};
+
+void run_demo() {
+    write_output("\x1b[36m-Demo Sample Dis Assemble-");
+    write_output("\n\n");
+    for (const std::string_view code : demo_code_strings) walk_code_string(code);
+    write_closing_colour();
+}
+
+// "$" and four hex digits as the second of exactly two arguments; 0 in every other case.
+std::uint16_t start_address_of(std::span<const char* const> arguments) {
+    if (arguments.size() != 2) return 0;
+    const std::string_view text = arguments[1];
+    if (text.size() < 5 || text[0] != '$') return 0;
+    return static_cast<std::uint16_t>(256 * hex_pair_value(text.substr(1)) +
+                                      hex_pair_value(text.substr(3)));
+}
+
+}  // namespace
+
+int run_kiro(std::span<const char* const> arguments) {
+    write_output("\n");
+    if (arguments.empty()) show_usage();
+    const std::string_view first = arguments[0];
+    if (first.starts_with('-')) {
+        const char letter = first.size() > 1 ? first[1] : '\0';
+        if (letter == 'D' || letter == 'd') {
+            run_demo();
+        } else if (letter == 'L' || letter == 'l') {
+            if (arguments.size() > 1) walk_code_string(arguments[1]);
+        } else {
+            show_usage();
+        }
+        return 0;
+    }
+    list_hex_file(arguments[0], start_address_of(arguments));
+    return 0;
+}
+
+}  // namespace kiro

@@ -1,0 +1,62 @@
+// The usage box and the error messages.
+#include "app/fail.h"
+
+#include <string_view>
+
+#include "platform/standard_output.h"
+
+namespace kiro {
+namespace {
+
+constexpr std::string_view white_background = "\x1b[47m";
+constexpr std::string_view white_characters = "\x1b[37m";
+constexpr std::string_view attributes_off = "\x1b[0m";
+
+constexpr std::string_view usage_lines[] = {
+    "-------- Z80 Dis Assembler version 1.01 ---------\n",
+    "   kiro: Z80 machine code as Zilog assembler     \n",
+    "                                                 \n",
+    "  Usage => KIRO [-L/-D/FILENAME] [CODE/$(ADDR)]  \n",
+    "    -L : One Line  Disassemble (CODE)            \n",
+    "    -D : Demo Samp Disassemble (TEST)            \n",
+    "  FILE : Hex File  Disassemble (ADDR:[ESC]=Quit) \n",
+    "-------------------------------------------------\n",
+};
+
+constexpr bool box_lines_are_even() {
+    for (const std::string_view line : usage_lines) {
+        if (line.size() != 50 || line.back() != '\n') return false;
+    }
+    return true;
+}
+static_assert(box_lines_are_even(), "every line of the usage box is 49 characters and a line end");
+
+std::string_view message_of(int error_code) {
+    switch (error_code) {
+        case 1: return "File error\n";
+        case 2: return "File Format Error\n";
+        case 3: return "Can't Analisis this File\n";
+        default: return "Error\n";
+    }
+}
+
+}  // namespace
+
+void write_closing_colour() {
+    write_output(white_characters);
+    if (output_is_terminal()) write_output(attributes_off);
+}
+
+void show_usage() {
+    write_output(white_background);
+    for (const std::string_view line : usage_lines) write_output(line);
+    write_closing_colour();
+    end_program(1);
+}
+
+void fail(int error_code) {
+    write_output(message_of(error_code));
+    end_program(1);
+}
+
+}  // namespace kiro

@@ -1,0 +1,16 @@
+// The two ways out that never return: the usage box and the error reporter.
+#pragma once
+
+namespace kiro {
+
+// Writes the message of error_code and ends the program with status 1.
+[[noreturn]] void fail(int error_code);
+
+// Writes the usage box and ends the program with status 1.
+[[noreturn]] void show_usage();
+
+// ESC [37m ends the usage box and the demo; a terminal also gets ESC [0m behind it, so that
+// the user's shell is not left in white.
+void write_closing_colour();
+
+}  // namespace kiro

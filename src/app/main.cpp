@@ -1,0 +1,10 @@
+// kiro: a Z80 disassembler for the command line.
+#include <span>
+
+#include "app/entry.h"
+#include "platform/standard_output.h"
+
+int main(int argc, char** argv) {
+    const std::span<const char* const> arguments(argv + 1, argc > 0 ? argc - 1 : 0);
+    kiro::end_program(kiro::run_kiro(arguments));
+}

@@ -1,0 +1,63 @@
+// The ED page: exactly the documented ED instructions; the rest are unknown.
+#include "hex_text.h"
+#include "pages.h"
+
+namespace kiro {
+namespace {
+
+std::string_view fixed_text(std::uint8_t b1) {
+    switch (b1) {
+        case 0x44: return " NEG";
+        case 0x45: return " RETN";
+        case 0x46: return " IM    0";
+        case 0x47: return " LD    I,A";
+        case 0x4D: return " RETI";
+        case 0x4F: return " LD    R,A";
+        case 0x56: return " IM    1";
+        case 0x57: return " LD    A,I";
+        case 0x5E: return " IM    2";
+        case 0x5F: return " LD    A,R";
+        case 0x67: return " RRD";
+        case 0x6F: return " RLD";
+        case 0xA0: return " LDI";
+        case 0xA1: return " CPI";
+        case 0xA2: return " INI";
+        case 0xA3: return " OUTI";
+        case 0xA8: return " LDD";
+        case 0xA9: return " CPD";
+        case 0xAA: return " IND";
+        case 0xAB: return " OUTD";
+        case 0xB0: return " LDIR";
+        case 0xB1: return " CPIR";
+        case 0xB2: return " INIR";
+        case 0xB3: return " OTIR";
+        case 0xB8: return " LDDR";
+        case 0xB9: return " CPDR";
+        case 0xBA: return " INDR";
+        case 0xBB: return " OTDR";
+        default: return {};
+    }
+}
+
+}  // namespace
+
+InstructionText decode_extended_page(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
+    if (const std::string_view text = fixed_text(b1); !text.empty()) return build_text(text);
+
+    const std::string_view pair = pair_name((b1 >> 4) & 3, "HL");
+    const std::uint8_t r = (b1 >> 3) & 7;
+    const std::string_view high = format_byte_hex(b3), low = format_byte_hex(b2);
+    switch (b1 & 0xCF) {
+        case 0x4B: return build_text(" LD    ", pair, ",(", high, low, ")");
+        case 0x43: return build_text(" LD    (", high, low, "),", pair);
+        case 0x4A: return build_text(" ADC   HL,", pair);
+        case 0x42: return build_text(" SBC   HL,", pair);
+        default: break;
+    }
+    // Register code 6 (ED 70, ED 71) is undocumented.
+    if ((b1 & 0xC7) == 0x40 && r != 6) return build_text(" IN    ", register_name(r), ",(C)");
+    if ((b1 & 0xC7) == 0x41 && r != 6) return build_text(" OUT   (C),", register_name(r));
+    return build_text(unknown_instruction);
+}
+
+}  // namespace kiro

@@ -1,0 +1,57 @@
+// Hex digits, register and pair names, bit digits: the operand pieces of every page.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace kiro {
+
+inline constexpr std::string_view hex_digits = "0123456789ABCDEF";
+
+constexpr char hex_digit_char(std::uint8_t value) {
+    return value < 16 ? hex_digits[value] : '\0';
+}
+
+namespace detail {
+constexpr std::array<char, 512> make_byte_pairs() {
+    std::array<char, 512> pairs{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        pairs[2 * byte] = hex_digit_char(static_cast<std::uint8_t>(byte / 16));
+        pairs[2 * byte + 1] = hex_digit_char(static_cast<std::uint8_t>(byte % 16));
+    }
+    return pairs;
+}
+inline constexpr std::array<char, 512> byte_pairs = make_byte_pairs();
+}  // namespace detail
+
+// Exactly two capital digits.
+constexpr std::string_view format_byte_hex(std::uint8_t byte) {
+    return {detail::byte_pairs.data() + 2 * byte, 2};
+}
+
+// The target of JR and DJNZ as the distance from the jump's first byte: d + 2, four digits.
+inline std::array<char, 4> format_relative(std::uint8_t displacement) {
+    const auto distance = static_cast<std::uint16_t>(static_cast<std::int8_t>(displacement) + 2);
+    const std::string_view high = format_byte_hex(static_cast<std::uint8_t>(distance >> 8));
+    const std::string_view low = format_byte_hex(static_cast<std::uint8_t>(distance & 0xFF));
+    return {high[0], high[1], low[0], low[1]};
+}
+
+constexpr std::string_view register_name(std::uint8_t code) {
+    constexpr std::string_view names[8] = {"B", "C", "D", "E", "H", "L", "(HL)", "A"};
+    return code < 8 ? names[code] : "?";
+}
+
+// Code 2 is HL, IX or IY depending on the page that asks.
+constexpr std::string_view pair_name(std::uint8_t code, std::string_view name_for_code_2) {
+    constexpr std::string_view names[4] = {"BC", "DE", "", "SP"};
+    if (code == 2) return name_for_code_2;
+    return code < 4 ? names[code] : "??";
+}
+
+constexpr char bit_digit(std::uint8_t bit) {
+    return static_cast<char>(static_cast<std::uint8_t>('0' + bit));
+}
+
+}  // namespace kiro

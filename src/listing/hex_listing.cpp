@@ -1,0 +1,147 @@
+// The Intel HEX walk: listing state, the instruction in progress across records, and the
+// listing line.
+#include "listing/hex_listing.h"
+
+#include <array>
+#include <cstring>
+
+#include "app/fail.h"
+#include "decoder/decoder.h"
+#include "decoder/hex_text.h"
+#include "platform/standard_output.h"
+
+namespace kiro {
+namespace {
+
+enum class ListingState { idle, armed, listing };
+
+// Every field that is read lies in the first 9 + 2 * 255 characters of a record line.
+constexpr std::size_t kept_line_length = 9 + 2 * 255;
+
+constexpr int unfinished_analysis_error = 3;
+constexpr int format_error = 2;
+
+// The instruction in progress; it survives from one record to the next.
+struct Instruction {
+    std::array<std::uint8_t, 4> bytes{};
+    int length = 0;
+    std::int32_t address = 0;
+    // What the next data byte is: 0 an opcode, -1 the byte after a prefix, 3 the
+    // second-to-last byte, 2 the last.
+    std::int8_t pending = 0;
+};
+
+// A field past the end of the line's text reads as 0.
+int field_at(std::string_view line, std::size_t position) {
+    return position < line.size() ? hex_pair_value(line.substr(position)) : 0;
+}
+
+void append(char* line, std::size_t& size, std::string_view piece) {
+    std::memcpy(line + size, piece.data(), piece.size());
+    size += piece.size();
+}
+
+// " 00100 : 3E01     : LD    A,01 \n": the address in five digits, the bytes in a field
+// of eight characters, the text.
+void print_listing_line(const Instruction& instruction) {
+    char line[48];
+    std::size_t size = 0;
+    const auto address = static_cast<std::uint16_t>(instruction.address);
+    append(line, size, " 0");
+    append(line, size, format_byte_hex(static_cast<std::uint8_t>(address >> 8)));
+    append(line, size, format_byte_hex(static_cast<std::uint8_t>(address & 0xFF)));
+    append(line, size, " : ");
+    for (int k = 0; k < 4; ++k) {
+        append(line, size, k < instruction.length ? format_byte_hex(instruction.bytes[k]) : "  ");
+    }
+    append(line, size, " :");
+    const auto [op, b1, b2, b3] = instruction.bytes;
+    append(line, size, decode_instruction(op, b1, b2, b3).view());
+    append(line, size, " \n");
+    write_output({line, size});
+}
+
+void print_and_finish(Instruction& instruction, int last_byte) {
+    for (int k = last_byte + 1; k < 4; ++k) instruction.bytes[k] = 0;
+    print_listing_line(instruction);
+    instruction.pending = 0;
+}
+
+// Takes one data byte; false when the pending count holds a value no rule provides for.
+bool take_byte(Instruction& instruction, ListingState state, std::int32_t address,
+               std::uint8_t value) {
+    switch (instruction.pending) {
+        case -1:
+            instruction.bytes[1] = value;
+            instruction.length = prefixed_length(instruction.bytes[0], value);
+            instruction.pending = static_cast<std::int8_t>(instruction.length - 1);
+            if (instruction.length == 2) print_and_finish(instruction, 1);
+            return true;
+        case 0:
+            if (state != ListingState::listing) return true;
+            instruction.bytes[0] = value;
+            instruction.address = address;
+            instruction.length = unprefixed_length(value);
+            instruction.pending = static_cast<std::int8_t>(instruction.length);
+            if (instruction.length == 1) print_and_finish(instruction, 0);
+            return true;
+        case 3:
+            instruction.bytes[instruction.length - 2] = value;
+            instruction.pending = 2;
+            return true;
+        case 2:
+            instruction.bytes[instruction.length - 1] = value;
+            print_and_finish(instruction, instruction.length - 1);
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+int list_hex_records(TextFile& file, KeyReader& keys, std::uint16_t start_address) {
+    const std::int32_t start = start_address;
+    ListingState state = ListingState::idle;
+    Instruction instruction;
+    char kept[kept_line_length];
+    for (;;) {
+        std::size_t length = 0;
+        const LineRead read = read_line(file, kept, length);
+        if (read == LineRead::none) return 0;
+        const std::string_view line(kept, length);
+        if (line.empty() || line[0] != ':') return format_error;
+        if (read == LineRead::cut) skip_rest_of_line(file);
+
+        const int count = field_at(line, 1);
+        const std::int32_t address = 256 * field_at(line, 3) + field_at(line, 5);
+        const std::int32_t end = address + count - 1;
+        if (end >= start && state != ListingState::listing) state = ListingState::armed;
+        if (state == ListingState::armed && address >= start) state = ListingState::listing;
+        if (field_at(line, 7) != 0) return 0;  // end-of-file and every other record type
+        if (count == 0 || state == ListingState::idle) continue;
+
+        for (int k = 0; k < count; ++k) {
+            const std::int32_t byte_address = address + k;
+            if (byte_address == start) {
+                instruction.pending = 0;  // an unfinished instruction is dropped
+                state = ListingState::listing;
+            }
+            const auto value = static_cast<std::uint8_t>(field_at(line, 9 + 2 * static_cast<std::size_t>(k)));
+            if (!take_byte(instruction, state, byte_address, value)) return unfinished_analysis_error;
+        }
+        if (read_key(keys) == escape_key) return 0;
+    }
+}
+
+void list_hex_file(const char* file_name, std::uint16_t start_address) {
+    TextFile file;
+    if (!open_text_file(file, file_name)) fail(1);
+    KeyReader keys;
+    open_key_reader(keys, 0);
+    const int error = list_hex_records(file, keys, start_address);
+    close_text_file(file);
+    if (error != 0) fail(error);
+}
+
+}  // namespace kiro

@@ -1,0 +1,16 @@
+// Standard output: written out at once on a terminal, held in one large buffer otherwise.
+#pragma once
+
+#include <string_view>
+
+namespace kiro {
+
+bool output_is_terminal();
+void write_output(std::string_view text);
+void flush_output();
+
+// Flushes standard output and ends the program. A failed write turns any status into 1,
+// with one line on standard error, so that lost output is never reported as success.
+[[noreturn]] void end_program(int status);
+
+}  // namespace kiro

@@ -1,0 +1,95 @@
+// The text-mode line reader, in large blocks.
+#include "text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kiro {
+namespace {
+
+constexpr char carriage_return = '\r';
+constexpr char end_of_file_mark = 0x1A;  // Ctrl-Z
+
+// Refills the block when it is used up; false once the file has ended.
+bool ensure_data(TextFile& file) {
+    if (file.next < file.filled) return true;
+    if (file.ended) return false;
+    ssize_t count;
+    do {
+        count = read(file.fd, file.block, sizeof file.block);
+    } while (count < 0 && errno == EINTR);
+    file.next = 0;
+    file.filled = count > 0 ? static_cast<std::size_t>(count) : 0;
+    if (count <= 0) file.ended = true;
+    return count > 0;
+}
+
+// Most characters are above Ctrl-Z, so one comparison lets them through.
+bool is_plain(char c) {
+    return static_cast<unsigned char>(c) > end_of_file_mark ||
+           (c != '\n' && c != carriage_return && c != end_of_file_mark);
+}
+
+}  // namespace
+
+bool open_text_file(TextFile& file, const char* name) {
+    file.fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file.fd < 0) return false;
+    struct stat status;
+    if (fstat(file.fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        close_text_file(file);
+        return false;
+    }
+    // Non-blocking was only for the open; reads wait for data as usual.
+    fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+    file.ended = false;
+    file.next = file.filled = 0;
+    return true;
+}
+
+void close_text_file(TextFile& file) {
+    if (file.fd >= 0) close(file.fd);
+    file.fd = -1;
+}
+
+LineRead read_line(TextFile& file, std::span<char> kept, std::size_t& length) {
+    length = 0;
+    while (ensure_data(file)) {
+        while (file.next < file.filled) {
+            const char c = file.block[file.next];
+            if (is_plain(c)) {
+                if (length == kept.size()) return LineRead::cut;
+                kept[length++] = c;
+                ++file.next;
+                continue;
+            }
+            ++file.next;
+            if (c == '\n') return LineRead::whole;
+            if (c == end_of_file_mark) {
+                file.ended = true;
+                file.next = file.filled;
+                return length > 0 ? LineRead::whole : LineRead::none;
+            }
+        }
+    }
+    return length > 0 ? LineRead::whole : LineRead::none;
+}
+
+void skip_rest_of_line(TextFile& file) {
+    while (ensure_data(file)) {
+        while (file.next < file.filled) {
+            const char c = file.block[file.next++];
+            if (c == '\n') return;
+            if (c == end_of_file_mark) {
+                file.ended = true;
+                file.next = file.filled;
+                return;
+            }
+        }
+    }
+}
+
+}  // namespace kiro

@@ -1,0 +1,108 @@
+// Hex text conversions, name pickers and the instruction text value.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "decoder/decoder.h"
+#include "decoder/hex_text.h"
+
+namespace kiro {
+namespace {
+
+TEST(HexPairValue, ReadsTwoDigitsOfEitherCaseAndCountsAnythingElseAsZero) {
+    const struct {
+        std::string text;
+        int value;
+    } cases[] = {
+        {"00", 0}, {"FF", 255}, {"ff", 255}, {"fF", 255}, {"aB", 171}, {"A", 160},
+        {"G1", 1}, {"1G", 16}, {"gg", 0}, {"zz", 0}, {"9:", 144}, {"", 0},
+        {"12345", 0x12}, {std::string("\0F", 2), 15}, {"\x80\xff", 0}, {"/@", 0}, {"`g", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(hex_pair_value(c.text), c.value);
+    }
+}
+
+TEST(HexPairValue, NeverReadsPastTheEndOfItsText) {
+    const std::string digits = "1234";
+    EXPECT_EQ(hex_pair_value(std::string_view(digits).substr(0, 1)), 0x10);
+    EXPECT_EQ(hex_pair_value(std::string_view(digits).substr(4)), 0);
+}
+
+TEST(HexPairValue, EveryByteGivesAValueInRange) {
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            const char text[2] = {static_cast<char>(first), static_cast<char>(second)};
+            const int value = hex_pair_value({text, 2});
+            ASSERT_GE(value, 0);
+            ASSERT_LE(value, 255);
+        }
+    }
+}
+
+TEST(FormatByteHex, GivesTwoCapitalDigitsForEveryByte) {
+    EXPECT_EQ(format_byte_hex(0), "00");
+    EXPECT_EQ(format_byte_hex(10), "0A");
+    EXPECT_EQ(format_byte_hex(171), "AB");
+    EXPECT_EQ(format_byte_hex(255), "FF");
+    for (int byte = 0; byte < 256; ++byte) {
+        char expected[3];
+        std::snprintf(expected, sizeof expected, "%02X", byte);
+        ASSERT_EQ(format_byte_hex(static_cast<std::uint8_t>(byte)), expected);
+    }
+}
+
+TEST(FormatRelative, GivesTheDisplacementPlusTwoInSixteenBits) {
+    const struct {
+        std::uint8_t displacement;
+        std::string_view digits;
+    } cases[] = {
+        {0x00, "0002"}, {0x0E, "0010"}, {0x7F, "0081"}, {0x80, "FF82"},
+        {0xFD, "FFFF"}, {0xFE, "0000"}, {0xFF, "0001"},
+    };
+    for (const auto& c : cases) {
+        const auto digits = format_relative(c.displacement);
+        EXPECT_EQ(std::string_view(digits.data(), 4), c.digits) << int(c.displacement);
+    }
+}
+
+TEST(NamePickers, GiveTableNamesAndFallBackOutOfRange) {
+    EXPECT_EQ(register_name(0), "B");
+    EXPECT_EQ(register_name(6), "(HL)");
+    EXPECT_EQ(register_name(7), "A");
+    EXPECT_EQ(register_name(8), "?");
+    EXPECT_EQ(register_name(255), "?");
+    EXPECT_EQ(pair_name(0, "HL"), "BC");
+    EXPECT_EQ(pair_name(1, "IX"), "DE");
+    for (const std::string_view choice : {"HL", "IX", "IY"}) {
+        EXPECT_EQ(pair_name(2, choice), choice);
+        EXPECT_EQ(pair_name(3, choice), "SP");
+        EXPECT_EQ(pair_name(4, choice), "??");
+    }
+}
+
+TEST(DigitPickers, GiveDigitsAndTheNulFallback) {
+    EXPECT_EQ(hex_digit_char(9), '9');
+    EXPECT_EQ(hex_digit_char(10), 'A');
+    EXPECT_EQ(hex_digit_char(15), 'F');
+    EXPECT_EQ(hex_digit_char(16), '\0');
+    EXPECT_EQ(bit_digit(0), '0');
+    EXPECT_EQ(bit_digit(7), '7');
+}
+
+TEST(InstructionTextValue, CopiesAndAppendsPiecesAndNeverOverflows) {
+    InstructionText text;
+    copy_text(text, " LD    BC,");
+    append_text(text, "12");
+    append_text(text, '3');
+    EXPECT_EQ(text, " LD    BC,123");
+    copy_text(text, " RET");
+    EXPECT_EQ(text, " RET");
+    append_text(text, "0123456789ABCDEFGHIJ");
+    EXPECT_EQ(text.view().size(), InstructionText::capacity);
+    EXPECT_EQ(text, " RET0123456789ABCDE");
+}
+
+}  // namespace
+}  // namespace kiro

@@ -1,0 +1,66 @@
+// Whole-page case files: one instruction a line, "bytes | length | text".
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "decoder/decoder.h"
+
+namespace kiro {
+
+struct PageCase {
+    std::array<std::uint8_t, 4> bytes{};
+    int byte_count = 0;  // bytes written in the case
+    int length = 0;
+    std::string text;
+    std::string line;
+};
+
+inline std::vector<PageCase> read_page_cases(const std::string& name) {
+    std::ifstream file(std::string(KIRO_DECODER_CASES) + "/" + name);
+    EXPECT_TRUE(file) << name;
+    std::vector<PageCase> cases;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        PageCase c;
+        c.line = line;
+        const auto bar = line.find('|');
+        const auto second_bar = line.find('|', bar + 1);
+        std::istringstream bytes(line.substr(0, bar));
+        unsigned value;
+        while (bytes >> std::hex >> value) c.bytes[c.byte_count++] = static_cast<std::uint8_t>(value);
+        c.length = std::stoi(line.substr(bar + 1, second_bar - bar - 1));
+        const auto open = line.find('"', second_bar);
+        c.text = line.substr(open + 1, line.rfind('"') - open - 1);
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+// The length the walker and the listing arrive at, in their calling order.
+inline int walked_length(const std::array<std::uint8_t, 4>& bytes) {
+    const int length = unprefixed_length(bytes[0]);
+    return length < 0 ? prefixed_length(bytes[0], bytes[1]) : length;
+}
+
+// Text and length of every case; bytes past the length never change the text.
+inline void expect_page_cases(const std::vector<PageCase>& cases) {
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto [op, b1, b2, b3] = c.bytes;
+        EXPECT_EQ(walked_length(c.bytes), c.length);
+        EXPECT_EQ(decode_instruction(op, b1, b2, b3).view(), c.text);
+        std::array<std::uint8_t, 4> noisy = c.bytes;
+        for (int k = c.length; k < 4; ++k) noisy[k] = 0xFF;
+        EXPECT_EQ(decode_instruction(noisy[0], noisy[1], noisy[2], noisy[3]).view(), c.text);
+    }
+}
+
+}  // namespace kiro

@@ -1,0 +1,110 @@
+// Spawning the binary: memory files for standard input and output, a time limit.
+#include "support/run_program.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace kiro_test {
+namespace {
+
+int memory_file(const std::string& content) {
+    const int fd = memfd_create("kiro-test", 0);
+    if (fd < 0) throw std::runtime_error("memfd_create failed");
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t written = write(fd, content.data() + done, content.size() - done);
+        if (written <= 0) throw std::runtime_error("memory file write failed");
+        done += static_cast<std::size_t>(written);
+    }
+    lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+std::string read_all(int fd) {
+    lseek(fd, 0, SEEK_SET);
+    std::string content;
+    char block[65536];
+    ssize_t count;
+    while ((count = read(fd, block, sizeof block)) > 0) content.append(block, static_cast<std::size_t>(count));
+    return content;
+}
+
+}  // namespace
+
+RunResult run_kiro(const KiroRun& run) {
+    const int input = memory_file(run.input);
+    const int output = memory_file("");
+    const int errors = memory_file("");
+    std::vector<char*> argv;
+    std::string program = KIRO_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> arguments = run.arguments;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(input, 0);
+        if (run.close_output) {
+            close(1);
+        } else if (!run.output_path.empty()) {
+            const int fd = open(run.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+        } else {
+            dup2(output, 1);
+        }
+        dup2(errors, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    RunResult result;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration<double>(run.timeout_seconds);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            result.timed_out = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = read_all(output);
+    result.err = read_all(errors);
+    close(input);
+    close(output);
+    close(errors);
+    return result;
+}
+
+RunResult run_kiro(std::vector<std::string> arguments, std::string input) {
+    KiroRun run;
+    run.arguments = std::move(arguments);
+    run.input = std::move(input);
+    return run_kiro(run);
+}
+
+std::string temporary_file(const std::string& name, const std::string& content) {
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/kiro-test-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made == nullptr) throw std::runtime_error("mkdtemp failed");
+        return std::string(made);
+    }();
+    const std::string path = folder + "/" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+}  // namespace kiro_test
