@@ -1,1 +1,61 @@
+// Key codes from a pipe: one byte a wait, and no waiting once input has ended.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/key_input.h"
+
+namespace kiro {
+namespace {
+
+TEST(PipedKeys, EachByteIsOneKeyAndEndOfInputNeverWaits) {
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    const std::string bytes = std::string("a\x1b\x03\0", 4) + "\xe0";
+    ASSERT_EQ(write(pipe_ends[1], bytes.data(), bytes.size()), 5);
+    close(pipe_ends[1]);
+    auto keys = std::make_unique<KeyReader>();
+    open_key_reader(*keys, pipe_ends[0]);
+    EXPECT_EQ(read_key(*keys), 'a');
+    EXPECT_EQ(read_key(*keys), escape_key);
+    EXPECT_EQ(read_key(*keys), 3);
+    EXPECT_EQ(read_key(*keys), 0);
+    EXPECT_EQ(read_key(*keys), 0xE0);
+    for (int wait = 0; wait < 3; ++wait) EXPECT_NE(read_key(*keys), escape_key);
+    EXPECT_TRUE(keys->input_ended);
+    close(pipe_ends[0]);
+}
+
+TEST(PipedKeys, ManyKeysArriveInOrderAcrossBlocks) {
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    std::string bytes(100000, '\0');
+    for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>(k % 251);
+    std::thread writer([&] {
+        std::size_t done = 0;
+        while (done < bytes.size()) done += static_cast<std::size_t>(write(pipe_ends[1], bytes.data() + done, bytes.size() - done));
+        close(pipe_ends[1]);
+    });
+    auto keys = std::make_unique<KeyReader>();
+    open_key_reader(*keys, pipe_ends[0]);
+    for (std::size_t k = 0; k < bytes.size(); ++k) ASSERT_EQ(read_key(*keys), static_cast<int>(k % 251));
+    writer.join();
+    EXPECT_FALSE(keys->input_ended);
+    read_key(*keys);
+    EXPECT_TRUE(keys->input_ended);
+    close(pipe_ends[0]);
+}
+
+TEST(PipedKeys, AClosedStandardInputCountsAsEnded) {
+    auto keys = std::make_unique<KeyReader>();
+    open_key_reader(*keys, -1);
+    EXPECT_NE(read_key(*keys), escape_key);
+    EXPECT_TRUE(keys->input_ended);
+}
+
+}  // namespace
+}  // namespace kiro

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -102,6 +103,12 @@ std::string temporary_file(const std::string& name, const std::string& content) 
         if (made == nullptr) throw std::runtime_error("mkdtemp failed");
         return std::string(made);
     }();
+    // Removed at exit; the folder's name outlives it, as it is never destroyed.
+    static const bool removal_registered = [] {
+        static const std::string* kept = new std::string(folder);
+        return std::atexit([] { std::filesystem::remove_all(*kept); }) == 0;
+    }();
+    (void)removal_registered;
     const std::string path = folder + "/" + name;
     std::ofstream(path, std::ios::binary) << content;
     return path;
