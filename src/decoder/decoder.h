@@ -4,13 +4,19 @@
 #include <cstdint>
 #include <string_view>
 
+#include "hex_text.h"
 #include "instruction_text.h"
 
 namespace kiro {
 
 // Value of the first two characters of text as hex digits; any other character, or a
 // position past the end of text, counts as the digit 0.
-int hex_pair_value(std::string_view text);
+// Inline: the listing reads every field and data byte with it.
+inline int hex_pair_value(std::string_view text) {
+    const int high = text.size() > 0 ? hex_digit_value(text[0]) : 0;
+    const int low = text.size() > 1 ? hex_digit_value(text[1]) : 0;
+    return 16 * high + low;
+}
 
 // 1, 2 or 3; -1 for the prefixes CB, DD, ED and FD, whose length depends on the next byte.
 int unprefixed_length(std::uint8_t op);

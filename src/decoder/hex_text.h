@@ -14,6 +14,17 @@ constexpr char hex_digit_char(std::uint8_t value) {
 }
 
 namespace detail {
+constexpr std::array<std::uint8_t, 256> make_digit_values() {
+    std::array<std::uint8_t, 256> values{};
+    for (int digit = 0; digit < 10; ++digit) values['0' + digit] = static_cast<std::uint8_t>(digit);
+    for (int digit = 0; digit < 6; ++digit) {
+        values['A' + digit] = static_cast<std::uint8_t>(10 + digit);
+        values['a' + digit] = static_cast<std::uint8_t>(10 + digit);
+    }
+    return values;
+}
+inline constexpr std::array<std::uint8_t, 256> digit_values = make_digit_values();
+
 constexpr std::array<char, 512> make_byte_pairs() {
     std::array<char, 512> pairs{};
     for (unsigned byte = 0; byte < 256; ++byte) {
@@ -24,6 +35,11 @@ constexpr std::array<char, 512> make_byte_pairs() {
 }
 inline constexpr std::array<char, 512> byte_pairs = make_byte_pairs();
 }  // namespace detail
+
+// 0 to 15 for a hex digit of either case, 0 for any other character.
+constexpr int hex_digit_value(char c) {
+    return detail::digit_values[static_cast<unsigned char>(c)];
+}
 
 // Exactly two capital digits.
 constexpr std::string_view format_byte_hex(std::uint8_t byte) {

@@ -33,32 +33,30 @@ struct Instruction {
 
 // A field past the end of the line's text reads as 0.
 int field_at(std::string_view line, std::size_t position) {
-    return position < line.size() ? hex_pair_value(line.substr(position)) : 0;
+    return position < line.size() ? hex_pair_value({line.data() + position, line.size() - position}) : 0;
 }
 
-void append(char* line, std::size_t& size, std::string_view piece) {
-    std::memcpy(line + size, piece.data(), piece.size());
-    size += piece.size();
-}
+constexpr std::size_t longest_listing_line = 19 + InstructionText::capacity + 2;  // with " \n"
 
 // " 00100 : 3E01     : LD    A,01 \n": the address in five digits, the bytes in a field
-// of eight characters, the text.
+// of eight characters, the text. Built in place with copies of fixed size.
 void print_listing_line(const Instruction& instruction) {
-    char line[48];
-    std::size_t size = 0;
+    char* line = output_space(longest_listing_line);
     const auto address = static_cast<std::uint16_t>(instruction.address);
-    append(line, size, " 0");
-    append(line, size, format_byte_hex(static_cast<std::uint8_t>(address >> 8)));
-    append(line, size, format_byte_hex(static_cast<std::uint8_t>(address & 0xFF)));
-    append(line, size, " : ");
-    for (int k = 0; k < 4; ++k) {
-        append(line, size, k < instruction.length ? format_byte_hex(instruction.bytes[k]) : "  ");
+    std::memcpy(line, " 0", 2);
+    std::memcpy(line + 2, format_byte_hex(static_cast<std::uint8_t>(address >> 8)).data(), 2);
+    std::memcpy(line + 4, format_byte_hex(static_cast<std::uint8_t>(address & 0xFF)).data(), 2);
+    constexpr std::string_view separators = " :          :";  // around the bytes field
+    std::memcpy(line + 6, separators.data(), separators.size());
+    for (int k = 0; k < instruction.length; ++k) {
+        std::memcpy(line + 9 + 2 * k, format_byte_hex(instruction.bytes[k]).data(), 2);
     }
-    append(line, size, " :");
     const auto [op, b1, b2, b3] = instruction.bytes;
-    append(line, size, decode_instruction(op, b1, b2, b3).view());
-    append(line, size, " \n");
-    write_output({line, size});
+    const InstructionText text = decode_instruction(op, b1, b2, b3);
+    constexpr std::size_t text_column = 19;
+    std::memcpy(line + text_column, text.chars, InstructionText::capacity);  // only its length counts
+    std::memcpy(line + text_column + text.length, " \n", 2);
+    commit_output(text_column + text.length + 2);
 }
 
 void print_and_finish(Instruction& instruction, int last_byte) {
@@ -106,10 +104,9 @@ int list_hex_records(TextFile& file, KeyReader& keys, std::uint16_t start_addres
     Instruction instruction;
     char kept[kept_line_length];
     for (;;) {
-        std::size_t length = 0;
-        const LineRead read = read_line(file, kept, length);
+        std::string_view line;
+        const LineRead read = read_line(file, kept, line);
         if (read == LineRead::none) return 0;
-        const std::string_view line(kept, length);
         if (line.empty() || line[0] != ':') return format_error;
         if (read == LineRead::cut) skip_rest_of_line(file);
 

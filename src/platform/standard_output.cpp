@@ -54,6 +54,16 @@ void write_output(std::string_view text) {
     if (output_is_terminal()) flush_output();
 }
 
+char* output_space(std::size_t size) {
+    if (out.used + size > sizeof out.buffer) flush_output();
+    return out.buffer + out.used;
+}
+
+void commit_output(std::size_t used) {
+    out.used += used;
+    if (output_is_terminal()) flush_output();
+}
+
 void end_program(int status) {
     flush_output();
     if (out.write_error != 0) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace kiro {
 namespace {
@@ -55,7 +56,27 @@ void close_text_file(TextFile& file) {
     file.fd = -1;
 }
 
-LineRead read_line(TextFile& file, std::span<char> kept, std::size_t& length) {
+namespace {
+
+// A line that lies whole in the block, short enough and with nothing to drop, is read
+// where it stands; that is nearly every line of a real file.
+bool read_plain_line(TextFile& file, std::size_t longest, std::string_view& line) {
+    const char* start = file.block + file.next;
+    const std::size_t available = file.filled - file.next;
+    const auto* end = static_cast<const char*>(std::memchr(start, '\n', available));
+    if (end == nullptr) return false;
+    const auto length = static_cast<std::size_t>(end - start);
+    if (length > longest || std::memchr(start, carriage_return, length) != nullptr ||
+        std::memchr(start, end_of_file_mark, length) != nullptr) {
+        return false;
+    }
+    line = {start, length};
+    file.next += length + 1;
+    return true;
+}
+
+// Every other line is copied into kept, character by character.
+LineRead copy_line(TextFile& file, std::span<char> kept, std::size_t& length) {
     length = 0;
     while (ensure_data(file)) {
         while (file.next < file.filled) {
@@ -76,6 +97,16 @@ LineRead read_line(TextFile& file, std::span<char> kept, std::size_t& length) {
         }
     }
     return length > 0 ? LineRead::whole : LineRead::none;
+}
+
+}  // namespace
+
+LineRead read_line(TextFile& file, std::span<char> kept, std::string_view& line) {
+    if (ensure_data(file) && read_plain_line(file, kept.size(), line)) return LineRead::whole;
+    std::size_t length = 0;
+    const LineRead read = copy_line(file, kept, length);
+    line = {kept.data(), length};
+    return read;
 }
 
 void skip_rest_of_line(TextFile& file) {

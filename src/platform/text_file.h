@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 namespace kiro {
 
@@ -22,10 +23,11 @@ enum class LineRead { none, whole, cut };
 bool open_text_file(TextFile& file, const char* name);
 void close_text_file(TextFile& file);
 
-// Reads a line into kept, without its line end, keeping at most kept.size() characters.
-// none: there is no further line. cut: the line goes on past kept; skip_rest_of_line
-// then passes over the rest.
-LineRead read_line(TextFile& file, std::span<char> kept, std::size_t& length);
+// Reads a line without its line end, at most kept.size() characters of it. The line is
+// in kept or, when it needs no change, still in the file's block; either way it stays
+// valid until the next read. none: there is no further line. cut: the line goes on past
+// kept; skip_rest_of_line then passes over the rest.
+LineRead read_line(TextFile& file, std::span<char> kept, std::string_view& line);
 void skip_rest_of_line(TextFile& file);
 
 }  // namespace kiro

@@ -37,10 +37,10 @@ std::vector<ReadLine> lines_of(const std::string& content, std::size_t keep = 60
     std::vector<ReadLine> lines;
     std::vector<char> kept(keep);
     for (;;) {
-        std::size_t length = 0;
-        const LineRead how = read_line(*file, kept, length);
+        std::string_view line;
+        const LineRead how = read_line(*file, kept, line);
         if (how == LineRead::none) break;
-        lines.push_back({std::string(kept.data(), length), how});
+        lines.push_back({std::string(line), how});
         if (how == LineRead::cut) skip_rest_of_line(*file);
     }
     close_text_file(*file);
@@ -95,8 +95,8 @@ TEST(TextFile, AFifoWithoutAWriterReadsAsEmptyInsteadOfBlocking) {
     auto file = std::make_unique<TextFile>();
     ASSERT_TRUE(open_text_file(*file, path.c_str()));
     char kept[8];
-    std::size_t length = 0;
-    EXPECT_EQ(read_line(*file, kept, length), LineRead::none);
+    std::string_view line;
+    EXPECT_EQ(read_line(*file, kept, line), LineRead::none);
     close_text_file(*file);
     unlink(path.c_str());
 }
