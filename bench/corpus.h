@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -18,33 +19,47 @@ inline std::vector<std::uint8_t> read_image(const std::string& name) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// The stream with four zero bytes behind it, so that an instruction cut short at the end
+// reads its missing bytes as 0 without a test per byte.
+struct PaddedStream {
+    std::vector<std::uint8_t> bytes;
+    std::size_t size;
+};
+
+inline PaddedStream padded(std::vector<std::uint8_t> stream) {
+    const std::size_t size = stream.size();
+    stream.resize(size + 4, 0);
+    return {std::move(stream), size};
+}
+
 // Compiled code weighs most, as in a real image; the page sweep keeps every page warm.
-inline std::vector<std::uint8_t> mixed_stream() {
+inline PaddedStream mixed_stream() {
     std::vector<std::uint8_t> stream;
     const auto compiled = read_image("sample.bin");
     const auto pages = read_image("all_pages.bin");
     for (int copy = 0; copy < 4; ++copy) stream.insert(stream.end(), compiled.begin(), compiled.end());
     stream.insert(stream.end(), pages.begin(), pages.end());
-    return stream;
+    return padded(std::move(stream));
 }
 
 // Walks the stream as the listing does: lengths first, then the text. Gives the number
 // of instructions; `use` sees every text.
 template <typename Use>
-std::size_t decode_stream(const std::vector<std::uint8_t>& stream, Use&& use) {
+std::size_t decode_stream(const PaddedStream& stream, Use&& use) {
+    const std::uint8_t* bytes = stream.bytes.data();
+    // Keeps the bytes an instruction has, of the three that follow its opcode.
+    constexpr std::uint32_t kept_bytes[5] = {0, 0, 0xFF, 0xFFFF, 0xFFFFFF};
     std::size_t count = 0;
-    const std::size_t size = stream.size();
-    const auto byte_at = [&](std::size_t position) -> std::uint8_t {
-        return position < size ? stream[position] : 0;
-    };
-    for (std::size_t position = 0; position < size; ++count) {
-        const std::uint8_t op = stream[position];
+    for (std::size_t position = 0; position < stream.size; ++count) {
+        const std::uint8_t op = bytes[position];
+        std::uint32_t after;
+        std::memcpy(&after, bytes + position + 1, 4);
         int length = kiro::unprefixed_length(op);
-        if (length < 0) length = kiro::prefixed_length(op, byte_at(position + 1));
-        const std::uint8_t b1 = length > 1 ? byte_at(position + 1) : 0;
-        const std::uint8_t b2 = length > 2 ? byte_at(position + 2) : 0;
-        const std::uint8_t b3 = length > 3 ? byte_at(position + 3) : 0;
-        use(kiro::decode_instruction(op, b1, b2, b3));
+        if (length < 0) length = kiro::prefixed_length(op, static_cast<std::uint8_t>(after));
+        after &= kept_bytes[length];
+        use(kiro::decode_instruction(op, static_cast<std::uint8_t>(after),
+                                     static_cast<std::uint8_t>(after >> 8),
+                                     static_cast<std::uint8_t>(after >> 16)));
         position += static_cast<std::size_t>(length);
     }
     return count;

@@ -1,16 +1,22 @@
 // The CB page: shifts and rotates, BIT, RES and SET on a register or (HL).
 #include "hex_text.h"
 #include "pages.h"
+#include "text_template.h"
 
 namespace kiro {
+namespace {
 
-InstructionText decode_bit_page(std::uint8_t b1) {
+constexpr TextTemplate bit_template(std::uint8_t b1) {
     const std::uint8_t group = b1 >> 6, y = (b1 >> 3) & 7, r = b1 & 7;
     if (group == 0) {
-        if (y == 6) return build_text(unknown_instruction);  // SLL is undocumented
-        return build_text(rotation_pieces[y], register_name(r));
+        if (y == 6) return unknown_template;  // SLL is undocumented
+        return build_template(rotation_pieces[y], register_name(r));
     }
-    return build_text(bit_operation_pieces[group], bit_digit(y), ",", register_name(r));
+    return build_template(bit_operation_pieces[group], bit_digit(y), ",", register_name(r));
 }
+
+}  // namespace
+
+extern constexpr std::array<TextTemplate, 256> detail::bit_templates = make_templates(bit_template);
 
 }  // namespace kiro

@@ -1,17 +1,20 @@
 // The Z80 decoder: instruction lengths from the first bytes, and the instruction text.
+// The small operations are inline: the listing calls them for every byte.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "hex_text.h"
 #include "instruction_text.h"
+#include "lengths.h"
+#include "text_template.h"
 
 namespace kiro {
 
 // Value of the first two characters of text as hex digits; any other character, or a
 // position past the end of text, counts as the digit 0.
-// Inline: the listing reads every field and data byte with it.
 inline int hex_pair_value(std::string_view text) {
     const int high = text.size() > 0 ? hex_digit_value(text[0]) : 0;
     const int low = text.size() > 1 ? hex_digit_value(text[1]) : 0;
@@ -19,13 +22,27 @@ inline int hex_pair_value(std::string_view text) {
 }
 
 // 1, 2 or 3; -1 for the prefixes CB, DD, ED and FD, whose length depends on the next byte.
-int unprefixed_length(std::uint8_t op);
+inline int unprefixed_length(std::uint8_t op) { return detail::unprefixed_lengths[op]; }
 
 // The whole length of an instruction that begins with prefix op and then b1: 2, 3 or 4.
-int prefixed_length(std::uint8_t op, std::uint8_t b1);
+inline int prefixed_length(std::uint8_t op, std::uint8_t b1) {
+    if (op == 0xED) return (b1 & 0xCF) == 0x43 || (b1 & 0xCF) == 0x4B ? 4 : 2;
+    if (op == 0xDD || op == 0xFD) return detail::index_page_lengths[b1];
+    return 2;
+}
+
+namespace detail {
+extern const std::array<TextTemplate, 256> unprefixed_templates;
+InstructionText decode_prefixed(std::uint8_t op, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3);
+}  // namespace detail
 
 // Bytes that the instruction does not have must be passed as 0; they never change the text.
-InstructionText decode_instruction(std::uint8_t op, std::uint8_t b1, std::uint8_t b2,
-                                   std::uint8_t b3);
+// The unprefixed page is decoded here, inline; a prefix hands over to its page.
+inline InstructionText decode_instruction(std::uint8_t op, std::uint8_t b1, std::uint8_t b2,
+                                          std::uint8_t b3) {
+    const TextTemplate& form = detail::unprefixed_templates[op];
+    if (form.is_prefix) [[unlikely]] return detail::decode_prefixed(op, b1, b2, b3);
+    return fill_template(form, b1, b2, 0);
+}
 
 }  // namespace kiro

@@ -1,11 +1,12 @@
 // The ED page: exactly the documented ED instructions; the rest are unknown.
 #include "hex_text.h"
 #include "pages.h"
+#include "text_template.h"
 
 namespace kiro {
 namespace {
 
-std::string_view fixed_text(std::uint8_t b1) {
+constexpr std::string_view fixed_text(std::uint8_t b1) {
     switch (b1) {
         case 0x44: return " NEG";
         case 0x45: return " RETN";
@@ -39,25 +40,28 @@ std::string_view fixed_text(std::uint8_t b1) {
     }
 }
 
-}  // namespace
-
-InstructionText decode_extended_page(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
-    if (const std::string_view text = fixed_text(b1); !text.empty()) return build_text(text);
+constexpr TextTemplate extended_template(std::uint8_t b1) {
+    if (const std::string_view text = fixed_text(b1); !text.empty()) return build_template(text);
 
     const std::string_view pair = pair_name((b1 >> 4) & 3, "HL");
     const std::uint8_t r = (b1 >> 3) & 7;
-    const std::string_view high = format_byte_hex(b3), low = format_byte_hex(b2);
+    constexpr AddressOperand nn{Source::b2, Source::b3};  // third byte low, fourth high
     switch (b1 & 0xCF) {
-        case 0x4B: return build_text(" LD    ", pair, ",(", high, low, ")");
-        case 0x43: return build_text(" LD    (", high, low, "),", pair);
-        case 0x4A: return build_text(" ADC   HL,", pair);
-        case 0x42: return build_text(" SBC   HL,", pair);
+        case 0x4B: return build_template(" LD    ", pair, ",(", nn, ")");
+        case 0x43: return build_template(" LD    (", nn, "),", pair);
+        case 0x4A: return build_template(" ADC   HL,", pair);
+        case 0x42: return build_template(" SBC   HL,", pair);
         default: break;
     }
     // Register code 6 (ED 70, ED 71) is undocumented.
-    if ((b1 & 0xC7) == 0x40 && r != 6) return build_text(" IN    ", register_name(r), ",(C)");
-    if ((b1 & 0xC7) == 0x41 && r != 6) return build_text(" OUT   (C),", register_name(r));
-    return build_text(unknown_instruction);
+    if ((b1 & 0xC7) == 0x40 && r != 6) return build_template(" IN    ", register_name(r), ",(C)");
+    if ((b1 & 0xC7) == 0x41 && r != 6) return build_template(" OUT   (C),", register_name(r));
+    return unknown_template;
 }
+
+}  // namespace
+
+extern constexpr std::array<TextTemplate, 256> detail::extended_templates =
+    make_templates(extended_template);
 
 }  // namespace kiro

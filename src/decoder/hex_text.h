@@ -47,7 +47,7 @@ constexpr std::string_view format_byte_hex(std::uint8_t byte) {
 }
 
 // The target of JR and DJNZ as the distance from the jump's first byte: d + 2, four digits.
-inline std::array<char, 4> format_relative(std::uint8_t displacement) {
+constexpr std::array<char, 4> format_relative(std::uint8_t displacement) {
     const auto distance = static_cast<std::uint16_t>(static_cast<std::int8_t>(displacement) + 2);
     const std::string_view high = format_byte_hex(static_cast<std::uint8_t>(distance >> 8));
     const std::string_view low = format_byte_hex(static_cast<std::uint8_t>(distance & 0xFF));

@@ -1,73 +1,74 @@
 // The DD and FD pages, one set of rules for IX and IY, and their DDCB/FDCB bit forms.
 #include "hex_text.h"
 #include "pages.h"
+#include "text_template.h"
 
 namespace kiro {
 namespace {
 
-// The pieces of "(IX+d)": the displacement is two digits behind "+", never signed.
-struct Indexed {
-    std::string_view open, displacement, close;
-};
-Indexed indexed(IndexRegister index, std::uint8_t displacement) {
-    return {index == IndexRegister::ix ? "(IX+" : "(IY+", format_byte_hex(displacement), ")"};
+constexpr ByteOperand displacement{Source::b2};  // two digits behind "+", never signed
+constexpr ByteOperand value{Source::b3};
+constexpr AddressOperand nn{Source::b2, Source::b3};
+
+constexpr std::string_view indexed_open(IndexRegister index) {
+    return index == IndexRegister::ix ? "(IX+" : "(IY+";
 }
 
-template <typename... Pieces>
-InstructionText with_indexed(std::string_view leading, const Indexed& operand,
-                             const Pieces&... trailing) {
-    return build_text(leading, operand.open, operand.displacement, operand.close, trailing...);
-}
-
-}  // namespace
-
-InstructionText decode_index_page(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
-                                  IndexRegister index) {
-    const std::string_view name = index_register_name(index);
-    const Indexed operand = indexed(index, b2);
-    const std::string_view high = format_byte_hex(b3), low = format_byte_hex(b2);
+constexpr TextTemplate index_template(IndexRegister index, std::uint8_t b1) {
+    const std::string_view name = index_register_name(index), open = indexed_open(index);
     switch (b1) {
-        case 0xCB: return decode_index_bit_page(b2, b3, index);
-        case 0x21: return build_text(" LD    ", name, ",", high, low);
-        case 0x22: return build_text(" LD    (", high, low, "),", name);
-        case 0x23: return build_text(" INC   ", name);
-        case 0x2A: return build_text(" LD    ", name, ",(", high, low, ")");
-        case 0x2B: return build_text(" DEC   ", name);
-        case 0x34: return with_indexed(" INC   ", operand);
-        case 0x35: return with_indexed(" DEC   ", operand);
-        case 0x36: return with_indexed(" LD    ", operand, ",", format_byte_hex(b3));
+        case 0x21: return build_template(" LD    ", name, ",", nn);
+        case 0x22: return build_template(" LD    (", nn, "),", name);
+        case 0x23: return build_template(" INC   ", name);
+        case 0x2A: return build_template(" LD    ", name, ",(", nn, ")");
+        case 0x2B: return build_template(" DEC   ", name);
+        case 0x34: return build_template(" INC   ", open, displacement, ")");
+        case 0x35: return build_template(" DEC   ", open, displacement, ")");
+        case 0x36: return build_template(" LD    ", open, displacement, "),", value);
         case 0x86: case 0x8E: case 0x96: case 0x9E:
         case 0xA6: case 0xAE: case 0xB6: case 0xBE:
-            return with_indexed(alu_pieces[(b1 >> 3) & 7], operand);
-        case 0xE1: return build_text(" POP   ", name);
-        case 0xE3: return build_text(" EX    (SP),", name);
-        case 0xE5: return build_text(" PUSH  ", name);
-        case 0xE9: return build_text(" JP    (", name, ")");
-        case 0xF9: return build_text(" LD    SP,", name);
+            return build_template(alu_pieces[(b1 >> 3) & 7], open, displacement, ")");
+        case 0xE1: return build_template(" POP   ", name);
+        case 0xE3: return build_template(" EX    (SP),", name);
+        case 0xE5: return build_template(" PUSH  ", name);
+        case 0xE9: return build_template(" JP    (", name, ")");
+        case 0xF9: return build_template(" LD    SP,", name);
         default: break;
     }
     const std::uint8_t y = (b1 >> 3) & 7, z = b1 & 7;
     // LD H,(IX+d) and LD (IX+d),L keep H and L: only the memory operand is indexed.
-    if ((b1 & 0xC7) == 0x46 && y != 6) return build_text(" LD    ", register_name(y), ",",
-                                                         operand.open, operand.displacement,
-                                                         operand.close);
-    if ((b1 & 0xF8) == 0x70 && z != 6) return with_indexed(" LD    ", operand, ",", register_name(z));
-    if ((b1 & 0xCF) == 0x09) return build_text(" ADD   ", name, ",", pair_name((b1 >> 4) & 3, name));
-    return build_text(unknown_instruction);
+    if ((b1 & 0xC7) == 0x46 && y != 6) {
+        return build_template(" LD    ", register_name(y), ",", open, displacement, ")");
+    }
+    if ((b1 & 0xF8) == 0x70 && z != 6) {
+        return build_template(" LD    ", open, displacement, "),", register_name(z));
+    }
+    if ((b1 & 0xCF) == 0x09) return build_template(" ADD   ", name, ",", pair_name((b1 >> 4) & 3, name));
+    return unknown_template;
 }
 
-InstructionText decode_index_bit_page(std::uint8_t displacement, std::uint8_t operation,
-                                      IndexRegister index) {
+constexpr TextTemplate index_bit_template(IndexRegister index, std::uint8_t operation) {
     const std::uint8_t group = operation >> 6, y = (operation >> 3) & 7;
-    const Indexed operand = indexed(index, displacement);
+    const std::string_view open = indexed_open(index);
     // Only register field 6 is documented; the others also copy the result to a register.
-    if ((operation & 7) != 6) return build_text(unknown_instruction);
+    if ((operation & 7) != 6) return unknown_template;
     if (group == 0) {
-        if (y == 6) return build_text(unknown_instruction);
-        return with_indexed(rotation_pieces[y], operand);
+        if (y == 6) return unknown_template;
+        return build_template(rotation_pieces[y], open, displacement, ")");
     }
-    return build_text(bit_operation_pieces[group], bit_digit(y), ",", operand.open,
-                      operand.displacement, operand.close);
+    return build_template(bit_operation_pieces[group], bit_digit(y), ",", open, displacement, ")");
 }
+
+}  // namespace
+
+extern constexpr std::array<TextTemplate, 256> detail::index_templates[2] = {
+    make_templates([](std::uint8_t b1) { return index_template(IndexRegister::ix, b1); }),
+    make_templates([](std::uint8_t b1) { return index_template(IndexRegister::iy, b1); }),
+};
+
+extern constexpr std::array<TextTemplate, 256> detail::index_bit_templates[2] = {
+    make_templates([](std::uint8_t operation) { return index_bit_template(IndexRegister::ix, operation); }),
+    make_templates([](std::uint8_t operation) { return index_bit_template(IndexRegister::iy, operation); }),
+};
 
 }  // namespace kiro

@@ -1,9 +1,9 @@
 // The instruction text: a small fixed-capacity value, so decoding never allocates.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 namespace kiro {
@@ -22,29 +22,20 @@ struct InstructionText {
 };
 
 // Adds the piece behind the target's text; a piece that would overflow is cut.
-inline void append_text(InstructionText& target, std::string_view piece) {
+constexpr void append_text(InstructionText& target, std::string_view piece) {
     const std::size_t room = InstructionText::capacity - target.length;
     const std::size_t count = piece.size() < room ? piece.size() : room;
-    std::memcpy(target.chars + target.length, piece.data(), count);
+    std::copy_n(piece.data(), count, target.chars + target.length);
     target.length = static_cast<std::uint8_t>(target.length + count);
 }
 
-inline void append_text(InstructionText& target, char piece) {
+constexpr void append_text(InstructionText& target, char piece) {
     append_text(target, std::string_view(&piece, 1));
 }
 
-inline void copy_text(InstructionText& target, std::string_view piece) {
+constexpr void copy_text(InstructionText& target, std::string_view piece) {
     target.length = 0;
     append_text(target, piece);
-}
-
-// One copy of the leading piece, then the operand pieces in order.
-template <typename... Pieces>
-InstructionText build_text(std::string_view leading, const Pieces&... pieces) {
-    InstructionText text;
-    copy_text(text, leading);
-    (append_text(text, pieces), ...);
-    return text;
 }
 
 inline constexpr std::string_view unknown_instruction = " ????  ????";

@@ -1,0 +1,128 @@
+// Instruction texts as templates: the page rules build every text once, at compile time,
+// with placeholders where operand bytes go; decoding copies the template and fills those
+// in. So decoding is a table read and a few two-character copies, and the rules stay the
+// one place that says what a text is.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "hex_text.h"
+#include "instruction_text.h"
+
+namespace kiro {
+
+// Which byte of the instruction an operand shows.
+enum class Source : std::uint8_t { b1 = 0, b2 = 8, b3 = 16 };  // its shift in the operand word
+
+namespace detail {
+
+// Two-character digit pieces by byte value: the byte itself, and the high and low halves
+// of the relative target d + 2.
+enum DigitTable : std::uint16_t { byte_digits = 0, relative_high = 512, relative_low = 1024 };
+
+constexpr std::array<char, 1536> make_digit_tables() {
+    std::array<char, 1536> digits{};
+    for (int value = 0; value < 256; ++value) {
+        const auto byte = format_byte_hex(static_cast<std::uint8_t>(value));
+        const auto relative = format_relative(static_cast<std::uint8_t>(value));
+        for (int k = 0; k < 2; ++k) {
+            digits[byte_digits + 2 * value + k] = byte[k];
+            digits[relative_high + 2 * value + k] = relative[k];
+            digits[relative_low + 2 * value + k] = relative[2 + k];
+        }
+    }
+    return digits;
+}
+inline constexpr std::array<char, 1536> digit_tables = make_digit_tables();
+
+}  // namespace detail
+
+// Two characters at `position`, from a digit table, for the byte that `source` names.
+struct Patch {
+    std::uint8_t position = 0;
+    Source source = Source::b1;
+    detail::DigitTable table = detail::byte_digits;
+};
+
+// 32 bytes, so that a template never straddles two cache lines.
+struct alignas(32) TextTemplate {
+    InstructionText text;
+    std::uint8_t patch_count = 0;
+    bool is_prefix = false;  // on the unprefixed page: CB, DD, ED or FD hand over to a page
+    Patch patches[2];        // two digit pairs at the most: nn, e, or d and n
+};
+
+// Operand markers for build_template.
+struct ByteOperand {
+    Source source;
+};
+struct AddressOperand {
+    Source low, high;  // low byte first in the code, high byte first in the text
+};
+struct RelativeOperand {
+    Source source;
+};
+
+namespace detail {
+
+constexpr void add_piece(TextTemplate& form, std::string_view piece) {
+    append_text(form.text, piece);
+}
+constexpr void add_piece(TextTemplate& form, char piece) { append_text(form.text, piece); }
+constexpr void add_digits(TextTemplate& form, Source source, DigitTable table) {
+    form.patches[form.patch_count++] = {form.text.length, source, table};
+    append_text(form.text, "00");
+}
+constexpr void add_piece(TextTemplate& form, ByteOperand operand) {
+    add_digits(form, operand.source, byte_digits);
+}
+constexpr void add_piece(TextTemplate& form, AddressOperand operand) {
+    add_digits(form, operand.high, byte_digits);
+    add_digits(form, operand.low, byte_digits);
+}
+constexpr void add_piece(TextTemplate& form, RelativeOperand operand) {
+    add_digits(form, operand.source, relative_high);
+    add_digits(form, operand.source, relative_low);
+}
+
+}  // namespace detail
+
+// One copy of the leading piece, then the operand pieces in order.
+template <typename... Pieces>
+constexpr TextTemplate build_template(std::string_view leading, const Pieces&... pieces) {
+    TextTemplate form;
+    copy_text(form.text, leading);
+    (detail::add_piece(form, pieces), ...);
+    return form;
+}
+
+inline constexpr TextTemplate unknown_template = build_template(unknown_instruction);
+
+template <typename Rule>
+constexpr std::array<TextTemplate, 256> make_templates(Rule rule) {
+    std::array<TextTemplate, 256> templates{};
+    for (int value = 0; value < 256; ++value) templates[value] = rule(static_cast<std::uint8_t>(value));
+    return templates;
+}
+
+namespace detail {
+inline void apply_patch(InstructionText& text, const Patch& patch, std::uint32_t operands) {
+    const auto value = static_cast<std::uint8_t>(operands >> static_cast<int>(patch.source));
+    std::memcpy(text.chars + patch.position, digit_tables.data() + patch.table + 2 * value, 2);
+}
+}  // namespace detail
+
+inline InstructionText fill_template(const TextTemplate& form, std::uint8_t b1, std::uint8_t b2,
+                                     std::uint8_t b3) {
+    InstructionText text = form.text;
+    if (form.patch_count == 0) return text;  // most instructions have no operand bytes
+    const std::uint32_t operands = b1 | std::uint32_t{b2} << 8 | std::uint32_t{b3} << 16;
+    detail::apply_patch(text, form.patches[0], operands);
+    if (form.patch_count > 1) detail::apply_patch(text, form.patches[1], operands);
+    return text;
+}
+
+}  // namespace kiro
