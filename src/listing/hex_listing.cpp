@@ -47,10 +47,13 @@ void print_listing_line(const Instruction& instruction) {
     std::memcpy(line + 2, format_byte_hex(static_cast<std::uint8_t>(address >> 8)).data(), 2);
     std::memcpy(line + 4, format_byte_hex(static_cast<std::uint8_t>(address & 0xFF)).data(), 2);
     constexpr std::string_view separators = " :          :";  // around the bytes field
-    std::memcpy(line + 6, separators.data(), separators.size());
-    for (int k = 0; k < instruction.length; ++k) {
+    // All four bytes, then blanks over those the instruction lacks (they are 0 here).
+    for (int k = 0; k < 4; ++k) {
         std::memcpy(line + 9 + 2 * k, format_byte_hex(instruction.bytes[k]).data(), 2);
     }
+    std::memcpy(line + 9 + 2 * instruction.length, "        ", 8);
+    std::memcpy(line + 6, separators.data(), 3);
+    std::memcpy(line + 17, separators.data() + 11, 2);
     const auto [op, b1, b2, b3] = instruction.bytes;
     const InstructionText text = decode_instruction(op, b1, b2, b3);
     constexpr std::size_t text_column = 19;
@@ -59,8 +62,23 @@ void print_listing_line(const Instruction& instruction) {
     commit_output(text_column + text.length + 2);
 }
 
-void print_and_finish(Instruction& instruction, int last_byte) {
-    for (int k = last_byte + 1; k < 4; ++k) instruction.bytes[k] = 0;
+// Data byte k stands at 9 + 2k. A line that holds all of them is read without a test per
+// digit; a short one reads its missing digits as 0.
+void read_data_bytes(std::string_view line, int count, std::uint8_t* data) {
+    const auto first = static_cast<std::size_t>(9);
+    if (first + 2 * static_cast<std::size_t>(count) <= line.size()) {
+        const char* digits = line.data() + first;
+        for (int k = 0; k < count; ++k, digits += 2) {
+            data[k] = static_cast<std::uint8_t>(hex_pair_value({digits, 2}));
+        }
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        data[k] = static_cast<std::uint8_t>(field_at(line, first + 2 * static_cast<std::size_t>(k)));
+    }
+}
+
+void print_and_finish(Instruction& instruction) {
     print_listing_line(instruction);
     instruction.pending = 0;
 }
@@ -73,15 +91,15 @@ bool take_byte(Instruction& instruction, ListingState state, std::int32_t addres
             instruction.bytes[1] = value;
             instruction.length = prefixed_length(instruction.bytes[0], value);
             instruction.pending = static_cast<std::int8_t>(instruction.length - 1);
-            if (instruction.length == 2) print_and_finish(instruction, 1);
+            if (instruction.length == 2) print_and_finish(instruction);
             return true;
         case 0:
             if (state != ListingState::listing) return true;
-            instruction.bytes[0] = value;
+            instruction.bytes = {value, 0, 0, 0};  // bytes it does not have stay 0
             instruction.address = address;
             instruction.length = unprefixed_length(value);
             instruction.pending = static_cast<std::int8_t>(instruction.length);
-            if (instruction.length == 1) print_and_finish(instruction, 0);
+            if (instruction.length == 1) print_and_finish(instruction);
             return true;
         case 3:
             instruction.bytes[instruction.length - 2] = value;
@@ -89,7 +107,7 @@ bool take_byte(Instruction& instruction, ListingState state, std::int32_t addres
             return true;
         case 2:
             instruction.bytes[instruction.length - 1] = value;
-            print_and_finish(instruction, instruction.length - 1);
+            print_and_finish(instruction);
             return true;
         default:
             return false;
@@ -118,14 +136,15 @@ int list_hex_records(TextFile& file, KeyReader& keys, std::uint16_t start_addres
         if (field_at(line, 7) != 0) return 0;  // end-of-file and every other record type
         if (count == 0 || state == ListingState::idle) continue;
 
+        std::uint8_t data[255];
+        read_data_bytes(line, count, data);
         for (int k = 0; k < count; ++k) {
             const std::int32_t byte_address = address + k;
             if (byte_address == start) {
                 instruction.pending = 0;  // an unfinished instruction is dropped
                 state = ListingState::listing;
             }
-            const auto value = static_cast<std::uint8_t>(field_at(line, 9 + 2 * static_cast<std::size_t>(k)));
-            if (!take_byte(instruction, state, byte_address, value)) return unfinished_analysis_error;
+            if (!take_byte(instruction, state, byte_address, data[k])) return unfinished_analysis_error;
         }
         if (read_key(keys) == escape_key) return 0;
     }

@@ -8,17 +8,14 @@
 #include <cstring>
 
 namespace kiro {
+
+detail::StandardOutput detail::standard_output;
+
 namespace {
 
 constexpr int output_fd = 1;
 
-struct StandardOutput {
-    int terminal = -1;  // not yet asked
-    int write_error = 0;
-    std::size_t used = 0;
-    char buffer[1 << 16];
-};
-StandardOutput out;
+detail::StandardOutput& out = detail::standard_output;
 
 void write_all(const char* data, std::size_t size) {
     while (size > 0 && out.write_error == 0) {
@@ -45,23 +42,12 @@ void flush_output() {
 }
 
 void write_output(std::string_view text) {
-    if (out.used + text.size() > sizeof out.buffer) {
+    if (text.size() > sizeof out.buffer) {
         flush_output();
-        if (text.size() > sizeof out.buffer) return write_all(text.data(), text.size());
+        return write_all(text.data(), text.size());
     }
-    std::memcpy(out.buffer + out.used, text.data(), text.size());
-    out.used += text.size();
-    if (output_is_terminal()) flush_output();
-}
-
-char* output_space(std::size_t size) {
-    if (out.used + size > sizeof out.buffer) flush_output();
-    return out.buffer + out.used;
-}
-
-void commit_output(std::size_t used) {
-    out.used += used;
-    if (output_is_terminal()) flush_output();
+    std::memcpy(output_space(text.size()), text.data(), text.size());
+    commit_output(text.size());
 }
 
 void end_program(int status) {

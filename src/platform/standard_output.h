@@ -10,10 +10,30 @@ bool output_is_terminal();
 void write_output(std::string_view text);
 void flush_output();
 
+namespace detail {
+struct StandardOutput {
+    int terminal = -1;  // not yet asked
+    int write_error = 0;
+    std::size_t used = 0;
+    char buffer[1 << 16];
+};
+extern StandardOutput standard_output;
+}  // namespace detail
+
 // Room for up to `size` characters at the end of standard output, for a caller that builds
-// its text in place; commit_output then adds the first `used` of them.
-char* output_space(std::size_t size);
-void commit_output(std::size_t used);
+// its text in place; commit_output then adds the first `used` of them. Inline: the listing
+// writes every line this way.
+inline char* output_space(std::size_t size) {
+    detail::StandardOutput& out = detail::standard_output;
+    if (out.used + size > sizeof out.buffer) flush_output();
+    return out.buffer + out.used;
+}
+
+inline void commit_output(std::size_t used) {
+    detail::StandardOutput& out = detail::standard_output;
+    out.used += used;
+    if (out.terminal != 0 && output_is_terminal()) flush_output();
+}
 
 // Flushes standard output and ends the program. A failed write turns any status into 1,
 // with one line on standard error, so that lost output is never reported as success.
