@@ -114,6 +114,17 @@ bool take_byte(Instruction& instruction, ListingState state, std::int32_t addres
     }
 }
 
+// The length of the instruction whose opcode is data byte k, when all its bytes are in
+// this record; 0 when it runs on into the next one.
+int whole_length_at(const std::uint8_t* data, int k, int count) {
+    int length = unprefixed_length(data[k]);
+    if (length < 0) {
+        if (k + 1 >= count) return 0;
+        length = prefixed_length(data[k], data[k + 1]);
+    }
+    return k + length <= count ? length : 0;
+}
+
 }  // namespace
 
 int list_hex_records(TextFile& file, KeyReader& keys, std::uint16_t start_address) {
@@ -138,13 +149,29 @@ int list_hex_records(TextFile& file, KeyReader& keys, std::uint16_t start_addres
 
         std::uint8_t data[255];
         read_data_bytes(line, count, data);
-        for (int k = 0; k < count; ++k) {
-            const std::int32_t byte_address = address + k;
-            if (byte_address == start) {
+        const std::int32_t start_index = start - address;  // the start address, within the record
+        for (int k = 0; k < count;) {
+            // An instruction that lies whole in the record is printed at once, unless the start
+            // address falls past its opcode and drops it there.
+            if (state == ListingState::listing && instruction.pending == 0) {
+                const int length = whole_length_at(data, k, count);
+                if (length > 0 && !(start_index > k && start_index < k + length)) {
+                    instruction.address = address + k;
+                    instruction.length = length;
+                    instruction.bytes = {};
+                    std::memcpy(instruction.bytes.data(), data + k, static_cast<std::size_t>(length));
+                    print_listing_line(instruction);
+                    k += length;
+                    continue;
+                }
+            }
+            // Otherwise byte by byte, the instruction in progress carried across records.
+            if (k == start_index) {
                 instruction.pending = 0;  // an unfinished instruction is dropped
                 state = ListingState::listing;
             }
-            if (!take_byte(instruction, state, byte_address, data[k])) return unfinished_analysis_error;
+            if (!take_byte(instruction, state, address + k, data[k])) return unfinished_analysis_error;
+            ++k;
         }
         if (read_key(keys) == escape_key) return 0;
     }
