@@ -19,6 +19,7 @@ struct RunResult {
     std::string err;
     int status = -1;       // exit status, or 128 + the signal that ended it
     bool timed_out = false;
+    long peak_rss_kib = 0;
 };
 
 RunResult run_kiro(const KiroRun& run);

@@ -1,0 +1,57 @@
+// Fuzzes the decoder with arbitrary bytes (lengths and texts for every instruction) and
+// the code-string walker with the same bytes as text.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "app/entry.h"
+#include "decoder/decoder.h"
+#include "platform/standard_output.h"
+
+namespace {
+
+void check(bool holds) {
+    if (!holds) std::abort();
+}
+
+// Every instruction has a length the walker can take and a text in the common form.
+void decode_bytes(const std::uint8_t* data, std::size_t size) {
+    const auto byte_at = [&](std::size_t position) -> std::uint8_t {
+        return position < size ? data[position] : 0;
+    };
+    for (std::size_t position = 0; position < size;) {
+        const std::uint8_t op = data[position];
+        int length = kiro::unprefixed_length(op);
+        if (length < 0) length = kiro::prefixed_length(op, byte_at(position + 1));
+        check(length >= 1 && length <= 4);
+        const std::uint8_t b1 = length > 1 ? byte_at(position + 1) : 0;
+        const std::uint8_t b2 = length > 2 ? byte_at(position + 2) : 0;
+        const std::uint8_t b3 = length > 3 ? byte_at(position + 3) : 0;
+        const kiro::InstructionText text = kiro::decode_instruction(op, b1, b2, b3);
+        const std::string_view view = text.view();
+        check(view.size() >= 3 && view.size() <= 17 && view[0] == ' ');
+        // Bytes past the instruction never change its text.
+        check(kiro::decode_instruction(op, b1, length > 2 ? b2 : 0xFF, length > 3 ? b3 : 0xFF) == view);
+        position += static_cast<std::size_t>(length);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The walker writes to standard output; nobody reads it here.
+    const int null_device = open("/dev/null", O_WRONLY);
+    dup2(null_device, 1);
+    close(null_device);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    decode_bytes(data, size);
+    kiro::walk_code_string({reinterpret_cast<const char*>(data), size});
+    kiro::flush_output();
+    return 0;
+}

@@ -1,0 +1,58 @@
+// Fuzzes the Intel HEX listing: arbitrary file content, start address and key bytes.
+// Input: two bytes of start address, one byte giving the number of key bytes, the key
+// bytes, then the file.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "listing/hex_listing.h"
+#include "platform/standard_output.h"
+
+namespace {
+
+int memory_file(const std::uint8_t* data, std::size_t size) {
+    const int fd = memfd_create("kiro-fuzz", 0);
+    if (fd < 0) std::abort();
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t written = write(fd, data + done, size - done);
+        if (written <= 0) std::abort();
+        done += static_cast<std::size_t>(written);
+    }
+    lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const int null_device = open("/dev/null", O_WRONLY);
+    dup2(null_device, 1);
+    close(null_device);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) return 0;
+    const auto start = static_cast<std::uint16_t>(data[0] << 8 | data[1]);
+    const std::size_t key_count = data[2] < size - 3 ? data[2] : size - 3;
+    const int key_fd = memory_file(data + 3, key_count);
+    const int file_fd = memory_file(data + 3 + key_count, size - 3 - key_count);
+
+    auto file = std::make_unique<kiro::TextFile>();
+    const std::string name = "/proc/self/fd/" + std::to_string(file_fd);
+    if (!kiro::open_text_file(*file, name.c_str())) std::abort();
+    auto keys = std::make_unique<kiro::KeyReader>();
+    kiro::open_key_reader(*keys, key_fd);
+    const int result = kiro::list_hex_records(*file, *keys, start);
+    if (result != 0 && result != 2) std::abort();  // error code 3 is never reached
+    kiro::close_text_file(*file);
+    kiro::flush_output();
+    close(key_fd);
+    close(file_fd);
+    return 0;
+}
