@@ -15,7 +15,8 @@ namespace kiro_bench {
 
 inline std::vector<std::uint8_t> read_image(const std::string& name) {
     std::ifstream file(std::string(KIRO_CORPUS) + "/" + name, std::ios::binary);
-    if (!file) throw std::runtime_error("missing corpus image " + name + "; run bench/corpus/build.sh");
+    if (!file)
+        throw std::runtime_error("missing corpus image " + name + "; run bench/corpus/build.sh");
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
@@ -37,7 +38,8 @@ inline PaddedStream mixed_stream() {
     std::vector<std::uint8_t> stream;
     const auto compiled = read_image("sample.bin");
     const auto pages = read_image("all_pages.bin");
-    for (int copy = 0; copy < 4; ++copy) stream.insert(stream.end(), compiled.begin(), compiled.end());
+    for (int copy = 0; copy < 4; ++copy)
+        stream.insert(stream.end(), compiled.begin(), compiled.end());
     stream.insert(stream.end(), pages.begin(), pages.end());
     return padded(std::move(stream));
 }

@@ -11,9 +11,8 @@ int main(int argc, char** argv) {
     std::size_t per_pass = 0;
     unsigned checksum = 0;
     for (int pass = 0; pass < passes; ++pass) {
-        per_pass = kiro_bench::decode_stream(stream, [&](const kiro::InstructionText& text) {
-            checksum += text.length;
-        });
+        per_pass = kiro_bench::decode_stream(
+            stream, [&](const kiro::InstructionText& text) { checksum += text.length; });
     }
     std::printf("%zu %u\n", per_pass, checksum);
 }

@@ -34,7 +34,8 @@ void decode_bytes(const std::uint8_t* data, std::size_t size) {
         const std::string_view view = text.view();
         check(view.size() >= 3 && view.size() <= 17 && view[0] == ' ');
         // Bytes past the instruction never change its text.
-        check(kiro::decode_instruction(op, b1, length > 2 ? b2 : 0xFF, length > 3 ? b3 : 0xFF) == view);
+        check(kiro::decode_instruction(op, b1, length > 2 ? b2 : 0xFF, length > 3 ? b3 : 0xFF) ==
+              view);
         position += static_cast<std::size_t>(length);
     }
 }

@@ -41,7 +41,8 @@ InstructionText decode_prefixed(std::uint8_t op, std::uint8_t b1, std::uint8_t b
 inline InstructionText decode_instruction(std::uint8_t op, std::uint8_t b1, std::uint8_t b2,
                                           std::uint8_t b3) {
     const TextTemplate& form = detail::unprefixed_templates[op];
-    if (form.is_prefix) [[unlikely]] return detail::decode_prefixed(op, b1, b2, b3);
+    if (form.is_prefix) [[unlikely]]
+        return detail::decode_prefixed(op, b1, b2, b3);
     return fill_template(form, b1, b2, 0);
 }
 

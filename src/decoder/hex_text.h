@@ -9,9 +9,7 @@ namespace kiro {
 
 inline constexpr std::string_view hex_digits = "0123456789ABCDEF";
 
-constexpr char hex_digit_char(std::uint8_t value) {
-    return value < 16 ? hex_digits[value] : '\0';
-}
+constexpr char hex_digit_char(std::uint8_t value) { return value < 16 ? hex_digits[value] : '\0'; }
 
 namespace detail {
 constexpr std::array<std::uint8_t, 256> make_digit_values() {

@@ -25,9 +25,6 @@ constexpr TextTemplate index_template(IndexRegister index, std::uint8_t b1) {
         case 0x34: return build_template(" INC   ", open, displacement, ")");
         case 0x35: return build_template(" DEC   ", open, displacement, ")");
         case 0x36: return build_template(" LD    ", open, displacement, "),", value);
-        case 0x86: case 0x8E: case 0x96: case 0x9E:
-        case 0xA6: case 0xAE: case 0xB6: case 0xBE:
-            return build_template(alu_pieces[(b1 >> 3) & 7], open, displacement, ")");
         case 0xE1: return build_template(" POP   ", name);
         case 0xE3: return build_template(" EX    (SP),", name);
         case 0xE5: return build_template(" PUSH  ", name);
@@ -43,7 +40,10 @@ constexpr TextTemplate index_template(IndexRegister index, std::uint8_t b1) {
     if ((b1 & 0xF8) == 0x70 && z != 6) {
         return build_template(" LD    ", open, displacement, "),", register_name(z));
     }
-    if ((b1 & 0xCF) == 0x09) return build_template(" ADD   ", name, ",", pair_name((b1 >> 4) & 3, name));
+    if ((b1 & 0xC7) == 0x86) return build_template(alu_pieces[y], open, displacement, ")");
+    if ((b1 & 0xCF) == 0x09) {
+        return build_template(" ADD   ", name, ",", pair_name((b1 >> 4) & 3, name));
+    }
     return unknown_template;
 }
 
@@ -67,8 +67,10 @@ extern constexpr std::array<TextTemplate, 256> detail::index_templates[2] = {
 };
 
 extern constexpr std::array<TextTemplate, 256> detail::index_bit_templates[2] = {
-    make_templates([](std::uint8_t operation) { return index_bit_template(IndexRegister::ix, operation); }),
-    make_templates([](std::uint8_t operation) { return index_bit_template(IndexRegister::iy, operation); }),
+    make_templates(
+        [](std::uint8_t operation) { return index_bit_template(IndexRegister::ix, operation); }),
+    make_templates(
+        [](std::uint8_t operation) { return index_bit_template(IndexRegister::iy, operation); }),
 };
 
 }  // namespace kiro

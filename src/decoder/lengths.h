@@ -30,17 +30,10 @@ constexpr int unprefixed_length_by_fields(std::uint8_t op) {
 
 // The whole length after DD or FD, prefix included.
 constexpr int index_page_length_by_fields(std::uint8_t b1) {
-    switch (b1) {
-        case 0x21: case 0x22: case 0x2A: case 0x36: case 0xCB:
-            return 4;
-        case 0x34: case 0x35: case 0x86: case 0x8E: case 0x96:
-        case 0x9E: case 0xA6: case 0xAE: case 0xB6: case 0xBE:
-            return 3;
-        default:
-            break;
-    }
-    if (b1 == 0x76) return 2;  // no indexed HALT
-    if ((b1 & 0xC7) == 0x46 || (b1 & 0xF8) == 0x70) return 3;  // LD r,(IX+d) and LD (IX+d),r
+    if (b1 == 0x21 || b1 == 0x22 || b1 == 0x2A || b1 == 0x36 || b1 == 0xCB) return 4;
+    if (b1 == 0x34 || b1 == 0x35 || (b1 & 0xC7) == 0x86) return 3;  // INC, DEC, alu A,(IX+d)
+    if (b1 == 0x76) return 2;                                       // no indexed HALT
+    if ((b1 & 0xC7) == 0x46 || (b1 & 0xF8) == 0x70) return 3;       // LD r,(IX+d) and LD (IX+d),r
     return 2;
 }
 

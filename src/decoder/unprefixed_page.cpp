@@ -9,8 +9,8 @@ namespace {
 
 constexpr std::string_view condition_names[8] = {"NZ", "Z", "NC", "C", "PO", "PE", "P", "M"};
 constexpr std::string_view push_pop_pairs[4] = {"BC", "DE", "HL", "AF"};
-constexpr std::string_view accumulator_operations[8] = {
-    " RLCA", " RRCA", " RLA", " RRA", " DAA", " CPL", " SCF", " CCF"};
+constexpr std::string_view accumulator_operations[8] = {" RLCA", " RRCA", " RLA", " RRA",
+                                                        " DAA",  " CPL",  " SCF", " CCF"};
 constexpr std::string_view restart_addresses[8] = {"00", "08", "10", "18", "20", "28", "30", "38"};
 
 constexpr ByteOperand n{Source::b1};

@@ -33,7 +33,8 @@ struct Instruction {
 
 // A field past the end of the line's text reads as 0.
 int field_at(std::string_view line, std::size_t position) {
-    return position < line.size() ? hex_pair_value({line.data() + position, line.size() - position}) : 0;
+    return position < line.size() ? hex_pair_value({line.data() + position, line.size() - position})
+                                  : 0;
 }
 
 constexpr std::size_t longest_listing_line = 19 + InstructionText::capacity + 2;  // with " \n"
@@ -57,7 +58,8 @@ void print_listing_line(const Instruction& instruction) {
     const auto [op, b1, b2, b3] = instruction.bytes;
     const InstructionText text = decode_instruction(op, b1, b2, b3);
     constexpr std::size_t text_column = 19;
-    std::memcpy(line + text_column, text.chars, InstructionText::capacity);  // only its length counts
+    std::memcpy(line + text_column, text.chars,
+                InstructionText::capacity);  // only its length counts
     std::memcpy(line + text_column + text.length, " \n", 2);
     commit_output(text_column + text.length + 2);
 }
@@ -74,7 +76,8 @@ void read_data_bytes(std::string_view line, int count, std::uint8_t* data) {
         return;
     }
     for (int k = 0; k < count; ++k) {
-        data[k] = static_cast<std::uint8_t>(field_at(line, first + 2 * static_cast<std::size_t>(k)));
+        data[k] =
+            static_cast<std::uint8_t>(field_at(line, first + 2 * static_cast<std::size_t>(k)));
     }
 }
 
@@ -109,8 +112,7 @@ bool take_byte(Instruction& instruction, ListingState state, std::int32_t addres
             instruction.bytes[instruction.length - 1] = value;
             print_and_finish(instruction);
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -159,7 +161,8 @@ int list_hex_records(TextFile& file, KeyReader& keys, std::uint16_t start_addres
                     instruction.address = address + k;
                     instruction.length = length;
                     instruction.bytes = {};
-                    std::memcpy(instruction.bytes.data(), data + k, static_cast<std::size_t>(length));
+                    std::memcpy(instruction.bytes.data(), data + k,
+                                static_cast<std::size_t>(length));
                     print_listing_line(instruction);
                     k += length;
                     continue;
@@ -170,7 +173,9 @@ int list_hex_records(TextFile& file, KeyReader& keys, std::uint16_t start_addres
                 instruction.pending = 0;  // an unfinished instruction is dropped
                 state = ListingState::listing;
             }
-            if (!take_byte(instruction, state, address + k, data[k])) return unfinished_analysis_error;
+            if (!take_byte(instruction, state, address + k, data[k])) {
+                return unfinished_analysis_error;
+            }
             ++k;
         }
         if (read_key(keys) == escape_key) return 0;

@@ -92,15 +92,20 @@ int code_of_final(unsigned char final, int number) {
         case 'D': return 75;
         case 'H': return 71;
         case 'F': return 79;
-        case 'P': case 'Q': case 'R': case 'S': return 59 + (final - 'P');
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S': return 59 + (final - 'P');
         case '~': break;
         default: return final;
     }
     switch (number) {
-        case 1: case 7: return 71;
+        case 1:
+        case 7: return 71;
         case 2: return 82;
         case 3: return 83;
-        case 4: case 8: return 79;
+        case 4:
+        case 8: return 79;
         case 5: return 73;
         case 6: return 81;
         case 23: return 133;

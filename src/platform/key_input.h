@@ -11,8 +11,8 @@ inline constexpr int escape_key = 27;
 struct KeyReader {
     int fd = 0;
     bool terminal = false;
-    bool input_ended = false;   // later waits return at once
-    int pending_code = -1;      // the second code of a cursor or function key
+    bool input_ended = false;  // later waits return at once
+    int pending_code = -1;     // the second code of a cursor or function key
     std::size_t next = 0;
     std::size_t filled = 0;
     unsigned char block[1 << 14];

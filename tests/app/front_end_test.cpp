@@ -6,28 +6,29 @@
 namespace kiro_test {
 namespace {
 
-const std::string usage_box =
-    "\n" + escape + "[47m"
-    "-------- Z80 Dis Assembler version 1.01 ---------\n"
-    "   kiro: Z80 machine code as Zilog assembler     \n"
-    "                                                 \n"
-    "  Usage => KIRO [-L/-D/FILENAME] [CODE/$(ADDR)]  \n"
-    "    -L : One Line  Disassemble (CODE)            \n"
-    "    -D : Demo Samp Disassemble (TEST)            \n"
-    "  FILE : Hex File  Disassemble (ADDR:[ESC]=Quit) \n"
-    "-------------------------------------------------\n" +
-    escape + "[37m";
+const std::string usage_box = "\n" + escape +
+                              "[47m"
+                              "-------- Z80 Dis Assembler version 1.01 ---------\n"
+                              "   kiro: Z80 machine code as Zilog assembler     \n"
+                              "                                                 \n"
+                              "  Usage => KIRO [-L/-D/FILENAME] [CODE/$(ADDR)]  \n"
+                              "    -L : One Line  Disassemble (CODE)            \n"
+                              "    -D : Demo Samp Disassemble (TEST)            \n"
+                              "  FILE : Hex File  Disassemble (ADDR:[ESC]=Quit) \n"
+                              "-------------------------------------------------\n" +
+                              escape + "[37m";
 
-const std::string demo =
-    "\n" + escape + "[36m-Demo Sample Dis Assemble-\n\n"
-    " LD    C,80\n LD    A,C\n AND   B\n JP    Z,2709\n LD    A,01\n"
-    " OR    0C\n LD    (F002),A\n AND   01\n OR    0E\n LD    (F002),A\n"
-    " RRC   C\n LD    A,C\n AND   80\n JP    Z,2702\n LD    A,(7000)\n"
-    " AND   80\n JP    Z,271D\n RET\n" +
-    escape + "[37m";
+const std::string demo = "\n" + escape +
+                         "[36m-Demo Sample Dis Assemble-\n\n"
+                         " LD    C,80\n LD    A,C\n AND   B\n JP    Z,2709\n LD    A,01\n"
+                         " OR    0C\n LD    (F002),A\n AND   01\n OR    0E\n LD    (F002),A\n"
+                         " RRC   C\n LD    A,C\n AND   80\n JP    Z,2702\n LD    A,(7000)\n"
+                         " AND   80\n JP    Z,271D\n RET\n" +
+                         escape + "[37m";
 
 TEST(Usage, NoArgumentOrAnUnknownOptionGivesTheBoxAndStatusOne) {
-    const std::vector<std::vector<std::string>> calls = {{}, {"-"}, {"-x"}, {"-F"}, {"--help"}, {"-", "C9"}};
+    const std::vector<std::vector<std::string>> calls = {{},     {"-"},      {"-x"},
+                                                         {"-F"}, {"--help"}, {"-", "C9"}};
     for (const auto& arguments : calls) {
         const RunResult result = run_kiro(arguments);
         SCOPED_TRACE(arguments.empty() ? "(none)" : arguments[0]);
@@ -55,8 +56,8 @@ TEST(OneLine, WalksTheCodeStringInstructionByInstruction) {
         {{"-L", "C9C9"}, " RET\n RET\n"},
         {{"-Line", "3E01"}, " LD    A,01\n"},
         {{"-l", "3E01", "extra"}, " LD    A,01\n"},
-        {{"-L", "3E"}, " LD    A,00\n"},         // missing bytes count as 0
-        {{"-L", "3E1"}, " LD    A,10\n"},        // a lone digit is the high digit
+        {{"-L", "3E"}, " LD    A,00\n"},   // missing bytes count as 0
+        {{"-L", "3E1"}, " LD    A,10\n"},  // a lone digit is the high digit
         {{"-L", "003"}, " NOP   \n JR    NC,0002\n"},
         {{"-L", "0"}, " NOP   \n"},
         {{"-L", "CB"}, " RLC   B\n"},

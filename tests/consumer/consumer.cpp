@@ -9,7 +9,8 @@ int main() {
     for (const auto& bytes : code) {
         int length = kiro::unprefixed_length(bytes[0]);
         if (length < 0) length = kiro::prefixed_length(bytes[0], bytes[1]);
-        const kiro::InstructionText text = kiro::decode_instruction(bytes[0], bytes[1], bytes[2], bytes[3]);
+        const kiro::InstructionText text =
+            kiro::decode_instruction(bytes[0], bytes[1], bytes[2], bytes[3]);
         std::printf("%d%.*s\n", length, static_cast<int>(text.view().size()), text.view().data());
     }
     return kiro::hex_pair_value("ff") == 255 ? 0 : 1;

@@ -14,9 +14,15 @@ TEST(HexPairValue, ReadsTwoDigitsOfEitherCaseAndCountsAnythingElseAsZero) {
         std::string text;
         int value;
     } cases[] = {
-        {"00", 0}, {"FF", 255}, {"ff", 255}, {"fF", 255}, {"aB", 171}, {"A", 160},
-        {"G1", 1}, {"1G", 16}, {"gg", 0}, {"zz", 0}, {"9:", 144}, {"", 0},
-        {"12345", 0x12}, {std::string("\0F", 2), 15}, {"\x80\xff", 0}, {"/@", 0}, {"`g", 0},
+        {"00", 0},       {"FF", 255},
+        {"ff", 255},     {"fF", 255},
+        {"aB", 171},     {"A", 160},
+        {"G1", 1},       {"1G", 16},
+        {"gg", 0},       {"zz", 0},
+        {"9:", 144},     {"", 0},
+        {"12345", 0x12}, {std::string("\0F", 2), 15},
+        {"\x80\xff", 0}, {"/@", 0},
+        {"`g", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -46,10 +46,13 @@ TEST(IndexPage, FdEqualsDdWithIyForEveryByteAndDisplacement) {
         for (const int b2 : {0x00, 0x7F, 0x80, 0xFF}) {
             for (const int b3 : {0x00, 0x46, 0xFE}) {
                 const auto ix = decode_instruction(0xDD, static_cast<std::uint8_t>(b1),
-                                                   static_cast<std::uint8_t>(b2), static_cast<std::uint8_t>(b3));
+                                                   static_cast<std::uint8_t>(b2),
+                                                   static_cast<std::uint8_t>(b3));
                 const auto iy = decode_instruction(0xFD, static_cast<std::uint8_t>(b1),
-                                                   static_cast<std::uint8_t>(b2), static_cast<std::uint8_t>(b3));
-                ASSERT_EQ(iy.view(), with_iy(std::string(ix.view()))) << b1 << " " << b2 << " " << b3;
+                                                   static_cast<std::uint8_t>(b2),
+                                                   static_cast<std::uint8_t>(b3));
+                ASSERT_EQ(iy.view(), with_iy(std::string(ix.view())))
+                    << b1 << " " << b2 << " " << b3;
             }
         }
     }
@@ -62,14 +65,14 @@ TEST(IndexPage, DisplacementsAreTwoDigitsBehindAPlusAndOperandsKeepTheirOrder) {
     } cases[] = {
         {{0xDD, 0x34, 0x00}, " INC   (IX+00)"},
         {{0xDD, 0x34, 0x7F}, " INC   (IX+7F)"},
-        {{0xFD, 0x46, 0x80}, " LD    B,(IY+80)"},   // minus 128, never signed
+        {{0xFD, 0x46, 0x80}, " LD    B,(IY+80)"},  // minus 128, never signed
         {{0xDD, 0x34, 0xFF}, " INC   (IX+FF)"},
         {{0xDD, 0x36, 0xFF, 0x80}, " LD    (IX+FF),80"},  // displacement before value
         {{0xFD, 0x21, 0x00, 0xFF}, " LD    IY,FF00"},
         {{0xDD, 0x21, 0xFF, 0x00}, " LD    IX,00FF"},
         {{0xDD, 0x2A, 0xCD, 0xAB}, " LD    IX,(ABCD)"},
         {{0xFD, 0x22, 0xCD, 0xAB}, " LD    (ABCD),IY"},
-        {{0xDD, 0x66, 0x05}, " LD    H,(IX+05)"},    // H itself, not IXH
+        {{0xDD, 0x66, 0x05}, " LD    H,(IX+05)"},  // H itself, not IXH
         {{0xDD, 0x75, 0x05}, " LD    (IX+05),L"},
         {{0xFD, 0x29}, " ADD   IY,IY"},
         {{0xDD, 0xCB, 0xFF, 0x06}, " RLC   (IX+FF)"},
@@ -77,7 +80,8 @@ TEST(IndexPage, DisplacementsAreTwoDigitsBehindAPlusAndOperandsKeepTheirOrder) {
         {{0xDD, 0xCB, 0x00, 0xFE}, " SET   7,(IX+00)"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(decode_instruction(c.bytes[0], c.bytes[1], c.bytes[2], c.bytes[3]).view(), c.text);
+        EXPECT_EQ(decode_instruction(c.bytes[0], c.bytes[1], c.bytes[2], c.bytes[3]).view(),
+                  c.text);
     }
 }
 

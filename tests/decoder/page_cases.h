@@ -35,7 +35,8 @@ inline std::vector<PageCase> read_page_cases(const std::string& name) {
         const auto second_bar = line.find('|', bar + 1);
         std::istringstream bytes(line.substr(0, bar));
         unsigned value;
-        while (bytes >> std::hex >> value) c.bytes[c.byte_count++] = static_cast<std::uint8_t>(value);
+        while (bytes >> std::hex >> value)
+            c.bytes[c.byte_count++] = static_cast<std::uint8_t>(value);
         c.length = std::stoi(line.substr(bar + 1, second_bar - bar - 1));
         const auto open = line.find('"', second_bar);
         c.text = line.substr(open + 1, line.rfind('"') - open - 1);

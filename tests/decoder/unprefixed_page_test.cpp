@@ -22,23 +22,24 @@ TEST(UnprefixedPage, OperandEdgeCases) {
     const Case cases[] = {
         {{0x00, 0xFF, 0xFF, 0xFF}, " NOP   "},
         {{0x10, 0x0E}, " DJNZ  0010"},
-        {{0x18, 0xFE}, " JR    0000"},      // a jump to itself
+        {{0x18, 0xFE}, " JR    0000"},  // a jump to itself
         {{0x18, 0xFF}, " JR    0001"},
         {{0x18, 0xFD}, " JR    FFFF"},
-        {{0x20, 0x80}, " JR    NZ,FF82"},   // displacement is signed
+        {{0x20, 0x80}, " JR    NZ,FF82"},  // displacement is signed
         {{0x38, 0x7F}, " JR    C,0081"},
         {{0x3A, 0x00, 0x80}, " LD    A,(8000)"},  // high byte first in the text
         {{0xC3, 0x00, 0x00}, " JP    0000"},
         {{0x01, 0xFF, 0x00}, " LD    BC,00FF"},
         {{0xD3, 0xFE}, " OUT   (FE),A"},
         {{0xDB, 0x10}, " IN    A,(10)"},
-        {{0xF5}, " PUSH  AF"},              // rp2 names AF where rp names SP
+        {{0xF5}, " PUSH  AF"},  // rp2 names AF where rp names SP
         {{0x31, 0x34, 0x12}, " LD    SP,1234"},
         {{0x06, 0x34, 0xFF, 0xFF}, " LD    B,34"},
         {{0xC9, 0x01, 0x02, 0x03}, " RET"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(decode_instruction(c.bytes[0], c.bytes[1], c.bytes[2], c.bytes[3]).view(), c.text);
+        EXPECT_EQ(decode_instruction(c.bytes[0], c.bytes[1], c.bytes[2], c.bytes[3]).view(),
+                  c.text);
     }
 }
 
@@ -54,10 +55,9 @@ TEST(DecoderEntry, NoTextExceedsSeventeenCharacters) {
     for (int op = 0; op < 256; ++op) {
         for (int b1 = 0; b1 < 256; ++b1) {
             for (const int tail : {0x00, 0x80, 0xFF}) {
-                const auto text = decode_instruction(static_cast<std::uint8_t>(op),
-                                                      static_cast<std::uint8_t>(b1),
-                                                      static_cast<std::uint8_t>(tail),
-                                                      static_cast<std::uint8_t>(tail));
+                const auto text = decode_instruction(
+                    static_cast<std::uint8_t>(op), static_cast<std::uint8_t>(b1),
+                    static_cast<std::uint8_t>(tail), static_cast<std::uint8_t>(tail));
                 longest = std::max(longest, text.view().size());
             }
         }

@@ -10,7 +10,8 @@ namespace {
 RunResult list(const std::string& content, const std::vector<std::string>& extra = {},
                const std::string& keys = "") {
     static int files = 0;
-    std::vector<std::string> arguments = {temporary_file("listing" + std::to_string(++files) + ".hex", content)};
+    std::vector<std::string> arguments = {
+        temporary_file("listing" + std::to_string(++files) + ".hex", content)};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return run_kiro(arguments, keys);
 }
@@ -50,8 +51,9 @@ TEST(HexListing, InstructionsRunAcrossRecordsAndStartAddressesArmTheState) {
         std::string keys;
         std::string lines;
     } cases[] = {
-        {"$0000", "", " 00100 : 3E01     : LD    A,01 \n 00102 : C30001   : JP    0100 \n"
-                      " 00105 : 76       : HALT \n"},
+        {"$0000", "",
+         " 00100 : 3E01     : LD    A,01 \n 00102 : C30001   : JP    0100 \n"
+         " 00105 : 76       : HALT \n"},
         // The unfinished jump is not printed when Escape ends the listing.
         {"$0000", "\x1b", " 00100 : 3E01     : LD    A,01 \n"},
         // A record that only arms the state and prints nothing still waits for a key.
@@ -61,10 +63,12 @@ TEST(HexListing, InstructionsRunAcrossRecordsAndStartAddressesArmTheState) {
         {"$0105", "\x1b", " 00105 : 76       : HALT \n"},
         {"$0200", "\x1b", ""},
         // Ctrl-C and the two codes of a cursor key are ordinary keys.
-        {"$0000", "\x03", " 00100 : 3E01     : LD    A,01 \n 00102 : C30001   : JP    0100 \n"
-                          " 00105 : 76       : HALT \n"},
-        {"$0000", std::string("\0H", 2), " 00100 : 3E01     : LD    A,01 \n"
-                                         " 00102 : C30001   : JP    0100 \n 00105 : 76       : HALT \n"},
+        {"$0000", "\x03",
+         " 00100 : 3E01     : LD    A,01 \n 00102 : C30001   : JP    0100 \n"
+         " 00105 : 76       : HALT \n"},
+        {"$0000", std::string("\0H", 2),
+         " 00100 : 3E01     : LD    A,01 \n"
+         " 00102 : C30001   : JP    0100 \n 00105 : 76       : HALT \n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start + " keys " + std::to_string(c.keys.size()));
@@ -84,10 +88,13 @@ TEST(HexListing, AnEmptyRecordAboveTheStartSwitchesToListing) {
 }
 
 TEST(HexListing, StartAddressIsParsedFromTheSecondArgument) {
-    const std::string file = ":0100000000FF\n:01120400C900\n:01123400C900\n:01800000C900\n"
-                             ":01FFFF00C900\n:00000001FF\n";
-    const std::string at_0000 = " 00000 : 00       : NOP    \n", at_1204 = " 01204 : C9       : RET \n",
-                      at_1234 = " 01234 : C9       : RET \n", at_8000 = " 08000 : C9       : RET \n",
+    const std::string file =
+        ":0100000000FF\n:01120400C900\n:01123400C900\n:01800000C900\n"
+        ":01FFFF00C900\n:00000001FF\n";
+    const std::string at_0000 = " 00000 : 00       : NOP    \n",
+                      at_1204 = " 01204 : C9       : RET \n",
+                      at_1234 = " 01234 : C9       : RET \n",
+                      at_8000 = " 08000 : C9       : RET \n",
                       at_ffff = " 0FFFF : C9       : RET \n";
     const std::string everything = at_0000 + at_1204 + at_1234 + at_8000 + at_ffff;
     const struct {
@@ -131,7 +138,8 @@ TEST(HexListing, MeetingTheStartAgainDropsTheUnfinishedInstruction) {
 TEST(HexListing, TextModeReadingDropsCarriageReturnsAndStopsAtCtrlZ) {
     expect_listing(list(":01010000C9FF\r\n:01010100\r76FF\r\n\x1aNot a record\n"),
                    " 00100 : C9       : RET \n 00101 : 76       : HALT \n");
-    expect_listing(list(":01010000C9FF\n:0101010076FF"), " 00100 : C9       : RET \n 00101 : 76       : HALT \n");
+    expect_listing(list(":01010000C9FF\n:0101010076FF"),
+                   " 00100 : C9       : RET \n 00101 : 76       : HALT \n");
 }
 
 TEST(HexListing, DigitsOfEitherCaseAndWrongChecksumsAreRead) {
@@ -140,15 +148,17 @@ TEST(HexListing, DigitsOfEitherCaseAndWrongChecksumsAreRead) {
 }
 
 TEST(HexListing, DigitsMissingFromAShortLineCountAsZero) {
-    expect_listing(list(":03010000C9\n"), " 00100 : C9       : RET \n 00101 : 00       : NOP    \n"
-                                          " 00102 : 00       : NOP    \n");
+    expect_listing(list(":03010000C9\n"),
+                   " 00100 : C9       : RET \n 00101 : 00       : NOP    \n"
+                   " 00102 : 00       : NOP    \n");
     expect_listing(list(":01\n"), " 00000 : 00       : NOP    \n");
 }
 
 TEST(HexListing, AnyOtherRecordTypeEndsTheListingQuietly) {
     expect_listing(list(":020000040000FA\n:01010000C9FF\n"), "");
     expect_listing(list(":00000001FF\nanything\n"), "");
-    expect_listing(list(":01010000C9FF\n:0101010276FF\n:0101020000FF\n"), " 00100 : C9       : RET \n");
+    expect_listing(list(":01010000C9FF\n:0101010276FF\n:0101020000FF\n"),
+                   " 00100 : C9       : RET \n");
 }
 
 std::string long_record(int count, const std::string& tail) {

@@ -54,10 +54,15 @@ TEST(HostileInput, AHundredMegabyteLineKeepsMemoryFlat) {
 }
 
 TEST(HostileInput, NulBytesInARecordAreCharactersThatCountAsZero) {
-    const std::string file = std::string(":03010000C9\0\0" "76FF\n", 18) + std::string("\0", 1);
+    const std::string file = std::string(
+                                 ":03010000C9\0\0"
+                                 "76FF\n",
+                                 18) +
+                             std::string("\0", 1);
     const RunResult result = run_kiro({temporary_file("nul.hex", file)});
-    EXPECT_EQ(result.out, "\n 00100 : C9       : RET \n 00101 : 00       : NOP    \n"
-                          " 00102 : 76       : HALT \nFile Format Error\n");
+    EXPECT_EQ(result.out,
+              "\n 00100 : C9       : RET \n 00101 : 00       : NOP    \n"
+              " 00102 : 76       : HALT \nFile Format Error\n");
     EXPECT_EQ(result.status, 1);
 }
 
@@ -94,7 +99,8 @@ TEST(HostileInput, AFifoIsReadWithOrWithoutAWriter) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const RunResult fed = run_kiro({path});
-    close(open(path.c_str(), O_RDONLY | O_NONBLOCK));  // frees the writer, should kiro have missed it
+    close(
+        open(path.c_str(), O_RDONLY | O_NONBLOCK));  // frees the writer, should kiro have missed it
     writer.join();
     EXPECT_EQ(fed.out, "\n 00100 : C9       : RET \n");
     EXPECT_EQ(fed.status, 0);
@@ -123,7 +129,8 @@ TEST(HostileInput, EveryByteInEveryFieldEndsCleanly) {
             line[position] = static_cast<char>(byte);
             file += line;
         }
-        expect_clean_end(run_kiro({temporary_file("field" + std::to_string(position) + ".hex", file)}));
+        expect_clean_end(
+            run_kiro({temporary_file("field" + std::to_string(position) + ".hex", file)}));
     }
     for (int byte = 0; byte < 256; ++byte) {
         std::string line = record;

@@ -37,12 +37,15 @@ TEST(PipedKeys, ManyKeysArriveInOrderAcrossBlocks) {
     for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>(k % 251);
     std::thread writer([&] {
         std::size_t done = 0;
-        while (done < bytes.size()) done += static_cast<std::size_t>(write(pipe_ends[1], bytes.data() + done, bytes.size() - done));
+        while (done < bytes.size())
+            done += static_cast<std::size_t>(
+                write(pipe_ends[1], bytes.data() + done, bytes.size() - done));
         close(pipe_ends[1]);
     });
     auto keys = std::make_unique<KeyReader>();
     open_key_reader(*keys, pipe_ends[0]);
-    for (std::size_t k = 0; k < bytes.size(); ++k) ASSERT_EQ(read_key(*keys), static_cast<int>(k % 251));
+    for (std::size_t k = 0; k < bytes.size(); ++k)
+        ASSERT_EQ(read_key(*keys), static_cast<int>(k % 251));
     writer.join();
     EXPECT_FALSE(keys->input_ended);
     read_key(*keys);

@@ -57,7 +57,9 @@ TEST(TextFile, DropsCarriageReturnsWhereverTheyStand) {
 }
 
 TEST(TextFile, TheFirstCtrlZEndsTheFile) {
-    EXPECT_EQ(lines_of("a\nb\x1a" "c\nd\n"), (Lines{{"a", whole}, {"b", whole}}));
+    EXPECT_EQ(lines_of("a\nb\x1a"
+                       "c\nd\n"),
+              (Lines{{"a", whole}, {"b", whole}}));
     EXPECT_EQ(lines_of("a\n\x1a\n"), (Lines{{"a", whole}}));
 }
 

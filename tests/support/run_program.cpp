@@ -36,7 +36,8 @@ std::string read_all(int fd) {
     std::string content;
     char block[65536];
     ssize_t count;
-    while ((count = read(fd, block, sizeof block)) > 0) content.append(block, static_cast<std::size_t>(count));
+    while ((count = read(fd, block, sizeof block)) > 0)
+        content.append(block, static_cast<std::size_t>(count));
     return content;
 }
 
@@ -70,8 +71,8 @@ RunResult run_kiro(const KiroRun& run) {
     }
     RunResult result;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(run.timeout_seconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(run.timeout_seconds);
     rusage usage{};
     while (wait4(child, &status, WNOHANG, &usage) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {

@@ -8,16 +8,16 @@ namespace kiro_test {
 
 struct KiroRun {
     std::vector<std::string> arguments;
-    std::string input;           // standard input; a file, not a terminal
-    std::string output_path;     // standard output goes here instead of being captured
-    bool close_output = false;   // standard output closed, as with >&-
+    std::string input;          // standard input; a file, not a terminal
+    std::string output_path;    // standard output goes here instead of being captured
+    bool close_output = false;  // standard output closed, as with >&-
     double timeout_seconds = 20;
 };
 
 struct RunResult {
     std::string out;
     std::string err;
-    int status = -1;       // exit status, or 128 + the signal that ended it
+    int status = -1;  // exit status, or 128 + the signal that ended it
     bool timed_out = false;
     long peak_rss_kib = 0;
 };
