@@ -13,11 +13,19 @@ CXX=${FUZZ_CXX:-clang++} cmake -S "$root" -B "$build" -DKIRO_FUZZ=ON -DKIRO_TEST
 cmake --build "$build" --parallel --target decoder_fuzzer listing_fuzzer > /dev/null
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+failed=0
 for name in decoder listing; do
   mkdir -p "$scratch/$name"
   echo "== ${name}_fuzzer for ${seconds} s"
-  (cd "$scratch" && "$build/fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 \
-      -print_final_stats=1 "$@" "$scratch/$name" "$root/fuzz/seeds/$name" 2>&1 |
-    grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY|.*Test unit written)' || true
-   exit "${PIPESTATUS[0]}")
+  status=0
+  "$build/fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$build/${name}-" "$@" "$scratch/$name" "$root/fuzz/seeds/$name" \
+    > "$scratch/$name.log" 2>&1 || status=$?
+  grep -E '^stat::number_of_executed_units' "$scratch/$name.log" || true
+  if [ "$status" -ne 0 ]; then
+    tail -n 40 "$scratch/$name.log"
+    echo "${name}_fuzzer found a problem (status $status); the input is kept in $build"
+    failed=1
+  fi
 done
+exit "$failed"
