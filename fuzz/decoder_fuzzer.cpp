@@ -1,14 +1,12 @@
 // Fuzzes the decoder with arbitrary bytes (lengths and texts for every instruction) and
 // the code-string walker with the same bytes as text.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "app/entry.h"
 #include "decoder/decoder.h"
+#include "discard_output.h"
 #include "platform/standard_output.h"
 
 namespace {
@@ -43,10 +41,7 @@ void decode_bytes(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The walker writes to standard output; nobody reads it here.
-    const int null_device = open("/dev/null", O_WRONLY);
-    dup2(null_device, 1);
-    close(null_device);
+    discard_standard_output();
     return 0;
 }
 

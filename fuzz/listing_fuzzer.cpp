@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "discard_output.h"
 #include "listing/hex_listing.h"
 #include "platform/standard_output.h"
 
@@ -30,9 +31,7 @@ int memory_file(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const int null_device = open("/dev/null", O_WRONLY);
-    dup2(null_device, 1);
-    close(null_device);
+    discard_standard_output();
     return 0;
 }
 

@@ -10,9 +10,7 @@ TEST(BitPage, DecodesEverySecondByteWithItsLength) {
     const auto cases = read_page_cases("bit_page.txt");
     EXPECT_EQ(cases.size(), 256u);
     expect_page_cases(cases);
-    int unknown = 0;
-    for (const PageCase& c : cases) unknown += c.text == unknown_instruction;
-    EXPECT_EQ(unknown, 8);
+    EXPECT_EQ(decoded_count(cases), 248);
 }
 
 TEST(BitPage, ThirdAndFourthBytesNeverMatter) {

@@ -10,9 +10,7 @@ TEST(ExtendedPage, DecodesExactlyTheDocumentedSecondBytes) {
     const auto cases = read_page_cases("extended_page.txt");
     EXPECT_EQ(cases.size(), 256u);
     expect_page_cases(cases);
-    int decoded = 0;
-    for (const PageCase& c : cases) decoded += c.text != unknown_instruction;
-    EXPECT_EQ(decoded, 58);
+    EXPECT_EQ(decoded_count(cases), 58);
 }
 
 TEST(ExtendedPage, ThirdByteIsTheLowByteOfTheAddress) {

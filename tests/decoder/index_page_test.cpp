@@ -26,9 +26,7 @@ TEST(IndexPage, DecodesExactlyTheDocumentedSecondBytes) {
     EXPECT_EQ(cases.size(), 255u);  // all but CB, the bit form
     expect_page_cases(cases);
     expect_page_cases(as_fd(cases));
-    int decoded = 0;
-    for (const PageCase& c : cases) decoded += c.text != unknown_instruction;
-    EXPECT_EQ(decoded, 39);
+    EXPECT_EQ(decoded_count(cases), 39);
 }
 
 TEST(IndexBitPage, DecodesExactlyTheDocumentedOperationBytes) {
@@ -36,9 +34,7 @@ TEST(IndexBitPage, DecodesExactlyTheDocumentedOperationBytes) {
     EXPECT_EQ(cases.size(), 256u);
     expect_page_cases(cases);
     expect_page_cases(as_fd(cases));
-    int decoded = 0;
-    for (const PageCase& c : cases) decoded += c.text != unknown_instruction;
-    EXPECT_EQ(decoded, 31);
+    EXPECT_EQ(decoded_count(cases), 31);
 }
 
 TEST(IndexPage, FdEqualsDdWithIyForEveryByteAndDisplacement) {

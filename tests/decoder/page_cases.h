@@ -51,6 +51,12 @@ inline int walked_length(const std::array<std::uint8_t, 4>& bytes) {
     return length < 0 ? prefixed_length(bytes[0], bytes[1]) : length;
 }
 
+inline int decoded_count(const std::vector<PageCase>& cases) {
+    int decoded = 0;
+    for (const PageCase& c : cases) decoded += c.text != unknown_instruction;
+    return decoded;
+}
+
 // Text and length of every case; bytes past the length never change the text.
 inline void expect_page_cases(const std::vector<PageCase>& cases) {
     for (const PageCase& c : cases) {
