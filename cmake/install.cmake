@@ -11,6 +11,7 @@ install(FILES
   src/decoder/hex_text.h
   src/decoder/instruction_text.h
   src/decoder/lengths.h
+  src/decoder/page_operations.h
   src/decoder/text_template.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kiro)
 

@@ -9,6 +9,7 @@
 #include "hex_text.h"
 #include "instruction_text.h"
 #include "lengths.h"
+#include "page_operations.h"
 #include "text_template.h"
 
 namespace kiro {
@@ -33,7 +34,6 @@ inline int prefixed_length(std::uint8_t op, std::uint8_t b1) {
 
 namespace detail {
 extern const std::array<TextTemplate, 256> unprefixed_templates;
-InstructionText decode_prefixed(std::uint8_t op, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3);
 }  // namespace detail
 
 // Bytes that the instruction does not have must be passed as 0; they never change the text.
@@ -41,9 +41,14 @@ InstructionText decode_prefixed(std::uint8_t op, std::uint8_t b1, std::uint8_t b
 inline InstructionText decode_instruction(std::uint8_t op, std::uint8_t b1, std::uint8_t b2,
                                           std::uint8_t b3) {
     const TextTemplate& form = detail::unprefixed_templates[op];
-    if (form.is_prefix) [[unlikely]]
-        return detail::decode_prefixed(op, b1, b2, b3);
-    return fill_template(form, b1, b2, 0);
+    if (!form.is_prefix) [[likely]]
+        return fill_template(form, b1, b2, 0);
+    switch (op) {
+        case 0xCB: return decode_bit_page(b1);
+        case 0xED: return decode_extended_page(b1, b2, b3);
+        case 0xDD: return decode_index_page(b1, b2, b3, IndexRegister::ix);
+        default: return decode_index_page(b1, b2, b3, IndexRegister::iy);
+    }
 }
 
 }  // namespace kiro

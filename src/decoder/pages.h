@@ -1,16 +1,12 @@
-// The opcode pages behind decode_instruction, and the name tables they share.
+// The name tables the page rules share.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "instruction_text.h"
-#include "text_template.h"
+#include "page_operations.h"
 
 namespace kiro {
-
-enum class IndexRegister : std::uint8_t { ix, iy };
 
 constexpr std::string_view index_register_name(IndexRegister index) {
     return index == IndexRegister::ix ? "IX" : "IY";
@@ -26,33 +22,5 @@ inline constexpr std::string_view rotation_pieces[8] = {" RLC   ", " RRC   ", " 
 
 // BIT, RES and SET by the top two bits of the CB operation byte (group 0 is the rotations).
 inline constexpr std::string_view bit_operation_pieces[4] = {"", " BIT   ", " RES   ", " SET   "};
-
-// Each page's texts, made by its rules in its own file. The page operations below only
-// look up and fill in, inline, so that decode_instruction reaches any page in one call.
-namespace detail {
-extern const std::array<TextTemplate, 256> bit_templates;
-extern const std::array<TextTemplate, 256> extended_templates;
-extern const std::array<TextTemplate, 256> index_templates[2];      // by IndexRegister
-extern const std::array<TextTemplate, 256> index_bit_templates[2];  // by IndexRegister
-}  // namespace detail
-
-// Every CB text is whole in its template: only b1 matters.
-inline InstructionText decode_bit_page(std::uint8_t b1) { return detail::bit_templates[b1].text; }
-
-inline InstructionText decode_extended_page(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
-    return fill_template(detail::extended_templates[b1], b1, b2, b3);
-}
-
-inline InstructionText decode_index_bit_page(std::uint8_t displacement, std::uint8_t operation,
-                                             IndexRegister index) {
-    const auto& templates = detail::index_bit_templates[static_cast<int>(index)];
-    return fill_template(templates[operation], 0xCB, displacement, operation);
-}
-
-inline InstructionText decode_index_page(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
-                                         IndexRegister index) {
-    if (b1 == 0xCB) return decode_index_bit_page(b2, b3, index);
-    return fill_template(detail::index_templates[static_cast<int>(index)][b1], b1, b2, b3);
-}
 
 }  // namespace kiro
