@@ -1,6 +1,7 @@
 // The benchmark corpus: compiled C code and every documented instruction, as one stream.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -50,12 +51,17 @@ template <typename Use>
 std::size_t decode_stream(const PaddedStream& stream, Use&& use) {
     const std::uint8_t* bytes = stream.bytes.data();
     // Keeps the bytes an instruction has, of the three that follow its opcode.
-    constexpr std::uint32_t kept_bytes[5] = {0, 0, 0xFF, 0xFFFF, 0xFFFFFF};
+    constexpr std::uint32_t kept_bytes[5] = {0, 0, 0xFF, 0xFFFF, 0xFFFFFF};  // by length
     std::size_t count = 0;
     for (std::size_t position = 0; position < stream.size; ++count) {
         const std::uint8_t op = bytes[position];
-        std::uint32_t after;
-        std::memcpy(&after, bytes + position + 1, 4);
+        std::uint32_t after = 0;  // the three bytes after the opcode, b1 lowest
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&after, bytes + position + 1, 4);  // the fourth is masked off below
+        } else {
+            after = bytes[position + 1] | bytes[position + 2] << 8 |
+                    std::uint32_t{bytes[position + 3]} << 16;
+        }
         int length = kiro::unprefixed_length(op);
         if (length < 0) length = kiro::prefixed_length(op, static_cast<std::uint8_t>(after));
         after &= kept_bytes[length];

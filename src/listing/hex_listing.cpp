@@ -2,7 +2,9 @@
 // listing line.
 #include "listing/hex_listing.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "app/fail.h"
@@ -116,6 +118,22 @@ bool take_byte(Instruction& instruction, ListingState state, std::int32_t addres
     }
 }
 
+// The instruction's bytes, those it lacks 0: on a little-endian host one load of four,
+// masked.
+std::array<std::uint8_t, 4> bytes_at(const std::uint8_t* data, int length) {
+    std::array<std::uint8_t, 4> bytes{};
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint32_t kept[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
+        std::uint32_t word;
+        std::memcpy(&word, data, 4);
+        word &= kept[length];
+        std::memcpy(bytes.data(), &word, 4);
+    } else {
+        std::copy_n(data, length, bytes.begin());
+    }
+    return bytes;
+}
+
 // The length of the instruction whose opcode is data byte k, when all its bytes are in
 // this record; 0 when it runs on into the next one.
 int whole_length_at(const std::uint8_t* data, int k, int count) {
@@ -149,7 +167,7 @@ int list_hex_records(TextFile& file, KeyReader& keys, std::uint16_t start_addres
         if (field_at(line, 7) != 0) return 0;  // end-of-file and every other record type
         if (count == 0 || state == ListingState::idle) continue;
 
-        std::uint8_t data[255];
+        std::uint8_t data[255 + 3] = {};  // zeros behind the data, read by bytes_at
         read_data_bytes(line, count, data);
         const std::int32_t start_index = start - address;  // the start address, within the record
         for (int k = 0; k < count;) {
@@ -160,9 +178,7 @@ int list_hex_records(TextFile& file, KeyReader& keys, std::uint16_t start_addres
                 if (length > 0 && !(start_index > k && start_index < k + length)) {
                     instruction.address = address + k;
                     instruction.length = length;
-                    instruction.bytes = {};
-                    std::memcpy(instruction.bytes.data(), data + k,
-                                static_cast<std::size_t>(length));
+                    instruction.bytes = bytes_at(data + k, length);
                     print_listing_line(instruction);
                     k += length;
                     continue;
