@@ -41,8 +41,9 @@ extern const std::array<TextTemplate, 256> unprefixed_templates;
 inline InstructionText decode_instruction(std::uint8_t op, std::uint8_t b1, std::uint8_t b2,
                                           std::uint8_t b3) {
     const TextTemplate& form = detail::unprefixed_templates[op];
-    if (!form.is_prefix) [[likely]]
+    if (!form.is_prefix) [[likely]] {
         return fill_template(form, b1, b2, 0);
+    }
     switch (op) {
         case 0xCB: return decode_bit_page(b1);
         case 0xED: return decode_extended_page(b1, b2, b3);

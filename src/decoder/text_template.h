@@ -104,8 +104,9 @@ inline constexpr TextTemplate unknown_template = build_template(unknown_instruct
 template <typename Rule>
 constexpr std::array<TextTemplate, 256> make_templates(Rule rule) {
     std::array<TextTemplate, 256> templates{};
-    for (int value = 0; value < 256; ++value)
+    for (int value = 0; value < 256; ++value) {
         templates[value] = rule(static_cast<std::uint8_t>(value));
+    }
     return templates;
 }
 

@@ -60,8 +60,8 @@ void print_listing_line(const Instruction& instruction) {
     const auto [op, b1, b2, b3] = instruction.bytes;
     const InstructionText text = decode_instruction(op, b1, b2, b3);
     constexpr std::size_t text_column = 19;
-    std::memcpy(line + text_column, text.chars,
-                InstructionText::capacity);  // only its length counts
+    // All the text's characters, of which only its length counts.
+    std::memcpy(line + text_column, text.chars, InstructionText::capacity);
     std::memcpy(line + text_column + text.length, " \n", 2);
     commit_output(text_column + text.length + 2);
 }
@@ -167,8 +167,9 @@ int list_hex_records(TextFile& file, KeyReader& keys, std::uint16_t start_addres
         if (field_at(line, 7) != 0) return 0;  // end-of-file and every other record type
         if (count == 0 || state == ListingState::idle) continue;
 
-        std::uint8_t data[255 + 3] = {};  // zeros behind the data, read by bytes_at
+        std::uint8_t data[255 + 3];
         read_data_bytes(line, count, data);
+        data[count] = data[count + 1] = data[count + 2] = 0;  // read, masked off, by bytes_at
         const std::int32_t start_index = start - address;  // the start address, within the record
         for (int k = 0; k < count;) {
             // An instruction that lies whole in the record is printed at once, unless the start
