@@ -2,7 +2,6 @@
 #include "app/entry.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "app/fail.h"
 #include "decoder/decoder.h"

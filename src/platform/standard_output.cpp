@@ -20,10 +20,9 @@ detail::StandardOutput& out = detail::standard_output;
 void write_all(const char* data, std::size_t size) {
     while (size > 0 && out.write_error == 0) {
         const ssize_t written = write(output_fd, data, size);
-        if (written < 0) {
-            if (errno != EINTR) out.write_error = errno;
-            continue;
-        }
+        if (written == 0) out.write_error = EIO;  // no progress: stop rather than spin
+        if (written < 0 && errno != EINTR) out.write_error = errno;
+        if (written <= 0) continue;
         data += written;
         size -= static_cast<std::size_t>(written);
     }
