@@ -74,10 +74,15 @@ TEST(HostileInput, FilesThatCannotBeOpenedAreFileErrors) {
         EXPECT_EQ(result.out, "\nFile error\n") << name;
         EXPECT_EQ(result.status, 1);
     }
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+}
+
+TEST(HostileInput, AnUnreadableFileIsAFileError) {
     const std::string locked = temporary_file("locked.hex", ":00000001FF\n");
     chmod(locked.c_str(), 0);
-    const RunResult result = run_kiro({locked});
+    KiroRun run;
+    run.arguments = {locked};
+    run.as_nobody = true;
+    const RunResult result = run_kiro(run);
     EXPECT_EQ(result.out, "\nFile error\n");
     EXPECT_EQ(result.status, 1);
 }

@@ -24,11 +24,13 @@ struct Terminal {
     int slave = -1;
     pid_t child = -1;
     std::string screen;
+    termios before{};  // read before the program starts, so it cannot have changed them yet
 };
 
 Terminal start_on_terminal(const std::vector<std::string>& arguments) {
     Terminal terminal;
     EXPECT_EQ(openpty(&terminal.master, &terminal.slave, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(tcgetattr(terminal.slave, &terminal.before), 0);
     std::vector<std::string> words = {KIRO_BINARY};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -113,8 +115,6 @@ const std::string five_records =
 TEST(TerminalKeys, AKeyACursorKeyAndEscape) {
     const std::string file = temporary_file("terminal.hex", five_records);
     Terminal terminal = start_on_terminal({file});
-    termios before;
-    ASSERT_EQ(tcgetattr(terminal.slave, &before), 0);
 
     ASSERT_TRUE(wait_for(terminal, " 00100 : C9       : RET \r\n"));
     press(terminal, "x");
@@ -128,7 +128,7 @@ TEST(TerminalKeys, AKeyACursorKeyAndEscape) {
     EXPECT_EQ(terminal.screen.find('x'), std::string::npos);   // no echo
     termios after;
     ASSERT_EQ(tcgetattr(terminal.slave, &after), 0);
-    EXPECT_TRUE(same_settings(before, after));
+    EXPECT_TRUE(same_settings(terminal.before, after));
     close(terminal.master);
     close(terminal.slave);
 }
@@ -137,15 +137,13 @@ TEST(TerminalKeys, ASignalDuringAWaitRestoresTheSettingsFirst) {
     const std::string file = temporary_file("terminal-signal.hex", five_records);
     for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
         Terminal terminal = start_on_terminal({file});
-        termios before;
-        ASSERT_EQ(tcgetattr(terminal.slave, &before), 0);
         ASSERT_TRUE(wait_for(terminal, "RET"));
         ASSERT_TRUE(wait_for_key_wait(terminal));
         kill(terminal.child, signal_number);
         EXPECT_EQ(finish(terminal), 128 + signal_number);
         termios after;
         ASSERT_EQ(tcgetattr(terminal.slave, &after), 0);
-        EXPECT_TRUE(same_settings(before, after)) << signal_number;
+        EXPECT_TRUE(same_settings(terminal.before, after)) << signal_number;
         close(terminal.master);
         close(terminal.slave);
     }

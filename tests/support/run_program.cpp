@@ -66,6 +66,8 @@ RunResult run_kiro(const KiroRun& run) {
             dup2(output, 1);
         }
         dup2(errors, 2);
+        if (run.as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(126);
         execv(argv[0], argv.data());
         _exit(127);
     }
