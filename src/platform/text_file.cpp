@@ -34,30 +34,6 @@ bool is_plain(char c) {
            (c != '\n' && c != carriage_return && c != end_of_file_mark);
 }
 
-}  // namespace
-
-bool open_text_file(TextFile& file, const char* name) {
-    file.fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file.fd < 0) return false;
-    struct stat status;
-    if (fstat(file.fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-        close_text_file(file);
-        return false;
-    }
-    // Non-blocking was only for the open; reads wait for data as usual.
-    fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
-    file.ended = false;
-    file.next = file.filled = 0;
-    return true;
-}
-
-void close_text_file(TextFile& file) {
-    if (file.fd >= 0) close(file.fd);
-    file.fd = -1;
-}
-
-namespace {
-
 // A line that lies whole in the block, short enough and with nothing to drop, is read
 // where it stands; that is nearly every line of a real file.
 bool read_plain_line(TextFile& file, std::size_t longest, std::string_view& line) {
@@ -100,6 +76,26 @@ LineRead copy_line(TextFile& file, std::span<char> kept, std::size_t& length) {
 }
 
 }  // namespace
+
+bool open_text_file(TextFile& file, const char* name) {
+    file.fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file.fd < 0) return false;
+    struct stat status;
+    if (fstat(file.fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        close_text_file(file);
+        return false;
+    }
+    // Non-blocking was only for the open; reads wait for data as usual.
+    fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+    file.ended = false;
+    file.next = file.filled = 0;
+    return true;
+}
+
+void close_text_file(TextFile& file) {
+    if (file.fd >= 0) close(file.fd);
+    file.fd = -1;
+}
 
 LineRead read_line(TextFile& file, std::span<char> kept, std::string_view& line) {
     if (ensure_data(file) && read_plain_line(file, kept.size(), line)) return LineRead::whole;
