@@ -41,7 +41,10 @@ struct RawModeGuard {
         restore.sa_flags = SA_RESETHAND;
         sigemptyset(&restore.sa_mask);
         for (std::size_t i = 0; i < std::size(restoring_signals); ++i) {
-            sigaction(restoring_signals[i], &restore, &previous[i]);
+            sigaction(restoring_signals[i], nullptr, &previous[i]);
+            // A signal the user had ignored (nohup) stays ignored.
+            if (previous[i].sa_handler != SIG_IGN)
+                sigaction(restoring_signals[i], &restore, nullptr);
         }
         fd = terminal_fd;
         changed_terminal_fd = fd;
