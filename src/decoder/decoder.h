@@ -16,10 +16,30 @@ namespace kiro {
 
 // Value of the first two characters of text as hex digits; any other character, or a
 // position past the end of text, counts as the digit 0.
+namespace detail {
+// The value of every pair of characters, so that a pair costs one load: a listing reads
+// two digits for every byte of its input.
+constexpr std::array<std::uint8_t, 65536> make_pair_values() {
+    std::array<std::uint8_t, 65536> values{};
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            values[first << 8 | second] =
+                static_cast<std::uint8_t>(16 * hex_digit_value(static_cast<char>(first)) +
+                                          hex_digit_value(static_cast<char>(second)));
+        }
+    }
+    return values;
+}
+inline constexpr std::array<std::uint8_t, 65536> pair_values = make_pair_values();
+}  // namespace detail
+
 inline int hex_pair_value(std::string_view text) {
-    const int high = text.size() > 0 ? hex_digit_value(text[0]) : 0;
-    const int low = text.size() > 1 ? hex_digit_value(text[1]) : 0;
-    return 16 * high + low;
+    if (text.size() >= 2) {
+        const auto first = static_cast<unsigned char>(text[0]);
+        const auto second = static_cast<unsigned char>(text[1]);
+        return detail::pair_values[first << 8 | second];
+    }
+    return text.empty() ? 0 : 16 * hex_digit_value(text[0]);
 }
 
 // 1, 2 or 3; -1 for the prefixes CB, DD, ED and FD, whose length depends on the next byte.

@@ -36,13 +36,21 @@ TEST(HexPairValue, NeverReadsPastTheEndOfItsText) {
     EXPECT_EQ(hex_pair_value(std::string_view(digits).substr(4)), 0);
 }
 
-TEST(HexPairValue, EveryByteGivesAValueInRange) {
+// Every pair of characters, against the digit values written out here.
+TEST(HexPairValue, EveryPairOfCharactersGivesSixteenTimesTheFirstPlusTheSecond) {
+    const auto digit = [](int c) {
+        const std::string_view digits = "0123456789ABCDEF", lower = "0123456789abcdef";
+        if (const auto at = digits.find(static_cast<char>(c)); at != std::string_view::npos) {
+            return static_cast<int>(at);
+        }
+        const auto at = lower.find(static_cast<char>(c));
+        return at == std::string_view::npos ? 0 : static_cast<int>(at);
+    };
     for (int first = 0; first < 256; ++first) {
         for (int second = 0; second < 256; ++second) {
             const char text[2] = {static_cast<char>(first), static_cast<char>(second)};
-            const int value = hex_pair_value({text, 2});
-            ASSERT_GE(value, 0);
-            ASSERT_LE(value, 255);
+            ASSERT_EQ(hex_pair_value({text, 2}), 16 * digit(first) + digit(second))
+                << first << " " << second;
         }
     }
 }
