@@ -111,19 +111,30 @@ constexpr std::array<TextTemplate, 256> make_templates(Rule rule) {
 }
 
 namespace detail {
-inline void apply_patch(InstructionText& text, const Patch& patch, std::uint32_t operands) {
+inline void apply_patch(char* text, const Patch& patch, std::uint32_t operands) {
     const auto value = static_cast<std::uint8_t>(operands >> static_cast<int>(patch.source));
-    std::memcpy(text.chars + patch.position, digit_tables.data() + patch.table + 2 * value, 2);
+    std::memcpy(text + patch.position, digit_tables.data() + patch.table + 2 * value, 2);
 }
 }  // namespace detail
 
+// Writes the template's InstructionText::capacity characters at destination, with the
+// operand digits filled in; gives the length of the text among them. Writing straight
+// into a caller's line spares it reloading a just-patched copy, which stalls the CPU.
+inline std::size_t write_template(char* destination, const TextTemplate& form, std::uint8_t b1,
+                                  std::uint8_t b2, std::uint8_t b3) {
+    std::memcpy(destination, form.text.chars, InstructionText::capacity);
+    if (form.patch_count != 0) {  // most instructions have no operand bytes
+        const std::uint32_t operands = b1 | std::uint32_t{b2} << 8 | std::uint32_t{b3} << 16;
+        detail::apply_patch(destination, form.patches[0], operands);
+        if (form.patch_count > 1) detail::apply_patch(destination, form.patches[1], operands);
+    }
+    return form.text.length;
+}
+
 inline InstructionText fill_template(const TextTemplate& form, std::uint8_t b1, std::uint8_t b2,
                                      std::uint8_t b3) {
-    InstructionText text = form.text;
-    if (form.patch_count == 0) return text;  // most instructions have no operand bytes
-    const std::uint32_t operands = b1 | std::uint32_t{b2} << 8 | std::uint32_t{b3} << 16;
-    detail::apply_patch(text, form.patches[0], operands);
-    if (form.patch_count > 1) detail::apply_patch(text, form.patches[1], operands);
+    InstructionText text;
+    text.length = static_cast<std::uint8_t>(write_template(text.chars, form, b1, b2, b3));
     return text;
 }
 

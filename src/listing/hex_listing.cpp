@@ -58,12 +58,10 @@ void print_listing_line(const Instruction& instruction) {
     std::memcpy(line + 6, separators.data(), 3);
     std::memcpy(line + 17, separators.data() + 11, 2);
     const auto [op, b1, b2, b3] = instruction.bytes;
-    const InstructionText text = decode_instruction(op, b1, b2, b3);
     constexpr std::size_t text_column = 19;
-    // All the text's characters, of which only its length counts.
-    std::memcpy(line + text_column, text.chars, InstructionText::capacity);
-    std::memcpy(line + text_column + text.length, " \n", 2);
-    commit_output(text_column + text.length + 2);
+    const std::size_t length = write_instruction_text(line + text_column, op, b1, b2, b3);
+    std::memcpy(line + text_column + length, " \n", 2);
+    commit_output(text_column + length + 2);
 }
 
 // Data byte k stands at 9 + 2k. A line that holds all of them is read without a test per

@@ -64,6 +64,9 @@ inline void expect_page_cases(const std::vector<PageCase>& cases) {
         const auto [op, b1, b2, b3] = c.bytes;
         EXPECT_EQ(walked_length(c.bytes), c.length);
         EXPECT_EQ(decode_instruction(op, b1, b2, b3).view(), c.text);
+        char line[InstructionText::capacity];
+        const std::size_t length = write_instruction_text(line, op, b1, b2, b3);
+        EXPECT_EQ(std::string_view(line, length), c.text);
         std::array<std::uint8_t, 4> noisy = c.bytes;
         for (int k = c.length; k < 4; ++k) noisy[k] = 0xFF;
         EXPECT_EQ(decode_instruction(noisy[0], noisy[1], noisy[2], noisy[3]).view(), c.text);
