@@ -56,13 +56,9 @@ namespace detail {
 extern const std::array<TextTemplate, 256> unprefixed_templates;
 }  // namespace detail
 
-// The template of any instruction: the unprefixed page's own, or the one that the page of
-// its prefix gives.
-inline const TextTemplate& instruction_template(std::uint8_t op, std::uint8_t b1, std::uint8_t b3) {
-    const TextTemplate& form = detail::unprefixed_templates[op];
-    if (!form.is_prefix) [[likely]] {
-        return form;
-    }
+// The template of an instruction that begins with a prefix: the one its page gives, as
+// the page operations below decode_instruction pick it.
+inline const TextTemplate& prefixed_template(std::uint8_t op, std::uint8_t b1, std::uint8_t b3) {
     switch (op) {
         case 0xCB: return bit_page_template(b1);
         case 0xED: return extended_page_template(b1);
@@ -72,9 +68,19 @@ inline const TextTemplate& instruction_template(std::uint8_t op, std::uint8_t b1
 }
 
 // Bytes that the instruction does not have must be passed as 0; they never change the text.
+// The unprefixed page is decoded here; a prefix hands over to its page.
 inline InstructionText decode_instruction(std::uint8_t op, std::uint8_t b1, std::uint8_t b2,
                                           std::uint8_t b3) {
-    return fill_template(instruction_template(op, b1, b3), b1, b2, b3);
+    const TextTemplate& form = detail::unprefixed_templates[op];
+    if (!form.is_prefix) [[likely]] {
+        return fill_template(form, b1, b2, 0);
+    }
+    switch (op) {
+        case 0xCB: return decode_bit_page(b1);
+        case 0xED: return decode_extended_page(b1, b2, b3);
+        case 0xDD: return decode_index_page(b1, b2, b3, IndexRegister::ix);
+        default: return decode_index_page(b1, b2, b3, IndexRegister::iy);
+    }
 }
 
 // The same text written straight into a caller's buffer: InstructionText::capacity
@@ -82,7 +88,11 @@ inline InstructionText decode_instruction(std::uint8_t op, std::uint8_t b1, std:
 // line in place, such as the listing.
 inline std::size_t write_instruction_text(char* destination, std::uint8_t op, std::uint8_t b1,
                                           std::uint8_t b2, std::uint8_t b3) {
-    return write_template(destination, instruction_template(op, b1, b3), b1, b2, b3);
+    const TextTemplate& form = detail::unprefixed_templates[op];
+    if (!form.is_prefix) [[likely]] {
+        return write_template(destination, form, b1, b2, 0);
+    }
+    return write_template(destination, prefixed_template(op, b1, b3), b1, b2, b3);
 }
 
 }  // namespace kiro

@@ -115,7 +115,22 @@ inline void apply_patch(char* text, const Patch& patch, std::uint32_t operands) 
     const auto value = static_cast<std::uint8_t>(operands >> static_cast<int>(patch.source));
     std::memcpy(text + patch.position, digit_tables.data() + patch.table + 2 * value, 2);
 }
+
+inline void apply_patches(char* text, const TextTemplate& form, std::uint8_t b1, std::uint8_t b2,
+                          std::uint8_t b3) {
+    if (form.patch_count == 0) return;  // most instructions have no operand bytes
+    const std::uint32_t operands = b1 | std::uint32_t{b2} << 8 | std::uint32_t{b3} << 16;
+    apply_patch(text, form.patches[0], operands);
+    if (form.patch_count > 1) apply_patch(text, form.patches[1], operands);
+}
 }  // namespace detail
+
+inline InstructionText fill_template(const TextTemplate& form, std::uint8_t b1, std::uint8_t b2,
+                                     std::uint8_t b3) {
+    InstructionText text = form.text;
+    detail::apply_patches(text.chars, form, b1, b2, b3);
+    return text;
+}
 
 // Writes the template's InstructionText::capacity characters at destination, with the
 // operand digits filled in; gives the length of the text among them. Writing straight
@@ -123,19 +138,8 @@ inline void apply_patch(char* text, const Patch& patch, std::uint32_t operands) 
 inline std::size_t write_template(char* destination, const TextTemplate& form, std::uint8_t b1,
                                   std::uint8_t b2, std::uint8_t b3) {
     std::memcpy(destination, form.text.chars, InstructionText::capacity);
-    if (form.patch_count != 0) {  // most instructions have no operand bytes
-        const std::uint32_t operands = b1 | std::uint32_t{b2} << 8 | std::uint32_t{b3} << 16;
-        detail::apply_patch(destination, form.patches[0], operands);
-        if (form.patch_count > 1) detail::apply_patch(destination, form.patches[1], operands);
-    }
+    detail::apply_patches(destination, form, b1, b2, b3);
     return form.text.length;
-}
-
-inline InstructionText fill_template(const TextTemplate& form, std::uint8_t b1, std::uint8_t b2,
-                                     std::uint8_t b3) {
-    InstructionText text;
-    text.length = static_cast<std::uint8_t>(write_template(text.chars, form, b1, b2, b3));
-    return text;
 }
 
 }  // namespace kiro
