@@ -51,7 +51,7 @@ template <typename Use>
 std::size_t decode_stream(const PaddedStream& stream, Use&& use) {
     const std::uint8_t* bytes = stream.bytes.data();
     // Keeps the bytes an instruction has, of the three that follow its opcode.
-    constexpr std::uint32_t kept_bytes[5] = {0, 0, 0xFF, 0xFFFF, 0xFFFFFF};  // by length
+    static constexpr std::uint32_t kept_bytes[5] = {0, 0, 0xFF, 0xFFFF, 0xFFFFFF};  // by length
     std::size_t count = 0;
     for (std::size_t position = 0; position < stream.size; ++count) {
         const std::uint8_t op = bytes[position];

@@ -121,7 +121,7 @@ bool take_byte(Instruction& instruction, ListingState state, std::int32_t addres
 std::array<std::uint8_t, 4> bytes_at(const std::uint8_t* data, int length) {
     std::array<std::uint8_t, 4> bytes{};
     if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint32_t kept[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
+        static constexpr std::uint32_t kept[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
         std::uint32_t word;
         std::memcpy(&word, data, 4);
         word &= kept[length];
