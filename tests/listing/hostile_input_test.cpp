@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -76,13 +77,22 @@ TEST(HostileInput, FilesThatCannotBeOpenedAreFileErrors) {
     }
 }
 
+// Run by root, kiro runs as user nobody, from a copy in a folder that nobody can reach.
 TEST(HostileInput, AnUnreadableFileIsAFileError) {
-    const std::string locked = temporary_file("locked.hex", ":00000001FF\n");
+    char pattern[] = "/tmp/kiro-unreadable-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    chmod(folder.c_str(), 0755);
+    std::filesystem::copy_file(KIRO_BINARY, folder + "/kiro");
+    const std::string locked = folder + "/locked.hex";
+    std::ofstream(locked) << ":00000001FF\n";
     chmod(locked.c_str(), 0);
     KiroRun run;
+    run.binary = folder + "/kiro";
     run.arguments = {locked};
     run.as_nobody = true;
     const RunResult result = run_kiro(run);
+    std::filesystem::remove_all(folder);
     EXPECT_EQ(result.out, "\nFile error\n");
     EXPECT_EQ(result.status, 1);
 }

@@ -48,7 +48,7 @@ RunResult run_kiro(const KiroRun& run) {
     const int output = memory_file("");
     const int errors = memory_file("");
     std::vector<char*> argv;
-    std::string program = KIRO_BINARY;
+    std::string program = run.binary.empty() ? KIRO_BINARY : run.binary;
     argv.push_back(program.data());
     std::vector<std::string> arguments = run.arguments;
     for (std::string& argument : arguments) argv.push_back(argument.data());

@@ -11,6 +11,7 @@ struct KiroRun {
     std::string input;          // standard input; a file, not a terminal
     std::string output_path;    // standard output goes here instead of being captured
     bool close_output = false;  // standard output closed, as with >&-
+    std::string binary;         // another copy of kiro to run; empty: the one built
     bool as_nobody = false;     // when run by root: as user nobody, whom permissions stop
     double timeout_seconds = 20;
 };
