@@ -23,6 +23,7 @@ bool ensure_data(TextFile& file) {
         count = read(file.fd, file.block, sizeof file.block);
     } while (count < 0 && errno == EINTR);
     file.next = 0;
+    file.plain_end = 0;
     file.filled = count > 0 ? static_cast<std::size_t>(count) : 0;
     if (count <= 0) file.ended = true;
     return count > 0;
@@ -34,18 +35,28 @@ bool is_plain(char c) {
            (c != '\n' && c != carriage_return && c != end_of_file_mark);
 }
 
+// Where the next carriage return or Ctrl-Z stands in the block, from `from` on; one search
+// serves every line before it, which in most files is the whole block.
+std::size_t find_plain_end(const TextFile& file, std::size_t from) {
+    const char* begin = file.block + from;
+    const std::size_t size = file.filled - from;
+    const auto* mark = static_cast<const char*>(std::memchr(begin, carriage_return, size));
+    const std::size_t searched = mark != nullptr ? static_cast<std::size_t>(mark - begin) : size;
+    const auto* end_mark = static_cast<const char*>(std::memchr(begin, end_of_file_mark, searched));
+    if (end_mark != nullptr) mark = end_mark;
+    return mark != nullptr ? static_cast<std::size_t>(mark - file.block) : file.filled;
+}
+
 // A line that lies whole in the block, short enough and with nothing to drop, is read
 // where it stands; that is nearly every line of a real file.
 bool read_plain_line(TextFile& file, std::size_t longest, std::string_view& line) {
+    if (file.next >= file.plain_end) file.plain_end = find_plain_end(file, file.next);
     const char* start = file.block + file.next;
     const std::size_t available = file.filled - file.next;
     const auto* end = static_cast<const char*>(std::memchr(start, '\n', available));
     if (end == nullptr) return false;
     const auto length = static_cast<std::size_t>(end - start);
-    if (length > longest || std::memchr(start, carriage_return, length) != nullptr ||
-        std::memchr(start, end_of_file_mark, length) != nullptr) {
-        return false;
-    }
+    if (length > longest || file.next + length > file.plain_end) return false;
     line = {start, length};
     file.next += length + 1;
     return true;
@@ -88,7 +99,7 @@ bool open_text_file(TextFile& file, const char* name) {
     // Non-blocking was only for the open; reads wait for data as usual.
     fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
     file.ended = false;
-    file.next = file.filled = 0;
+    file.next = file.filled = file.plain_end = 0;
     return true;
 }
 

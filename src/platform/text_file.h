@@ -13,6 +13,7 @@ struct TextFile {
     bool ended = false;  // end of file, a Ctrl-Z or a read error
     std::size_t next = 0;
     std::size_t filled = 0;
+    std::size_t plain_end = 0;  // the block holds no carriage return or Ctrl-Z before this
     char block[1 << 16];
 };
 
