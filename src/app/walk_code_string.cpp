@@ -25,12 +25,12 @@ void walk_code_string(std::string_view code) {
         if (length < 0) length = prefixed_length(bytes[0], byte_at(code, position));
         for (int k = 1; k < length; ++k, position += 2) bytes[k] = byte_at(code, position);
 
-        const InstructionText text = decode_instruction(bytes[0], bytes[1], bytes[2], bytes[3]);
-        char line[InstructionText::capacity + 1];
-        const std::string_view view = text.view();
-        view.copy(line, view.size());
-        line[view.size()] = '\n';
-        write_output({line, view.size() + 1});
+        // The text goes straight into standard output's buffer, its line end behind it.
+        char* line = output_space(InstructionText::capacity + 1);
+        const std::size_t text_length =
+            write_instruction_text(line, bytes[0], bytes[1], bytes[2], bytes[3]);
+        line[text_length] = '\n';
+        commit_output(text_length + 1);
     }
 }
 

@@ -29,6 +29,12 @@ bool ensure_data(TextFile& file) {
     return count > 0;
 }
 
+// The first Ctrl-Z ends the file: nothing after it is read.
+void end_at_mark(TextFile& file) {
+    file.ended = true;
+    file.next = file.filled;
+}
+
 // Most characters are above Ctrl-Z, so one comparison lets them through.
 bool is_plain(char c) {
     return static_cast<unsigned char>(c) > end_of_file_mark ||
@@ -77,8 +83,7 @@ LineRead copy_line(TextFile& file, std::span<char> kept, std::size_t& length) {
             ++file.next;
             if (c == '\n') return LineRead::whole;
             if (c == end_of_file_mark) {
-                file.ended = true;
-                file.next = file.filled;
+                end_at_mark(file);
                 return length > 0 ? LineRead::whole : LineRead::none;
             }
         }
@@ -121,11 +126,7 @@ void skip_rest_of_line(TextFile& file) {
         while (file.next < file.filled) {
             const char c = file.block[file.next++];
             if (c == '\n') return;
-            if (c == end_of_file_mark) {
-                file.ended = true;
-                file.next = file.filled;
-                return;
-            }
+            if (c == end_of_file_mark) return end_at_mark(file);
         }
     }
 }
