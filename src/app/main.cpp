@@ -2,9 +2,11 @@
 #include <span>
 
 #include "app/entry.h"
+#include "platform/process_start.h"
 #include "platform/standard_output.h"
 
 int main(int argc, char** argv) {
+    kiro::prepare_process();
     const std::span<const char* const> arguments(argv + 1, argc > 0 ? argc - 1 : 0);
     kiro::end_program(kiro::run_kiro(arguments));
 }

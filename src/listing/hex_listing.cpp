@@ -198,9 +198,10 @@ int list_hex_records(TextFile& file, KeyReader& keys, std::uint16_t start_addres
 }
 
 void list_hex_file(const char* file_name, std::uint16_t start_address) {
-    TextFile file;
+    // Static: the blocks are too large for a small stack (ulimit -s).
+    static TextFile file;
     if (!open_text_file(file, file_name)) fail(1);
-    KeyReader keys;
+    static KeyReader keys;
     open_key_reader(keys, 0);
     const int error = list_hex_records(file, keys, start_address);
     close_text_file(file);

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <iterator>
 
+#include "standard_output.h"
+
 namespace kiro {
 namespace {
 
@@ -19,54 +21,131 @@ constexpr int ordinary_key = '\r';
 // The bytes of a key's escape sequence arrive together; a lone Escape has none after it.
 constexpr int sequence_gap_ms = 30;
 
-constexpr int restoring_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+// Signals that end the program by default: during a wait, each restores the terminal first.
+constexpr int restoring_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1,
+                                     SIGUSR2, SIGALRM,   SIGABRT, SIGPIPE, SIGXCPU,
+                                     SIGXFSZ, SIGVTALRM, SIGPROF};
+// Job control: the terminal goes back before a stop and raw again on resuming.
+constexpr int job_control_signals[] = {SIGTSTP, SIGCONT};
 
+// What the signal handlers need to know about the wait in progress.
 termios saved_settings;
-volatile sig_atomic_t changed_terminal_fd = -1;
+termios raw_settings;
+volatile sig_atomic_t waiting_fd = -1;
+volatile sig_atomic_t terminal_raw = 0;
+
+// tcsetattr from a background process would stop it with SIGTTOU; putting the settings
+// back is wanted even then.
+void set_terminal(int fd, const termios& settings) {
+    sigset_t ttou, previous;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &previous);
+    tcsetattr(fd, TCSANOW, &settings);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// A background job leaves a shared terminal alone; its read then stops it with SIGTTIN,
+// and SIGCONT after fg comes back here.
+void enter_raw_mode(int fd) {
+    if (terminal_raw || tcgetpgrp(fd) != getpgrp()) return;
+    if (tcsetattr(fd, TCSANOW, &raw_settings) == 0) terminal_raw = 1;
+}
+
+void leave_raw_mode(int fd) {
+    if (!terminal_raw) return;
+    set_terminal(fd, saved_settings);
+    terminal_raw = 0;
+}
 
 void restore_and_die(int signal_number) {
-    if (changed_terminal_fd >= 0) tcsetattr(changed_terminal_fd, TCSANOW, &saved_settings);
+    if (waiting_fd >= 0) leave_raw_mode(waiting_fd);
     raise(signal_number);  // the handler was reset to the default, which ends the program
 }
 
-// Non-canonical, no echo, no signal keys, for the lifetime of the guard.
+void install(int signal_number, void (*handler)(int), int flags) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+}
+
+void stop_with_terminal_restored(int) {
+    const int saved_errno = errno;
+    const int fd = waiting_fd;
+    if (fd >= 0) leave_raw_mode(fd);
+    install(SIGTSTP, SIG_DFL, 0);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    raise(SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the process stops here until SIGCONT
+    install(SIGTSTP, stop_with_terminal_restored, 0);
+    if (fd >= 0) enter_raw_mode(fd);
+    errno = saved_errno;
+}
+
+void resume_wait(int) {
+    const int saved_errno = errno;
+    if (waiting_fd >= 0) enter_raw_mode(waiting_fd);
+    errno = saved_errno;
+}
+
+constexpr std::size_t handled_count = std::size(restoring_signals) + std::size(job_control_signals);
+
+// Non-canonical, no echo, no signal keys, for the lifetime of the guard, whenever the
+// process has the terminal's foreground.
 struct RawModeGuard {
     int fd = -1;
-    struct sigaction previous[std::size(restoring_signals)];
+    int signals[handled_count] = {};
+    struct sigaction previous[handled_count];
 
     explicit RawModeGuard(int terminal_fd) {
         if (tcgetattr(terminal_fd, &saved_settings) != 0) return;
-        struct sigaction restore = {};
-        restore.sa_handler = restore_and_die;
-        restore.sa_flags = SA_RESETHAND;
-        sigemptyset(&restore.sa_mask);
-        for (std::size_t i = 0; i < std::size(restoring_signals); ++i) {
-            sigaction(restoring_signals[i], nullptr, &previous[i]);
-            // A signal the user had ignored (nohup) stays ignored.
-            if (previous[i].sa_handler != SIG_IGN)
-                sigaction(restoring_signals[i], &restore, nullptr);
+        raw_settings = saved_settings;
+        raw_settings.c_iflag &= ~(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+        raw_settings.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
+        raw_settings.c_cc[VMIN] = 1;
+        raw_settings.c_cc[VTIME] = 0;
+        std::size_t k = 0;
+        for (const int signal_number : restoring_signals) {
+            install_keeping_ignored(k++, signal_number, restore_and_die, SA_RESETHAND);
+        }
+        for (const int signal_number : job_control_signals) {
+            const auto handler =
+                signal_number == SIGTSTP ? stop_with_terminal_restored : resume_wait;
+            install_keeping_ignored(k++, signal_number, handler, 0);
         }
         fd = terminal_fd;
-        changed_terminal_fd = fd;
-        termios raw = saved_settings;
-        raw.c_iflag &= ~(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
-        raw.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(fd, TCSANOW, &raw);
+        waiting_fd = fd;
+        enter_raw_mode(fd);
     }
 
     ~RawModeGuard() {
         if (fd < 0) return;
-        tcsetattr(fd, TCSANOW, &saved_settings);
-        changed_terminal_fd = -1;
-        for (std::size_t i = 0; i < std::size(restoring_signals); ++i) {
-            sigaction(restoring_signals[i], &previous[i], nullptr);
+        sigset_t all, previous_mask;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &previous_mask);  // no handler sees half a restore
+        waiting_fd = -1;
+        leave_raw_mode(fd);
+        for (std::size_t k = 0; k < handled_count; ++k) {
+            sigaction(signals[k], &previous[k], nullptr);
         }
+        sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
     }
 
     RawModeGuard(const RawModeGuard&) = delete;
     RawModeGuard& operator=(const RawModeGuard&) = delete;
+
+  private:
+    // A signal the user had ignored (nohup) stays ignored.
+    void install_keeping_ignored(std::size_t k, int signal_number, void (*handler)(int),
+                                 int flags) {
+        signals[k] = signal_number;
+        sigaction(signal_number, nullptr, &previous[k]);
+        if (previous[k].sa_handler != SIG_IGN) install(signal_number, handler, flags);
+    }
 };
 
 bool read_byte(int fd, unsigned char& byte) {
@@ -137,6 +216,7 @@ int read_sequence_code(int fd, unsigned char first) {
 }
 
 int read_terminal_key(KeyReader& keys) {
+    flush_output();  // everything printed so far is on the screen before the wait
     const RawModeGuard guard(keys.fd);
     unsigned char byte;
     if (!read_byte(keys.fd, byte)) {

@@ -1,6 +1,7 @@
 // The only writer of file descriptors 1 and 2.
 #include "standard_output.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,14 +18,37 @@ constexpr int output_fd = 1;
 
 detail::StandardOutput& out = detail::standard_output;
 
+// Lost output is never reported as success: the first failed write ends the program, with
+// one line on standard error, before any more input is read or key awaited.
+[[noreturn]] void end_on_write_error(int error) {
+    char line[160] = "kiro: write error: ";
+    std::strncat(line, std::strerror(error), sizeof line - std::strlen(line) - 2);
+    std::strcat(line, "\n");
+    [[maybe_unused]] const ssize_t ignored = write(2, line, std::strlen(line));
+    std::exit(1);
+}
+
+// A parent may hand over a non-blocking descriptor; wait until it takes more.
+void wait_until_writable() {
+    pollfd writable = {output_fd, POLLOUT, 0};
+    while (poll(&writable, 1, -1) < 0) {
+        if (errno != EINTR) end_on_write_error(errno);
+    }
+}
+
 void write_all(const char* data, std::size_t size) {
-    while (size > 0 && out.write_error == 0) {
+    while (size > 0) {
         const ssize_t written = write(output_fd, data, size);
-        if (written == 0) out.write_error = EIO;  // no progress: stop rather than spin
-        if (written < 0 && errno != EINTR) out.write_error = errno;
-        if (written <= 0) continue;
-        data += written;
-        size -= static_cast<std::size_t>(written);
+        if (written > 0) {
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        } else if (written == 0) {
+            end_on_write_error(EIO);  // no progress: stop rather than spin
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            wait_until_writable();
+        } else if (errno != EINTR) {
+            end_on_write_error(errno);
+        }
     }
 }
 
@@ -36,8 +60,9 @@ bool output_is_terminal() {
 }
 
 void flush_output() {
-    write_all(out.buffer, out.used);
+    const std::size_t used = out.used;
     out.used = 0;
+    write_all(out.buffer, used);
 }
 
 void write_output(std::string_view text) {
@@ -51,13 +76,6 @@ void write_output(std::string_view text) {
 
 void end_program(int status) {
     flush_output();
-    if (out.write_error != 0) {
-        char line[160] = "kiro: write error: ";
-        std::strncat(line, std::strerror(out.write_error), sizeof line - std::strlen(line) - 2);
-        std::strcat(line, "\n");
-        [[maybe_unused]] const ssize_t ignored = write(2, line, std::strlen(line));
-        status = 1;
-    }
     std::exit(status);
 }
 

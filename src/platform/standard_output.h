@@ -13,7 +13,6 @@ void flush_output();
 namespace detail {
 struct StandardOutput {
     int terminal = -1;  // not yet asked
-    int write_error = 0;
     std::size_t used = 0;
     char buffer[1 << 16];
 };
@@ -35,8 +34,8 @@ inline void commit_output(std::size_t used) {
     if (out.terminal != 0 && output_is_terminal()) flush_output();
 }
 
-// Flushes standard output and ends the program. A failed write turns any status into 1,
-// with one line on standard error, so that lost output is never reported as success.
+// Flushes standard output and ends the program. A write that fails, here or before, ends
+// it at once with status 1 and one line on standard error.
 [[noreturn]] void end_program(int status);
 
 }  // namespace kiro

@@ -94,15 +94,14 @@ LineRead copy_line(TextFile& file, std::span<char> kept, std::size_t& length) {
 }  // namespace
 
 bool open_text_file(TextFile& file, const char* name) {
-    file.fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A FIFO's open waits for its writer, as with any Unix tool.
+    file.fd = open(name, O_RDONLY | O_CLOEXEC);
     if (file.fd < 0) return false;
     struct stat status;
     if (fstat(file.fd, &status) != 0 || S_ISDIR(status.st_mode)) {
         close_text_file(file);
         return false;
     }
-    // Non-blocking was only for the open; reads wait for data as usual.
-    fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
     file.ended = false;
     file.next = file.filled = file.plain_end = 0;
     return true;

@@ -19,8 +19,8 @@ struct TextFile {
 
 enum class LineRead { none, whole, cut };
 
-// False when the name cannot be opened for reading or names a directory. A FIFO without
-// a writer reads as an empty file instead of blocking the open.
+// False when the name cannot be opened for reading or names a directory. A FIFO's open
+// waits for a writer.
 bool open_text_file(TextFile& file, const char* name);
 void close_text_file(TextFile& file);
 

@@ -97,31 +97,6 @@ TEST(HostileInput, AnUnreadableFileIsAFileError) {
     EXPECT_EQ(result.status, 1);
 }
 
-TEST(HostileInput, AFifoIsReadWithOrWithoutAWriter) {
-    const std::string path = temporary_file("fifo-name", "");
-    unlink(path.c_str());
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    const RunResult lonely = run_kiro({path});  // no writer: an empty file, not a hang
-    EXPECT_EQ(lonely.out, "\n");
-    EXPECT_EQ(lonely.status, 0);
-
-    // A writer that is waiting in its open counts as present when kiro opens the FIFO.
-    std::thread writer([&] {
-        const int fd = open(path.c_str(), O_WRONLY);
-        const std::string record = ":01010000C9FF\n";
-        [[maybe_unused]] const ssize_t written = write(fd, record.data(), record.size());
-        close(fd);
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const RunResult fed = run_kiro({path});
-    close(
-        open(path.c_str(), O_RDONLY | O_NONBLOCK));  // frees the writer, should kiro have missed it
-    writer.join();
-    EXPECT_EQ(fed.out, "\n 00100 : C9       : RET \n");
-    EXPECT_EQ(fed.status, 0);
-    unlink(path.c_str());
-}
-
 TEST(HostileInput, FileModeReportsAFailedWrite) {
     KiroRun run;
     run.arguments = {temporary_file("write-error.hex", ":01010000C9FF\n")};

@@ -91,17 +91,5 @@ TEST(TextFile, DirectoriesAndMissingFilesDoNotOpen) {
     EXPECT_FALSE(open_text_file(*file, "/nonexistent/file.hex"));
 }
 
-TEST(TextFile, AFifoWithoutAWriterReadsAsEmptyInsteadOfBlocking) {
-    const std::string path = "/tmp/kiro-fifo-" + std::to_string(getpid());
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    auto file = std::make_unique<TextFile>();
-    ASSERT_TRUE(open_text_file(*file, path.c_str()));
-    char kept[8];
-    std::string_view line;
-    EXPECT_EQ(read_line(*file, kept, line), LineRead::none);
-    close_text_file(*file);
-    unlink(path.c_str());
-}
-
 }  // namespace
 }  // namespace kiro

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -41,10 +42,28 @@ std::string read_all(int fd) {
     return content;
 }
 
+void set_limit(int resource, long limit) {
+    if (limit < 0) return;
+    const rlimit value = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    setrlimit(resource, &value);
+}
+
 }  // namespace
 
 RunResult run_kiro(const KiroRun& run) {
-    const int input = memory_file(run.input);
+    int held[2] = {-1, -1};
+    if (run.hold_input) {
+        if (pipe(held) != 0) throw std::runtime_error("pipe failed");
+        if (write(held[1], run.input.data(), run.input.size()) !=
+            static_cast<ssize_t>(run.input.size()))
+            throw std::runtime_error("held input write failed");
+    }
+    int gone[2] = {-1, -1};
+    if (run.output_reader_gone) {
+        if (pipe(gone) != 0) throw std::runtime_error("pipe failed");
+        close(gone[0]);
+    }
+    const int input = run.hold_input ? held[0] : memory_file(run.input);
     const int output = memory_file("");
     const int errors = memory_file("");
     std::vector<char*> argv;
@@ -57,8 +76,11 @@ RunResult run_kiro(const KiroRun& run) {
     const pid_t child = fork();
     if (child == 0) {
         dup2(input, 0);
+        if (run.close_input) close(0);
         if (run.close_output) {
             close(1);
+        } else if (run.output_reader_gone) {
+            dup2(gone[1], 1);
         } else if (!run.output_path.empty()) {
             const int fd = open(run.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);
@@ -66,11 +88,16 @@ RunResult run_kiro(const KiroRun& run) {
             dup2(output, 1);
         }
         dup2(errors, 2);
+        if (run.ignore_sigpipe) signal(SIGPIPE, SIG_IGN);
+        set_limit(RLIMIT_FSIZE, run.file_size_limit);
+        set_limit(RLIMIT_STACK, run.stack_limit);
         if (run.as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(126);
         execv(argv[0], argv.data());
         _exit(127);
     }
+    if (run.output_reader_gone) close(gone[1]);
+    if (run.while_running) run.while_running(child);
     RunResult result;
     int status = 0;
     const auto deadline =
@@ -90,6 +117,7 @@ RunResult run_kiro(const KiroRun& run) {
     result.out = read_all(output);
     result.err = read_all(errors);
     close(input);
+    if (run.hold_input) close(held[1]);
     close(output);
     close(errors);
     return result;
@@ -100,6 +128,11 @@ RunResult run_kiro(std::vector<std::string> arguments, std::string input) {
     run.arguments = std::move(arguments);
     run.input = std::move(input);
     return run_kiro(run);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 std::string temporary_file(const std::string& name, const std::string& content) {

@@ -1,0 +1,327 @@
+// The program as shells and parent processes leave it: closed or non-blocking standard
+// descriptors, pipes whose reader goes away, limits, FIFOs, job control and signals.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+
+#include "support/run_program.h"
+#include "support/terminal.h"
+
+namespace kiro_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Records of 255 NOPs: the file is larger than the reader's 64 KiB block and its listing
+// larger than the output buffer.
+std::string many_records(int count) {
+    std::string file;
+    for (int k = 0; k < count; ++k) file += ":FF000000" + std::string(2 * 255, '0') + "FF\n";
+    return file + ":00000001FF\n";
+}
+
+const std::string big_file = temporary_file("big.hex", many_records(300));
+const std::string small_file = temporary_file("small.hex", ":01010000C9FF\n:00000001FF\n");
+
+// The listing with keys from an empty file, as with < /dev/null.
+const std::string& big_listing() {
+    static const std::string listing = run_kiro({big_file}).out;
+    return listing;
+}
+
+struct FaultCase {
+    const char* name;
+    std::function<void(KiroRun&)> arrange;
+    int status;
+    bool whole_listing;  // the output is the whole listing of the big file
+    std::string err;
+};
+
+TEST(ProcessFaults, EachEndsAsAUnixFilterWould) {
+    ASSERT_GT(big_listing().size(), std::size_t{1} << 20);
+    const std::string output_file = temporary_file("limited.out", "");
+    const FaultCase cases[] = {
+        {"standard input closed: every wait goes on, nothing of the file read as keys",
+         [](KiroRun& run) { run.close_input = true; }, 0, true, ""},
+        {"a stack of 60 KiB", [](KiroRun& run) { run.stack_limit = 60 * 1024; }, 0, true, ""},
+        {"reader gone: SIGPIPE ends the program silently",
+         [](KiroRun& run) { run.output_reader_gone = true; }, 128 + SIGPIPE, false, ""},
+        {"reader gone with SIGPIPE ignored: a write error",
+         [](KiroRun& run) {
+             run.output_reader_gone = true;
+             run.ignore_sigpipe = true;
+         },
+         1, false, "kiro: write error: Broken pipe\n"},
+        {"file size limit: a write error, not SIGXFSZ",
+         [&](KiroRun& run) {
+             run.output_path = output_file;
+             run.file_size_limit = 1000;
+         },
+         1, false, "kiro: write error: File too large\n"},
+        {"a failed write ends the run before the next key is awaited",
+         [](KiroRun& run) {
+             run.output_path = "/dev/full";
+             run.input = std::string(200, 'x');  // then the held pipe has no more keys
+             run.hold_input = true;
+             run.timeout_seconds = 5;
+         },
+         1, false, "kiro: write error: No space left on device\n"},
+    };
+    for (const FaultCase& fault : cases) {
+        SCOPED_TRACE(fault.name);
+        KiroRun run;
+        run.arguments = {big_file};
+        fault.arrange(run);
+        const RunResult result = run_kiro(run);
+        EXPECT_FALSE(result.timed_out);
+        EXPECT_EQ(result.status, fault.status);
+        EXPECT_EQ(result.err, fault.err);
+        if (fault.whole_listing) {
+            EXPECT_TRUE(result.out == big_listing());
+        }
+    }
+}
+
+TEST(ProcessFaults, NonBlockingOutputDeliversEveryByteInOrder) {
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    fcntl(pipe_ends[1], F_SETFL, fcntl(pipe_ends[1], F_GETFL) | O_NONBLOCK);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null_device = open("/dev/null", O_RDONLY);
+        dup2(null_device, 0);
+        dup2(pipe_ends[1], 1);
+        close(pipe_ends[0]);
+        execl(KIRO_BINARY, KIRO_BINARY, big_file.c_str(), nullptr);
+        _exit(127);
+    }
+    close(pipe_ends[1]);
+    // Nothing is read until the pipe is full (within a page), and then in pieces smaller than
+    // the program's writes, so that its writes meet a full pipe and EAGAIN.
+    const int nearly_full = fcntl(pipe_ends[0], F_GETPIPE_SZ) - 4096;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    int queued = 0;
+    while (queued < nearly_full && Clock::now() < deadline) {
+        ioctl(pipe_ends[0], FIONREAD, &queued);
+    }
+    std::string out;
+    char block[4096];
+    for (ssize_t count; (count = read(pipe_ends[0], block, sizeof block)) > 0;) {
+        out.append(block, static_cast<std::size_t>(count));
+    }
+    close(pipe_ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(out == big_listing()) << out.size() << " of " << big_listing().size();
+}
+
+// A writer for the FIFO once the process sleeps in a system call (its open, here): a reader
+// is there then only if the open waits. -1 once the process has ended.
+int open_when_asleep(const std::string& fifo, pid_t process) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    const std::string stat_path = "/proc/" + std::to_string(process) + "/stat";
+    while (Clock::now() < deadline) {
+        const std::string stat = read_file(stat_path);
+        const std::size_t name_end = stat.rfind(')');
+        if (name_end == std::string::npos || stat.compare(name_end + 2, 1, "Z") == 0) return -1;
+        if (stat.compare(name_end + 2, 1, "S") != 0) continue;
+        const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) return fd;
+    }
+    return -1;
+}
+
+TEST(ProcessFaults, AFifoWhoseWriterComesLaterIsListedWhole) {
+    const std::string path = temporary_file("late-writer.hex", "");
+    unlink(path.c_str());
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    KiroRun run;
+    run.arguments = {path};
+    bool written = false;
+    run.while_running = [&](pid_t kiro) {
+        const int fd = open_when_asleep(path, kiro);
+        if (fd < 0) return;
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        const std::string records = ":01010000C9FF\n:0101010000FF\n:00000001FF\n";
+        written = write(fd, records.data(), records.size()) == static_cast<ssize_t>(records.size());
+        close(fd);
+    };
+    const RunResult result = run_kiro(run);
+    EXPECT_TRUE(written) << "kiro was not waiting for the writer";
+    EXPECT_EQ(result.out, "\n 00100 : C9       : RET \n 00101 : 00       : NOP    \n");
+    EXPECT_EQ(result.status, 0);
+    unlink(path.c_str());
+}
+
+// On a terminal.
+
+TEST(ProcessFaults, OutputIsWrittenBeforeEachWaitForATerminalKey) {
+    const std::string output = temporary_file("piped-screen.out", "");
+    Terminal terminal = start_on_terminal({small_file}, output);
+    ASSERT_TRUE(wait_for_key_wait(terminal));
+    EXPECT_EQ(read_file(output), "\n 00100 : C9       : RET \n");
+    press(terminal, "\x1b");
+    EXPECT_EQ(finish(terminal), 0);
+    close_terminal(terminal);
+}
+
+const std::string five_records =
+    ":01010000C9FF\n:0101010000FF\n:0101020076FF\n:01010300F3FF\n:01010400FBFF\n:00000001FF\n";
+
+TEST(ProcessFaults, TwoEscapesInOneBurstAreTwoPressesOfEscape) {
+    Terminal terminal = start_on_terminal({temporary_file("burst.hex", five_records)});
+    press(terminal, "\x1b\x1b");
+    EXPECT_EQ(finish(terminal), 0);
+    EXPECT_EQ(terminal.screen.find("NOP"), std::string::npos);
+    termios after;
+    ASSERT_EQ(tcgetattr(terminal.slave, &after), 0);
+    EXPECT_TRUE(same_settings(terminal.before, after));
+    close_terminal(terminal);
+}
+
+TEST(ProcessFaults, EverySignalThatEndsAWaitRestoresTheTerminalFirst) {
+    const std::string file = temporary_file("signals.hex", five_records);
+    for (const int signal_number :
+         {SIGUSR1, SIGUSR2, SIGALRM, SIGABRT, SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        Terminal terminal = start_on_terminal({file});
+        ASSERT_TRUE(wait_for(terminal, "RET"));
+        ASSERT_TRUE(wait_for_key_wait(terminal));
+        kill(terminal.child, signal_number);
+        EXPECT_EQ(finish(terminal), 128 + signal_number);
+        termios after;
+        ASSERT_EQ(tcgetattr(terminal.slave, &after), 0);
+        EXPECT_TRUE(same_settings(terminal.before, after));
+        close_terminal(terminal);
+    }
+}
+
+// A small job-control shell: a session of its own on a new terminal, kiro in a process
+// group of its own. Runs in a child process and gives what went wrong, "" when nothing did.
+using ShellScript = std::function<std::string(Terminal&, pid_t kiro)>;
+
+std::string run_in_job_control_shell(const std::string& file, bool kiro_in_foreground,
+                                     const ShellScript& script) {
+    int report[2];
+    if (pipe(report) != 0) return "pipe failed";
+    const pid_t shell = fork();
+    if (shell == 0) {
+        close(report[0]);
+        Terminal terminal;
+        std::string failure;
+        if (openpty(&terminal.master, &terminal.slave, nullptr, nullptr, nullptr) != 0 ||
+            setsid() < 0 || ioctl(terminal.slave, TIOCSCTTY, 0) != 0) {
+            failure = "no terminal";
+        } else {
+            signal(SIGTTOU, SIG_IGN);  // as a shell does, to hand the terminal around
+            tcgetattr(terminal.slave, &terminal.before);
+            const pid_t kiro = fork();
+            if (kiro == 0) {
+                setpgid(0, 0);
+                signal(SIGTTOU, SIG_DFL);
+                dup2(terminal.slave, 0);
+                dup2(terminal.slave, 1);
+                dup2(terminal.slave, 2);
+                close(terminal.master);
+                execl(KIRO_BINARY, KIRO_BINARY, file.c_str(), nullptr);
+                _exit(127);
+            }
+            setpgid(kiro, kiro);
+            if (kiro_in_foreground) tcsetpgrp(terminal.slave, kiro);
+            terminal.child = kiro;
+            failure = script(terminal, kiro);
+            kill(kiro, SIGKILL);
+        }
+        [[maybe_unused]] const ssize_t written = write(report[1], failure.data(), failure.size());
+        _exit(0);
+    }
+    close(report[1]);
+    std::string failure;
+    char block[512];
+    for (ssize_t count; (count = read(report[0], block, sizeof block)) > 0;) {
+        failure.append(block, static_cast<std::size_t>(count));
+    }
+    close(report[0]);
+    waitpid(shell, nullptr, 0);
+    return failure;
+}
+
+// The next change of kiro's state: stopped (and by which signal) or ended.
+int next_state(Terminal& terminal, pid_t kiro) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    int status = 0;
+    while (waitpid(kiro, &status, WNOHANG | WUNTRACED) == 0) {
+        read_screen(terminal);
+        if (Clock::now() > deadline) return -1;
+    }
+    return status;
+}
+
+std::string settings_differ(const Terminal& terminal, const char* when) {
+    termios now;
+    tcgetattr(terminal.slave, &now);
+    return same_settings(terminal.before, now) ? "" : std::string("settings changed ") + when;
+}
+
+// Gives the terminal to kiro, continues it, and ends its listing with a key and Escape.
+std::string continue_and_finish(Terminal& terminal, pid_t kiro) {
+    tcsetpgrp(terminal.slave, kiro);
+    kill(kiro, SIGCONT);
+    if (!wait_for_key_wait(terminal)) return "no raw wait after SIGCONT";
+    if (write(terminal.master, "x", 1) != 1) return "key not written";
+    if (!wait_for(terminal, "NOP")) return "the key did not go on to the next record";
+    if (!wait_for_key_wait(terminal)) return "no second wait";
+    if (write(terminal.master, "\x1b", 1) != 1) return "Escape not written";
+    const int status = next_state(terminal, kiro);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "Escape did not end the listing";
+    if (terminal.screen.find("HALT") != std::string::npos) return "listed past Escape";
+    if (terminal.screen.find("^[") != std::string::npos) return "Escape echoed";
+    tcsetpgrp(terminal.slave, getpgrp());
+    return settings_differ(terminal, "after the end");
+}
+
+TEST(ProcessFaults, StoppedDuringAWaitTheTerminalGoesBackAndRawAgainOnResuming) {
+    const std::string file = temporary_file("stopped.hex", five_records);
+    EXPECT_EQ(run_in_job_control_shell(file, true,
+                                       [](Terminal& terminal, pid_t kiro) -> std::string {
+                                           if (!wait_for_key_wait(terminal)) return "no wait";
+                                           kill(kiro, SIGTSTP);
+                                           const int status = next_state(terminal, kiro);
+                                           if (!WIFSTOPPED(status)) return "not stopped";
+                                           tcsetpgrp(terminal.slave, getpgrp());
+                                           std::string failure =
+                                               settings_differ(terminal, "while stopped");
+                                           if (!failure.empty()) return failure;
+                                           return continue_and_finish(terminal, kiro);
+                                       }),
+              "");
+}
+
+TEST(ProcessFaults, ABackgroundJobLeavesTheTerminalAloneUntilItIsInTheForeground) {
+    const std::string file = temporary_file("background.hex", five_records);
+    EXPECT_EQ(run_in_job_control_shell(file, false,
+                                       [](Terminal& terminal, pid_t kiro) -> std::string {
+                                           const int status = next_state(terminal, kiro);
+                                           if (!WIFSTOPPED(status) || WSTOPSIG(status) != SIGTTIN)
+                                               return "not stopped by its read";
+                                           std::string failure =
+                                               settings_differ(terminal, "by a background job");
+                                           if (!failure.empty()) return failure;
+                                           return continue_and_finish(terminal, kiro);
+                                       }),
+              "");
+}
+
+}  // namespace
+}  // namespace kiro_test
