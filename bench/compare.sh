@@ -5,12 +5,12 @@
 #
 #   bench/compare.sh [RUNS] [PASSES]     (defaults: 5 runs, 390 passes of 64 KiB, ~70 MB)
 #
-# Needs build/kiro, python3, and for the others Debian's binutils-z80 and z80dasm.
+# Needs build/kiro (or KIRO=path), python3, and for the others Debian's binutils-z80 and z80dasm.
 set -euo pipefail
 runs=${1:-5}
 passes=${2:-390}
 root=$(cd "$(dirname "$0")/.." && pwd)
-kiro=$root/build/kiro
+kiro=${KIRO:-$root/build/kiro}  # KIRO=path compares another build
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

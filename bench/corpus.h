@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "decoder/decoder.h"
+#include "kiro/decoder.h"
 
 namespace kiro_bench {
 

@@ -1,22 +1,17 @@
-# Installing: the program and its man page, and the decoder as a static library with its
-# headers and a CMake package, so that find_package(kiro) gives kiro::decoder.
+# Installing: the program and its man page, and the decoder library (static, or shared with
+# BUILD_SHARED_LIBS) with its headers, a CMake package (find_package(kiro) gives
+# kiro::decoder) and a pkg-config file.
 include(CMakePackageConfigHelpers)
 
 install(TARGETS kiro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES man/kiro.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The chief header and what it includes, as <kiro/decoder.h>.
-install(FILES
-  src/decoder/decoder.h
-  src/decoder/hex_text.h
-  src/decoder/instruction_text.h
-  src/decoder/lengths.h
-  src/decoder/page_operations.h
-  src/decoder/text_template.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kiro)
-
 set(KIRO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kiro)
-install(TARGETS kiro_decoder EXPORT kiroTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS kiro_decoder EXPORT kiroTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT kiroTargets NAMESPACE kiro:: DESTINATION ${KIRO_CMAKE_DIR})
 configure_package_config_file(cmake/kiroConfig.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/kiroConfig.cmake
   INSTALL_DESTINATION ${KIRO_CMAKE_DIR})
@@ -24,6 +19,12 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/kiroConfigVersion.c
   COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiroConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/kiroConfigVersion.cmake
   DESTINATION ${KIRO_CMAKE_DIR})
+
+# pkg-config: the prefix is found from the .pc file's own place, so that the tree can be
+# installed anywhere. A static library needs the C++ runtime behind it.
+file(RELATIVE_PATH KIRO_PC_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+configure_file(cmake/kiro.pc.in ${CMAKE_CURRENT_BINARY_DIR}/kiro.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiro.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # cpack -G DEB
 set(CPACK_PACKAGE_NAME kiro)

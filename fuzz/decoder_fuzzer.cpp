@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/entry.h"
-#include "decoder/decoder.h"
+#include "kiro/decoder.h"
 #include "discard_output.h"
 #include "platform/standard_output.h"
 

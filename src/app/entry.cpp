@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "app/fail.h"
-#include "decoder/decoder.h"
+#include "kiro/decoder.h"
 #include "listing/hex_listing.h"
 #include "platform/standard_output.h"
 

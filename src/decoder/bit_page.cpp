@@ -1,4 +1,5 @@
-// The CB page: shifts and rotates, BIT, RES and SET on a register or (HL).
+// The CB page: shifts and rotates, BIT, RES and SET on a register or (HL), and their
+// T-states.
 #include "hex_text.h"
 #include "pages.h"
 #include "text_template.h"
@@ -15,8 +16,14 @@ constexpr TextTemplate bit_template(std::uint8_t b1) {
     return build_template(bit_operation_pieces[group], bit_digit(y), ",", register_name(r));
 }
 
+// (HL) takes 15, or 12 to test a bit; a register 8.
+constexpr InstructionFacts bit_facts(std::uint8_t b1) {
+    if ((b1 & 7) != 6) return takes(8);
+    return takes(b1 >> 6 == 1 ? 12 : 15);
+}
+
 }  // namespace
 
-extern constexpr std::array<TextTemplate, 256> detail::bit_templates = make_templates(bit_template);
+extern constexpr Page detail::bit_page = make_page(bit_template, bit_facts, 2);
 
 }  // namespace kiro

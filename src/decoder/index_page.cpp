@@ -1,4 +1,5 @@
-// The DD and FD pages, one set of rules for IX and IY, and their DDCB/FDCB bit forms.
+// The DD and FD pages, one set of rules for IX and IY, and their DDCB/FDCB bit forms:
+// texts and T-states.
 #include "hex_text.h"
 #include "pages.h"
 #include "text_template.h"
@@ -14,9 +15,17 @@ constexpr std::string_view indexed_open(IndexRegister index) {
     return index == IndexRegister::ix ? "(IX+" : "(IY+";
 }
 
+// DD CB d op: the text is chosen by op, the fourth byte, on the bit forms' page.
+constexpr TextTemplate make_bit_forms_entry() {
+    TextTemplate form = unknown_template;
+    form.last_byte = 3;
+    return form;
+}
+
 constexpr TextTemplate index_template(IndexRegister index, std::uint8_t b1) {
     const std::string_view name = index_register_name(index), open = indexed_open(index);
     switch (b1) {
+        case 0xCB: return make_bit_forms_entry();
         case 0x21: return build_template(" LD    ", name, ",", nn);
         case 0x22: return build_template(" LD    (", nn, "),", name);
         case 0x23: return build_template(" INC   ", name);
@@ -59,18 +68,47 @@ constexpr TextTemplate index_bit_template(IndexRegister index, std::uint8_t oper
     return build_template(bit_operation_pieces[group], bit_digit(y), ",", open, displacement, ")");
 }
 
+constexpr InstructionFacts index_facts(std::uint8_t b1) {
+    switch (b1) {
+        case 0x21: return takes(14);
+        case 0x22:
+        case 0x2A: return takes(20);
+        case 0x23:
+        case 0x2B:
+        case 0xF9: return takes(10);
+        case 0x34:
+        case 0x35:
+        case 0xE3: return takes(23);
+        case 0xE1: return takes(14);
+        case 0xE5: return takes(15);
+        case 0xE9: return branch(Flow::jump, Target::none, 8);  // JP (IX)
+        default: break;
+    }
+    if ((b1 & 0xCF) == 0x09) return takes(15);  // ADD IX,rp
+    return takes(19);                           // every form with (IX+d)
+}
+
+// BIT b,(IX+d) takes 20; the others write the byte back, 23.
+constexpr InstructionFacts index_bit_facts(std::uint8_t operation) {
+    return takes(operation >> 6 == 1 ? 20 : 23);
+}
+
+constexpr Page make_index_page(IndexRegister index) {
+    return make_page([index](std::uint8_t b1) { return index_template(index, b1); }, index_facts,
+                     2);
+}
+
+constexpr Page make_index_bit_page(IndexRegister index) {
+    return make_page([index](std::uint8_t operation) { return index_bit_template(index, operation); },
+                     index_bit_facts, 4);
+}
+
 }  // namespace
 
-extern constexpr std::array<TextTemplate, 256> detail::index_templates[2] = {
-    make_templates([](std::uint8_t b1) { return index_template(IndexRegister::ix, b1); }),
-    make_templates([](std::uint8_t b1) { return index_template(IndexRegister::iy, b1); }),
-};
+extern constexpr Page detail::index_pages[2] = {make_index_page(IndexRegister::ix),
+                                                 make_index_page(IndexRegister::iy)};
 
-extern constexpr std::array<TextTemplate, 256> detail::index_bit_templates[2] = {
-    make_templates(
-        [](std::uint8_t operation) { return index_bit_template(IndexRegister::ix, operation); }),
-    make_templates(
-        [](std::uint8_t operation) { return index_bit_template(IndexRegister::iy, operation); }),
-};
+extern constexpr Page detail::index_bit_pages[2] = {make_index_bit_page(IndexRegister::ix),
+                                                     make_index_bit_page(IndexRegister::iy)};
 
 }  // namespace kiro

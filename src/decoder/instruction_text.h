@@ -1,4 +1,4 @@
-// The instruction text: a small fixed-capacity value, so decoding never allocates.
+// Building instruction texts from pieces, at compile time.
 #pragma once
 
 #include <algorithm>
@@ -6,20 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kiro/decoder.h"
+
 namespace kiro {
-
-struct InstructionText {
-    // The longest text any page builds has 17 characters; 19 leaves room.
-    static constexpr std::size_t capacity = 19;
-
-    char chars[capacity] = {};
-    std::uint8_t length = 0;
-
-    constexpr std::string_view view() const { return {chars, length}; }
-    friend bool operator==(const InstructionText& text, std::string_view other) {
-        return text.view() == other;
-    }
-};
 
 // Adds the piece behind the target's text; a piece that would overflow is cut.
 constexpr void append_text(InstructionText& target, std::string_view piece) {

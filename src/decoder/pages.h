@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "page_operations.h"
+#include "page_tables.h"
 
 namespace kiro {
 

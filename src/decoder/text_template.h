@@ -52,8 +52,12 @@ struct alignas(32) TextTemplate {
     InstructionText text;
     std::uint8_t patch_count = 0;
     bool is_prefix = false;  // on the unprefixed page: CB, DD, ED or FD hand over to a page
-    Patch patches[2];        // two digit pairs at the most: nn, e, or d and n
+    // The last instruction byte that the text shows (0 for the opcode alone): what the
+    // instruction's length is made from.
+    std::uint8_t last_byte = 0;
+    Patch patches[2];  // two digit pairs at the most: nn, e, or d and n
 };
+static_assert(sizeof(TextTemplate) == 32);
 
 // Operand markers for build_template.
 struct ByteOperand {
@@ -74,6 +78,8 @@ constexpr void add_piece(TextTemplate& form, std::string_view piece) {
 constexpr void add_piece(TextTemplate& form, char piece) { append_text(form.text, piece); }
 constexpr void add_digits(TextTemplate& form, Source source, DigitTable table) {
     form.patches[form.patch_count++] = {form.text.length, source, table};
+    const auto byte = static_cast<std::uint8_t>(1 + static_cast<int>(source) / 8);
+    if (byte > form.last_byte) form.last_byte = byte;
     append_text(form.text, "00");
 }
 constexpr void add_piece(TextTemplate& form, ByteOperand operand) {
@@ -100,15 +106,6 @@ constexpr TextTemplate build_template(std::string_view leading, const Pieces&...
 }
 
 inline constexpr TextTemplate unknown_template = build_template(unknown_instruction);
-
-template <typename Rule>
-constexpr std::array<TextTemplate, 256> make_templates(Rule rule) {
-    std::array<TextTemplate, 256> templates{};
-    for (int value = 0; value < 256; ++value) {
-        templates[value] = rule(static_cast<std::uint8_t>(value));
-    }
-    return templates;
-}
 
 namespace detail {
 inline void apply_patch(char* text, const Patch& patch, std::uint32_t operands) {

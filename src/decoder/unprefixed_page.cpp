@@ -1,5 +1,5 @@
-// The unprefixed page: every opcode but the four prefixes, by the fields x, y, z, p, q.
-#include "decoder.h"
+// The unprefixed page: every opcode but the four prefixes, by the fields x, y, z, p, q:
+// texts and T-states.
 #include "hex_text.h"
 #include "pages.h"
 #include "text_template.h"
@@ -105,10 +105,63 @@ constexpr TextTemplate unprefixed_template(std::uint8_t op) {
     }
 }
 
+// T-states, by the same fields.
+constexpr InstructionFacts quadrant_0_facts(std::uint8_t y, std::uint8_t z) {
+    const bool q = y & 1;
+    switch (z) {
+        case 0:
+            if (y == 2) return branch_if(Flow::jump, Target::relative, 8, 13);  // DJNZ
+            if (y == 3) return branch(Flow::jump, Target::relative, 12);        // JR e
+            if (y > 3) return branch_if(Flow::jump, Target::relative, 7, 12);   // JR cc,e
+            return takes(4);
+        case 1: return takes(q ? 11 : 10);
+        case 2: return takes(y < 4 ? 7 : y < 6 ? 16 : 13);  // via (BC)/(DE), (nn) with HL, with A
+        case 3: return takes(6);
+        case 4:
+        case 5: return takes(y == 6 ? 11 : 4);
+        case 6: return takes(y == 6 ? 10 : 7);
+        default: return takes(4);
+    }
+}
+
+constexpr InstructionFacts quadrant_3_facts(std::uint8_t y, std::uint8_t z) {
+    const std::uint8_t p = y >> 1;
+    const bool q = y & 1;
+    switch (z) {
+        case 0: return branch_if(Flow::ret, Target::none, 5, 11);
+        case 1:
+            if (!q) return takes(10);                            // POP
+            if (p == 0) return branch(Flow::ret, Target::none, 10);  // RET
+            if (p == 2) return branch(Flow::jump, Target::none, 4);  // JP (HL)
+            return takes(p == 1 ? 4 : 6);
+        case 2: return branch_if(Flow::jump, Target::absolute, 10, 10);
+        case 3: {
+            constexpr int counts[8] = {10, 0, 11, 11, 19, 4, 4, 4};
+            if (y == 0) return branch(Flow::jump, Target::absolute, 10);
+            return takes(counts[y]);
+        }
+        case 4: return branch_if(Flow::call, Target::absolute, 10, 17);
+        case 5:
+            if (!q) return takes(11);  // PUSH
+            return branch(Flow::call, Target::absolute, 17);
+        case 6: return takes(7);
+        default: return branch(Flow::restart, Target::restart, 11);
+    }
+}
+
+constexpr InstructionFacts unprefixed_facts(std::uint8_t op) {
+    const std::uint8_t x = op >> 6, y = (op >> 3) & 7, z = op & 7;
+    switch (x) {
+        case 0: return quadrant_0_facts(y, z);
+        case 1: return takes(op == 0x76 || (y != 6 && z != 6) ? 4 : 7);  // through (HL): 7
+        case 2: return takes(z == 6 ? 7 : 4);
+        default: return quadrant_3_facts(y, z);
+    }
+}
+
 }  // namespace
 
-// The table decode_instruction reads inline.
-extern constexpr std::array<TextTemplate, 256> detail::unprefixed_templates =
-    make_templates(unprefixed_template);
+extern constexpr Page detail::unprefixed_page =
+    make_page(unprefixed_template, unprefixed_facts, 1);
 
 }  // namespace kiro

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "app/fail.h"
-#include "decoder/decoder.h"
+#include "decoder/fast.h"
 #include "decoder/hex_text.h"
 #include "platform/standard_output.h"
 
@@ -24,7 +24,7 @@ constexpr int unfinished_analysis_error = 3;
 constexpr int format_error = 2;
 
 // The instruction in progress; it survives from one record to the next.
-struct Instruction {
+struct PendingInstruction {
     std::array<std::uint8_t, 4> bytes{};
     int length = 0;
     std::int32_t address = 0;
@@ -35,7 +35,7 @@ struct Instruction {
 
 // A field past the end of the line's text reads as 0.
 int field_at(std::string_view line, std::size_t position) {
-    return position < line.size() ? hex_pair_value({line.data() + position, line.size() - position})
+    return position < line.size() ? fast::hex_pair_value({line.data() + position, line.size() - position})
                                   : 0;
 }
 
@@ -43,7 +43,7 @@ constexpr std::size_t longest_listing_line = 19 + InstructionText::capacity + 2;
 
 // " 00100 : 3E01     : LD    A,01 \n": the address in five digits, the bytes in a field
 // of eight characters, the text. Built in place with copies of fixed size.
-void print_listing_line(const Instruction& instruction) {
+void print_listing_line(const PendingInstruction& instruction) {
     char* line = output_space(longest_listing_line);
     const auto address = static_cast<std::uint16_t>(instruction.address);
     std::memcpy(line, " 0", 2);
@@ -59,7 +59,7 @@ void print_listing_line(const Instruction& instruction) {
     std::memcpy(line + 17, separators.data() + 11, 2);
     const auto [op, b1, b2, b3] = instruction.bytes;
     constexpr std::size_t text_column = 19;
-    const std::size_t length = write_instruction_text(line + text_column, op, b1, b2, b3);
+    const std::size_t length = fast::write_instruction_text(line + text_column, op, b1, b2, b3);
     std::memcpy(line + text_column + length, " \n", 2);
     commit_output(text_column + length + 2);
 }
@@ -71,7 +71,7 @@ void read_data_bytes(std::string_view line, int count, std::uint8_t* data) {
     if (first + 2 * static_cast<std::size_t>(count) <= line.size()) {
         const char* digits = line.data() + first;
         for (int k = 0; k < count; ++k, digits += 2) {
-            data[k] = static_cast<std::uint8_t>(hex_pair_value({digits, 2}));
+            data[k] = static_cast<std::uint8_t>(fast::hex_pair_value({digits, 2}));
         }
         return;
     }
@@ -81,18 +81,18 @@ void read_data_bytes(std::string_view line, int count, std::uint8_t* data) {
     }
 }
 
-void print_and_finish(Instruction& instruction) {
+void print_and_finish(PendingInstruction& instruction) {
     print_listing_line(instruction);
     instruction.pending = 0;
 }
 
 // Takes one data byte; false when the pending count holds a value no rule provides for.
-bool take_byte(Instruction& instruction, ListingState state, std::int32_t address,
+bool take_byte(PendingInstruction& instruction, ListingState state, std::int32_t address,
                std::uint8_t value) {
     switch (instruction.pending) {
         case -1:
             instruction.bytes[1] = value;
-            instruction.length = prefixed_length(instruction.bytes[0], value);
+            instruction.length = fast::prefixed_length(instruction.bytes[0], value);
             instruction.pending = static_cast<std::int8_t>(instruction.length - 1);
             if (instruction.length == 2) print_and_finish(instruction);
             return true;
@@ -100,7 +100,7 @@ bool take_byte(Instruction& instruction, ListingState state, std::int32_t addres
             if (state != ListingState::listing) return true;
             instruction.bytes = {value, 0, 0, 0};  // bytes it does not have stay 0
             instruction.address = address;
-            instruction.length = unprefixed_length(value);
+            instruction.length = fast::unprefixed_length(value);
             instruction.pending = static_cast<std::int8_t>(instruction.length);
             if (instruction.length == 1) print_and_finish(instruction);
             return true;
@@ -135,10 +135,10 @@ std::array<std::uint8_t, 4> bytes_at(const std::uint8_t* data, int length) {
 // The length of the instruction whose opcode is data byte k, when all its bytes are in
 // this record; 0 when it runs on into the next one.
 int whole_length_at(const std::uint8_t* data, int k, int count) {
-    int length = unprefixed_length(data[k]);
+    int length = fast::unprefixed_length(data[k]);
     if (length < 0) {
         if (k + 1 >= count) return 0;
-        length = prefixed_length(data[k], data[k + 1]);
+        length = fast::prefixed_length(data[k], data[k + 1]);
     }
     return k + length <= count ? length : 0;
 }
@@ -148,7 +148,7 @@ int whole_length_at(const std::uint8_t* data, int k, int count) {
 int list_hex_records(TextFile& file, KeyReader& keys, std::uint16_t start_address) {
     const std::int32_t start = start_address;
     ListingState state = ListingState::idle;
-    Instruction instruction;
+    PendingInstruction instruction;
     char kept[kept_line_length];
     for (;;) {
         std::string_view line;

@@ -3,8 +3,9 @@
 
 #include <string>
 
-#include "decoder/decoder.h"
+#include "kiro/decoder.h"
 #include "decoder/hex_text.h"
+#include "decoder/instruction_text.h"
 
 namespace kiro {
 namespace {

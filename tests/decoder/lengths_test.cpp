@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "decoder/decoder.h"
+#include "kiro/decoder.h"
 
 namespace kiro {
 namespace {

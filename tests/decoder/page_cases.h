@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "decoder/decoder.h"
+#include "kiro/decoder.h"
+#include "decoder/instruction_text.h"
 
 namespace kiro {
 
