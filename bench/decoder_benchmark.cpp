@@ -22,7 +22,22 @@ void BM_EveryPage(benchmark::State& state) {
     decode(state, kiro_bench::padded(kiro_bench::read_image("all_pages.bin")));
 }
 
+// The structured decode: text, flow, target and counts, one instruction after another.
+void BM_StructuredDecode(benchmark::State& state) {
+    const kiro_bench::PaddedStream stream = kiro_bench::mixed_stream();
+    const std::span<const std::uint8_t> bytes(stream.bytes.data(), stream.size);
+    std::size_t instructions = 0;
+    for (auto _ : state) {
+        for (const kiro::Instruction& instruction : kiro::decode_all(bytes, 0)) {
+            benchmark::DoNotOptimize(instruction);
+            ++instructions;
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(instructions));
+}
+
 BENCHMARK(BM_MixedStream);
+BENCHMARK(BM_StructuredDecode);
 BENCHMARK(BM_CompiledCode);
 BENCHMARK(BM_EveryPage);
 

@@ -1,11 +1,12 @@
-// Fuzzes the decoder with arbitrary bytes (lengths and texts for every instruction) and
-// the code-string walker with the same bytes as text.
+// Fuzzes the decoder with arbitrary bytes (lengths and texts for every instruction, and the
+// structured decode) and the code-string walker with the same bytes as text.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "app/entry.h"
 #include "kiro/decoder.h"
+#include "kiro/kiro.h"
 #include "discard_output.h"
 #include "platform/standard_output.h"
 
@@ -38,6 +39,27 @@ void decode_bytes(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// The structured decode through the C interface, over the fuzzer's buffer, which ends
+// exactly at its size: the sanitizers catch any read past it. Where the buffer holds the
+// whole instruction, its length and text are those of the length rules and decode_instruction.
+void decode_structured(const std::uint8_t* data, std::size_t size) {
+    for (std::size_t position = 0; position < size;) {
+        kiro_instruction out;
+        const std::size_t length = kiro_decode(data + position, size - position, 0, &out);
+        if (length == 0) {
+            check(out.length == 0 && out.text[0] == 0);
+            return;  // cut short by the end of the buffer
+        }
+        check(length >= 1 && length <= 4 && position + length <= size);
+        std::uint8_t bytes[4] = {};
+        for (std::size_t k = 0; k < length; ++k) bytes[k] = data[position + k];
+        check(kiro::decode_instruction(bytes[0], bytes[1], bytes[2], bytes[3]) ==
+              std::string_view(out.text));
+        check(out.documented == (out.t_states > 0) && out.t_states_taken >= out.t_states);
+        position += length;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -47,6 +69,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     decode_bytes(data, size);
+    decode_structured(data, size);
     kiro::walk_code_string({reinterpret_cast<const char*>(data), size});
     kiro::flush_output();
     return 0;

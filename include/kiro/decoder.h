@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -85,7 +86,9 @@ class InstructionRange {
         const Instruction* operator->() const { return &current_; }
         iterator& operator++() {
             rest_ = rest_.subspan(current_.length);
-            current_ = decode(rest_, static_cast<std::uint16_t>(current_.address + current_.length));
+            const auto next = static_cast<std::uint16_t>(current_.address + current_.length);
+            // Made in place: copying a just-written result costs more than decoding it.
+            ::new (&current_) Instruction(decode(rest_, next));
             return *this;
         }
         iterator operator++(int) {

@@ -1,21 +1,57 @@
 // The library's interface: the operations of kiro/decoder.h over the page tables.
 #include "kiro/decoder.h"
 
+#include <bit>
+#include <cstring>
+
 #include "fast.h"
 #include "page_tables.h"
 
 namespace kiro {
 namespace {
 
-std::optional<std::uint16_t> target_of(Target target, std::uint16_t address,
-                                       const std::uint8_t (&bytes)[4]) {
-    switch (target) {
-        case Target::absolute: return static_cast<std::uint16_t>(bytes[1] | bytes[2] << 8);
-        case Target::relative:
-            return static_cast<std::uint16_t>(address + 2 + static_cast<std::int8_t>(bytes[1]));
-        case Target::restart: return static_cast<std::uint16_t>(bytes[0] & 0x38);
-        default: return std::nullopt;
+// The instruction's bytes, op lowest, those it does not have 0, and its page entry; false
+// when the buffer ends before the instruction does. A buffer of four bytes or more is read
+// in one load.
+bool read_instruction(std::span<const std::uint8_t> bytes, std::uint32_t& code, int& length,
+                      PageEntry& entry) {
+    const std::size_t size = bytes.size();
+    code = 0;
+    if (size >= 4 && std::endian::native == std::endian::little) [[likely]] {
+        std::memcpy(&code, bytes.data(), 4);
+    } else {
+        for (std::size_t k = 0; k < size && k < 4; ++k) code |= std::uint32_t{bytes[k]} << 8 * k;
     }
+    static constexpr std::uint32_t kept[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
+    const auto op = static_cast<std::uint8_t>(code);
+    length = fast::unprefixed_length(op);
+    if (length > 0) [[likely]] {
+        if (size < static_cast<std::size_t>(length)) return false;
+        code &= kept[length];
+        entry = {&detail::unprefixed_page, op};
+        return true;
+    }
+    if (size < 2) return false;
+    const auto b1 = static_cast<std::uint8_t>(code >> 8);
+    length = prefix_page(op).lengths[b1];
+    if (size < static_cast<std::size_t>(length)) return false;
+    code &= kept[length];
+    entry = prefixed_entry(op, b1, static_cast<std::uint8_t>(code >> 24));
+    return true;
+}
+
+// Every kind of target is worked out and one picked without a branch: the mix of
+// instructions in real code would keep a branch mispredicted.
+void set_target(Instruction& instruction, Target target, std::uint32_t code) {
+    const auto b1 = static_cast<std::uint8_t>(code >> 8);
+    const auto absolute = static_cast<std::uint16_t>(code >> 8);
+    const auto relative =
+        static_cast<std::uint16_t>(instruction.address + 2 + static_cast<std::int8_t>(b1));
+    const auto restart = static_cast<std::uint16_t>(code & 0x38);
+    const std::uint16_t value = target == Target::absolute   ? absolute
+                                : target == Target::relative ? relative
+                                                             : restart;
+    if (target != Target::none) instruction.target = value;
 }
 
 }  // namespace
@@ -39,24 +75,21 @@ std::size_t write_instruction_text(char* destination, std::uint8_t op, std::uint
 Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address) {
     Instruction instruction;
     instruction.address = address;
-    if (bytes.empty()) return instruction;
-    int length = fast::unprefixed_length(bytes[0]);
-    if (length < 0) {
-        if (bytes.size() < 2) return instruction;
-        length = fast::prefixed_length(bytes[0], bytes[1]);
-    }
-    if (bytes.size() < static_cast<std::size_t>(length)) return instruction;
-
-    std::uint8_t code[4] = {};  // the bytes it does not have stay 0
-    for (int k = 0; k < length; ++k) code[k] = bytes[k];
-    const PageEntry entry = page_entry(code[0], code[1], code[3]);
+    std::uint32_t code;
+    int length;
+    PageEntry entry;
+    if (!read_instruction(bytes, code, length, entry)) return instruction;
+    const auto b1 = static_cast<std::uint8_t>(code >> 8), b2 = static_cast<std::uint8_t>(code >> 16),
+               b3 = static_cast<std::uint8_t>(code >> 24);
+    const TextTemplate& form = entry.form();
     const InstructionFacts& facts = entry.facts();
     instruction.length = static_cast<std::uint8_t>(length);
-    instruction.text = fill_template(entry.form(), code[1], code[2], code[3]);
+    instruction.text.length = static_cast<std::uint8_t>(
+        write_template(instruction.text.chars, form, b1, b2, b3));
     instruction.documented = facts.documented;
     instruction.flow = facts.flow;
     instruction.conditional = facts.conditional;
-    instruction.target = target_of(facts.target, address, code);
+    set_target(instruction, facts.target, code & 0xFFFFFF);
     instruction.t_states = facts.t_states;
     instruction.t_states_taken = facts.t_states_taken;
     return instruction;

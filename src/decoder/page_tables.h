@@ -95,21 +95,29 @@ struct PageEntry {
     const InstructionFacts& facts() const { return page->facts[value]; }
 };
 
-// The entry of the instruction op b1 b2 b3: by op, a prefix's page by b1, and the DDCB and
+// The page of prefix op (CB, DD, ED or FD), by its bits 5 and 4: a load, where a chain
+// of tests would be mispredicted on real code.
+inline const Page& prefix_page(std::uint8_t op) {
+    static constexpr const Page* pages[4] = {&detail::bit_page, &detail::index_pages[0],
+                                             &detail::extended_page, &detail::index_pages[1]};
+    return *pages[(op >> 4) & 3];
+}
+
+// The entry of an instruction that begins with prefix op: its page by b1, and the DDCB and
 // FDCB forms by b3.
+inline PageEntry prefixed_entry(std::uint8_t op, std::uint8_t b1, std::uint8_t b3) {
+    if (b1 == 0xCB && (op & 0x10) != 0) [[unlikely]] {  // DD CB or FD CB
+        return {&detail::index_bit_pages[(op >> 5) & 1], b3};
+    }
+    return {&prefix_page(op), b1};
+}
+
+// The entry of the instruction op b1 b2 b3.
 inline PageEntry page_entry(std::uint8_t op, std::uint8_t b1, std::uint8_t b3) {
     if (!detail::unprefixed_page.templates[op].is_prefix) [[likely]] {
         return {&detail::unprefixed_page, op};
     }
-    switch (op) {
-        case 0xCB: return {&detail::bit_page, b1};
-        case 0xED: return {&detail::extended_page, b1};
-        default: {
-            const int index = op == 0xDD ? 0 : 1;
-            if (b1 == 0xCB) return {&detail::index_bit_pages[index], b3};
-            return {&detail::index_pages[index], b1};
-        }
-    }
+    return prefixed_entry(op, b1, b3);
 }
 
 }  // namespace kiro

@@ -40,9 +40,13 @@ inline constexpr std::array<char, 1536> digit_tables = make_digit_tables();
 
 }  // namespace detail
 
+// Where a template's unused patch writes: past the longest text (17 characters), within
+// the capacity, so that every template takes both patches without a branch.
+inline constexpr std::uint8_t spare_position = 17;
+
 // Two characters at `position`, from a digit table, for the byte that `source` names.
 struct Patch {
-    std::uint8_t position = 0;
+    std::uint8_t position = spare_position;
     Source source = Source::b1;
     detail::DigitTable table = detail::byte_digits;
 };
@@ -113,12 +117,12 @@ inline void apply_patch(char* text, const Patch& patch, std::uint32_t operands) 
     std::memcpy(text + patch.position, digit_tables.data() + patch.table + 2 * value, 2);
 }
 
+// Both patches, used or not: a branch on their count would be mispredicted on real code.
 inline void apply_patches(char* text, const TextTemplate& form, std::uint8_t b1, std::uint8_t b2,
                           std::uint8_t b3) {
-    if (form.patch_count == 0) return;  // most instructions have no operand bytes
     const std::uint32_t operands = b1 | std::uint32_t{b2} << 8 | std::uint32_t{b3} << 16;
     apply_patch(text, form.patches[0], operands);
-    if (form.patch_count > 1) apply_patch(text, form.patches[1], operands);
+    apply_patch(text, form.patches[1], operands);
 }
 }  // namespace detail
 

@@ -1,17 +1,16 @@
-// Decodes one instruction of each page through the installed library.
+// Lists a few bytes of Z80 code through the installed decoder library.
 #include <kiro/decoder.h>
 
+#include <cstdint>
 #include <cstdio>
 
 int main() {
-    const unsigned char code[][4] = {
-        {0x3E, 0x01, 0, 0}, {0xCB, 0x46, 0, 0}, {0xED, 0x4B, 0x34, 0x12}, {0xDD, 0x36, 0x05, 0x80}};
-    for (const auto& bytes : code) {
-        int length = kiro::unprefixed_length(bytes[0]);
-        if (length < 0) length = kiro::prefixed_length(bytes[0], bytes[1]);
-        const kiro::InstructionText text =
-            kiro::decode_instruction(bytes[0], bytes[1], bytes[2], bytes[3]);
-        std::printf("%d%.*s\n", length, static_cast<int>(text.view().size()), text.view().data());
+    const std::uint8_t code[] = {0x3E, 0x01, 0xDD, 0x36, 0x05, 0x80, 0x10, 0xFA, 0xC9};
+    for (const kiro::Instruction& instruction : kiro::decode_all(code, 0x0100)) {
+        const std::string_view text = instruction.text.view();
+        std::printf("%04X%.*s  %d", instruction.address, static_cast<int>(text.size()), text.data(),
+                    instruction.t_states);
+        if (instruction.target) std::printf(" -> %04X", *instruction.target);
+        std::printf("\n");
     }
-    return kiro::hex_pair_value("ff") == 255 ? 0 : 1;
 }

@@ -6,21 +6,6 @@
 namespace kiro {
 namespace {
 
-std::string with_iy(std::string text) {
-    for (std::size_t at = text.find("IX"); at != std::string::npos; at = text.find("IX", at)) {
-        text[at + 1] = 'Y';
-    }
-    return text;
-}
-
-std::vector<PageCase> as_fd(std::vector<PageCase> cases) {
-    for (PageCase& c : cases) {
-        c.bytes[0] = 0xFD;
-        c.text = with_iy(c.text);
-    }
-    return cases;
-}
-
 TEST(IndexPage, DecodesExactlyTheDocumentedSecondBytes) {
     const auto cases = read_page_cases("index_page.txt");
     EXPECT_EQ(cases.size(), 255u);  // all but CB, the bit form

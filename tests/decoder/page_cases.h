@@ -46,6 +46,37 @@ inline std::vector<PageCase> read_page_cases(const std::string& name) {
     return cases;
 }
 
+inline std::string with_iy(std::string text) {
+    for (std::size_t at = text.find("IX"); at != std::string::npos; at = text.find("IX", at)) {
+        text[at + 1] = 'Y';
+    }
+    return text;
+}
+
+// The DD cases as FD cases: IY for IX.
+inline std::vector<PageCase> as_fd(std::vector<PageCase> cases) {
+    for (PageCase& c : cases) {
+        c.bytes[0] = 0xFD;
+        c.text = with_iy(c.text);
+    }
+    return cases;
+}
+
+// Every case of every page, the FD pages included.
+inline std::vector<PageCase> every_page_case() {
+    std::vector<PageCase> all;
+    for (const char* name : {"unprefixed_page.txt", "bit_page.txt", "extended_page.txt",
+                             "index_page.txt", "index_bit_page.txt"}) {
+        const std::vector<PageCase> cases = read_page_cases(name);
+        all.insert(all.end(), cases.begin(), cases.end());
+        if (cases.front().bytes[0] == 0xDD) {
+            const std::vector<PageCase> fd = as_fd(cases);
+            all.insert(all.end(), fd.begin(), fd.end());
+        }
+    }
+    return all;
+}
+
 // The length the walker and the listing arrive at, in their calling order.
 inline int walked_length(const std::array<std::uint8_t, 4>& bytes) {
     const int length = unprefixed_length(bytes[0]);

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the decoder library static and shared into temporary trees and builds, against
+# each, the C++ consumer (find_package, no C++ standard set) and the C consumer (pkg-config,
+# compiled as C99); each must print the expected listing. Nothing outside the trees changes.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+here=$root/tests/consumer
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+for kind in static shared; do
+  shared=$([ $kind = shared ] && echo ON || echo OFF)
+  prefix=$work/$kind/usr
+  cmake -S "$root" -B "$work/$kind/build" -DKIRO_TESTS=OFF -DBUILD_SHARED_LIBS=$shared > /dev/null
+  cmake --build "$work/$kind/build" --parallel > /dev/null
+  cmake --install "$work/$kind/build" --prefix "$prefix" > /dev/null
+  unexpected=$(cd "$prefix" && find include -type f | grep -v '^include/kiro/[a-z]*\.h$' || true)
+  [ -z "$unexpected" ] || { echo "$kind: installed beyond include/kiro/*.h: $unexpected"; exit 1; }
+
+  cmake -S "$here" -B "$work/$kind/consumer" -DCMAKE_PREFIX_PATH="$prefix" > /dev/null
+  cmake --build "$work/$kind/consumer" > /dev/null
+  libdir=$(dirname "$(find "$prefix" -name 'kiro.pc')")/..
+  static_flag=$([ $kind = static ] && echo --static || true)
+  cc -std=c99 -Wall -Wextra -Wpedantic -Werror "$here/consumer.c" -o "$work/$kind/c_consumer" \
+    $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config $static_flag --cflags --libs kiro)
+  for program in consumer/consumer c_consumer; do
+    LD_LIBRARY_PATH="$libdir" "$work/$kind/$program" > "$work/out"
+    diff -u "$here/expected_output.txt" "$work/out" || { echo "$kind $program differs"; exit 1; }
+    echo "$kind: $program lists the code"
+  done
+  if [ $kind = shared ]; then
+    ldd "$work/shared/c_consumer" | grep -q 'libkiro-decoder.so.1 ' ||
+      { echo "the C consumer does not use libkiro-decoder.so.1"; exit 1; }
+    exported=$(nm -D --defined-only "$libdir/libkiro-decoder.so.1" | awk '{print $3}' | c++filt |
+      grep -v -E '^kiro_(decode|version)$|^kiro::(hex_pair_value|unprefixed_length|prefixed_length|decode_instruction|write_instruction_text|decode)\(' || true)
+    [ -z "$exported" ] || { echo "exported beyond the API:"; echo "$exported"; exit 1; }
+    echo "shared: libkiro-decoder.so.1 exports the API only"
+  fi
+done

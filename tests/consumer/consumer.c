@@ -1,0 +1,17 @@
+/* Lists a few bytes of Z80 code through the installed decoder library, from C. */
+#include <kiro/kiro.h>
+#include <stdio.h>
+
+int main(void) {
+    const uint8_t code[] = {0x3E, 0x01, 0xDD, 0x36, 0x05, 0x80, 0x10, 0xFA, 0xC9};
+    struct kiro_instruction instruction;
+    size_t at = 0, length;
+    while ((length = kiro_decode(code + at, sizeof code - at, (uint16_t)(0x0100 + at),
+                                 &instruction)) > 0) {
+        printf("%04X%s  %d", (unsigned)(0x0100 + at), instruction.text, instruction.t_states);
+        if (instruction.has_target) printf(" -> %04X", instruction.target);
+        printf("\n");
+        at += length;
+    }
+    return 0;
+}

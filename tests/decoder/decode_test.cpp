@@ -1,0 +1,158 @@
+// The structured decode and its C interface: flow, targets, T-states, unknown forms, cut-short
+// buffers, the range over a buffer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "decoder/page_cases.h"
+#include "kiro/decoder.h"
+#include "kiro/kiro.h"
+
+namespace kiro {
+namespace {
+
+struct FlowCase {
+    std::vector<std::uint8_t> bytes;
+    std::uint16_t address;
+    Flow flow;
+    bool conditional;
+    std::optional<std::uint16_t> target;
+    int t_states, t_states_taken;
+};
+
+TEST(Decode, FlowTargetsAndCountsOfEachGroup) {
+    const FlowCase cases[] = {
+        {{0xC3, 0x34, 0x12}, 0x0100, Flow::jump, false, 0x1234, 10, 10},
+        {{0xC2, 0x34, 0x12}, 0x0100, Flow::jump, true, 0x1234, 10, 10},       // JP NZ
+        {{0x18, 0xFE}, 0x0100, Flow::jump, false, 0x0100, 12, 12},            // JR to itself
+        {{0x20, 0x05}, 0x0100, Flow::jump, true, 0x0107, 7, 12},              // JR NZ
+        {{0x10, 0x80}, 0x0010, Flow::jump, true, 0xFF92, 8, 13},              // DJNZ below 0000
+        {{0x38, 0x7F}, 0xFFF0, Flow::jump, true, 0x0071, 7, 12},              // JR C above FFFF
+        {{0xE9}, 0x0100, Flow::jump, false, std::nullopt, 4, 4},              // JP (HL)
+        {{0xDD, 0xE9}, 0x0100, Flow::jump, false, std::nullopt, 8, 8},        // JP (IX)
+        {{0xFD, 0xE9}, 0x0100, Flow::jump, false, std::nullopt, 8, 8},        // JP (IY)
+        {{0xCD, 0x00, 0x80}, 0x0100, Flow::call, false, 0x8000, 17, 17},
+        {{0xDC, 0x00, 0x80}, 0x0100, Flow::call, true, 0x8000, 10, 17},       // CALL C
+        {{0xC9}, 0x0100, Flow::ret, false, std::nullopt, 10, 10},
+        {{0xC0}, 0x0100, Flow::ret, true, std::nullopt, 5, 11},               // RET NZ
+        {{0xED, 0x4D}, 0x0100, Flow::ret, false, std::nullopt, 14, 14},       // RETI
+        {{0xED, 0x45}, 0x0100, Flow::ret, false, std::nullopt, 14, 14},       // RETN
+        {{0xFF}, 0x0100, Flow::restart, false, 0x0038, 11, 11},
+        {{0xC7}, 0x0100, Flow::restart, false, 0x0000, 11, 11},
+        {{0x41}, 0x0100, Flow::none, false, std::nullopt, 4, 4},              // LD B,C
+        {{0x7E}, 0x0100, Flow::none, false, std::nullopt, 7, 7},              // LD A,(HL)
+        {{0x36, 0x05}, 0x0100, Flow::none, false, std::nullopt, 10, 10},      // LD (HL),n
+        {{0x22, 0x34, 0x12}, 0x0100, Flow::none, false, std::nullopt, 16, 16},
+        {{0xE3}, 0x0100, Flow::none, false, std::nullopt, 19, 19},            // EX (SP),HL
+        {{0xCB, 0x46}, 0x0100, Flow::none, false, std::nullopt, 12, 12},      // BIT 0,(HL)
+        {{0xCB, 0xC6}, 0x0100, Flow::none, false, std::nullopt, 15, 15},      // SET 0,(HL)
+        {{0xED, 0xB0}, 0x0100, Flow::none, false, std::nullopt, 16, 21},      // LDIR
+        {{0xED, 0xA1}, 0x0100, Flow::none, false, std::nullopt, 16, 16},      // CPI
+        {{0xED, 0x73, 0x34, 0x12}, 0x0100, Flow::none, false, std::nullopt, 20, 20},
+        {{0xED, 0x6F}, 0x0100, Flow::none, false, std::nullopt, 18, 18},      // RLD
+        {{0xED, 0x57}, 0x0100, Flow::none, false, std::nullopt, 9, 9},        // LD A,I
+        {{0xDD, 0x21, 0x34, 0x12}, 0x0100, Flow::none, false, std::nullopt, 14, 14},
+        {{0xDD, 0x34, 0x05}, 0x0100, Flow::none, false, std::nullopt, 23, 23},
+        {{0xFD, 0x36, 0x05, 0x80}, 0x0100, Flow::none, false, std::nullopt, 19, 19},
+        {{0xDD, 0xCB, 0x05, 0x46}, 0x0100, Flow::none, false, std::nullopt, 20, 20},
+        {{0xFD, 0xCB, 0x05, 0xFE}, 0x0100, Flow::none, false, std::nullopt, 23, 23},
+    };
+    for (const FlowCase& c : cases) {
+        const Instruction instruction = decode(c.bytes, c.address);
+        SCOPED_TRACE(std::string(instruction.text.view()));
+        EXPECT_EQ(instruction.length, c.bytes.size());
+        EXPECT_EQ(instruction.address, c.address);
+        EXPECT_TRUE(instruction.documented);
+        EXPECT_EQ(instruction.flow, c.flow);
+        EXPECT_EQ(instruction.conditional, c.conditional);
+        EXPECT_EQ(instruction.target, c.target);
+        EXPECT_EQ(instruction.t_states, c.t_states);
+        EXPECT_EQ(instruction.t_states_taken, c.t_states_taken);
+    }
+}
+
+// Every case of every page: the text and length of decode_instruction, and counts exactly
+// where the text names an instruction.
+TEST(Decode, AgreesWithDecodeInstructionOnEveryPage) {
+    for (const PageCase& c : every_page_case()) {
+        SCOPED_TRACE(c.line);
+        const std::vector<std::uint8_t> bytes(c.bytes.begin(), c.bytes.begin() + c.length);
+        const Instruction instruction = decode(bytes, 0x8000);
+        EXPECT_EQ(instruction.length, c.length);
+        EXPECT_EQ(instruction.text.view(), c.text);
+        const bool known = c.text != unknown_instruction;
+        EXPECT_EQ(instruction.documented, known);
+        EXPECT_EQ(instruction.t_states > 0, known);
+        EXPECT_GE(instruction.t_states_taken, instruction.t_states);
+        if (!known) {
+            EXPECT_EQ(instruction.flow, Flow::none);
+            EXPECT_EQ(instruction.t_states_taken, 0);
+            EXPECT_FALSE(instruction.target.has_value());
+        }
+    }
+}
+
+// Every first and second byte, cut short at every length: nothing decoded, nothing read past
+// the end (each buffer is a heap block of exactly its size, for the sanitizers).
+TEST(Decode, ABufferThatEndsInsideTheInstructionGivesLengthZero) {
+    for (int op = 0; op < 256; ++op) {
+        for (int b1 = 0; b1 < 256; ++b1) {
+            const std::uint8_t whole[4] = {static_cast<std::uint8_t>(op),
+                                           static_cast<std::uint8_t>(b1), 0x05, 0x46};
+            const int length = decode(whole, 0).length;
+            ASSERT_GE(length, 1);
+            for (int size = 0; size < length; ++size) {
+                const std::vector<std::uint8_t> cut(whole, whole + size);
+                const Instruction instruction = decode(cut, 0);
+                ASSERT_EQ(instruction.length, 0) << op << " " << b1 << " " << size;
+                ASSERT_EQ(instruction.text.length, 0);
+                kiro_instruction out;
+                std::memset(&out, 0x55, sizeof out);
+                ASSERT_EQ(kiro_decode(cut.data(), cut.size(), 0, &out), 0u);
+                ASSERT_EQ(out.length + out.text[0] + out.t_states + out.has_target, 0);
+            }
+        }
+    }
+}
+
+TEST(DecodeAll, YieldsEachInstructionAndStopsBeforeOneCutShort) {
+    const std::uint8_t code[] = {0x3E, 0x01, 0xC3, 0x00, 0x01, 0xDD, 0x21, 0x34};
+    std::vector<std::string> lines;
+    for (const Instruction& instruction : decode_all(code, 0xFFFE)) {
+        lines.push_back(std::to_string(instruction.address) + std::string(instruction.text.view()));
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"65534 LD    A,01", "0 JP    0100"}));
+    EXPECT_TRUE(decode_all({}, 0).begin() == decode_all({}, 0).end());
+}
+
+TEST(CInterface, GivesTheSameInstructionAsDecode) {
+    const std::uint8_t code[] = {0x10, 0xFE, 0xED, 0xB0, 0xDD, 0xCB, 0x05, 0x46, 0xED, 0x00};
+    std::size_t at = 0;
+    for (int k = 0; k < 4; ++k) {
+        kiro_instruction out;
+        const std::size_t length = kiro_decode(code + at, sizeof code - at, 0x4000, &out);
+        const Instruction instruction =
+            decode(std::span(code + at, sizeof code - at), static_cast<std::uint16_t>(0x4000));
+        ASSERT_EQ(length, instruction.length);
+        EXPECT_EQ(out.length, instruction.length);
+        EXPECT_EQ(std::string_view(out.text), instruction.text.view());  // NUL-terminated
+        EXPECT_EQ(out.documented, instruction.documented);
+        EXPECT_EQ(out.flow, static_cast<std::uint8_t>(instruction.flow));
+        EXPECT_EQ(out.conditional, instruction.conditional);
+        EXPECT_EQ(out.has_target, instruction.target.has_value());
+        EXPECT_EQ(out.target, instruction.target.value_or(0));
+        EXPECT_EQ(out.t_states, instruction.t_states);
+        EXPECT_EQ(out.t_states_taken, instruction.t_states_taken);
+        at += length;
+    }
+    kiro_instruction djnz;
+    kiro_decode(code, sizeof code, 0x4000, &djnz);
+    EXPECT_EQ(djnz.flow, KIRO_FLOW_JUMP);
+    EXPECT_EQ(djnz.target, 0x4000);
+    EXPECT_EQ(kiro_decode(nullptr, 0, 0, &djnz), 0u);
+    EXPECT_STREQ(kiro_version(), KIRO_VERSION_STRING);
+}
+
+}  // namespace
+}  // namespace kiro
