@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "app/entry.h"
+#include "discard_output.h"
 #include "kiro/decoder.h"
 #include "kiro/kiro.h"
-#include "discard_output.h"
 #include "platform/standard_output.h"
 
 namespace {

@@ -58,10 +58,10 @@ struct Instruction {
     InstructionText text;       // as decode_instruction gives it
     bool documented = false;    // false for the unknown-instruction text
     Flow flow = Flow::none;
-    bool conditional = false;            // JP cc, JR cc, CALL cc, RET cc, DJNZ
+    bool conditional = false;             // JP cc, JR cc, CALL cc, RET cc, DJNZ
     std::optional<std::uint16_t> target;  // JP/CALL nn, JR/DJNZ address+2+d, RST p
-    std::uint8_t t_states = 0;        // when a condition fails or a block instruction ends
-    std::uint8_t t_states_taken = 0;  // when it holds or repeats; else equal to t_states
+    std::uint8_t t_states = 0;            // when a condition fails or a block instruction ends
+    std::uint8_t t_states_taken = 0;      // when it holds or repeats; else equal to t_states
 };
 
 // Decodes the instruction at the start of bytes, which stands at address. Never reads
@@ -72,9 +72,9 @@ KIRO_API Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t a
 // an instruction that the buffer cuts short:
 //     for (const kiro::Instruction& instruction : kiro::decode_all(bytes, 0x0100)) ...
 class InstructionRange {
-   public:
+  public:
     class iterator {
-       public:
+      public:
         using value_type = Instruction;
         using difference_type = std::ptrdiff_t;
 
@@ -100,7 +100,7 @@ class InstructionRange {
             return at.current_.length == 0;
         }
 
-       private:
+      private:
         std::span<const std::uint8_t> rest_;
         Instruction current_;
     };
@@ -110,7 +110,7 @@ class InstructionRange {
     iterator begin() const { return {bytes_, address_}; }
     std::default_sentinel_t end() const { return {}; }
 
-   private:
+  private:
     std::span<const std::uint8_t> bytes_;
     std::uint16_t address_;
 };

@@ -10,8 +10,8 @@ namespace {
 
 // Positions at or past the end read as the digit 0, so a cut-short instruction still decodes.
 std::uint8_t byte_at(std::string_view code, std::size_t position) {
-    return static_cast<std::uint8_t>(position < code.size() ? fast::hex_pair_value(code.substr(position))
-                                                            : 0);
+    return static_cast<std::uint8_t>(
+        position < code.size() ? fast::hex_pair_value(code.substr(position)) : 0);
 }
 
 }  // namespace

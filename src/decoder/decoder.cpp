@@ -79,13 +79,14 @@ Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address) {
     int length;
     PageEntry entry;
     if (!read_instruction(bytes, code, length, entry)) return instruction;
-    const auto b1 = static_cast<std::uint8_t>(code >> 8), b2 = static_cast<std::uint8_t>(code >> 16),
+    const auto b1 = static_cast<std::uint8_t>(code >> 8),
+               b2 = static_cast<std::uint8_t>(code >> 16),
                b3 = static_cast<std::uint8_t>(code >> 24);
     const TextTemplate& form = entry.form();
     const InstructionFacts& facts = entry.facts();
     instruction.length = static_cast<std::uint8_t>(length);
-    instruction.text.length = static_cast<std::uint8_t>(
-        write_template(instruction.text.chars, form, b1, b2, b3));
+    instruction.text.length =
+        static_cast<std::uint8_t>(write_template(instruction.text.chars, form, b1, b2, b3));
     instruction.documented = facts.documented;
     instruction.flow = facts.flow;
     instruction.conditional = facts.conditional;

@@ -62,14 +62,14 @@ constexpr TextTemplate extended_template(std::uint8_t b1) {
 
 constexpr InstructionFacts extended_facts(std::uint8_t b1) {
     if (b1 == 0x45 || b1 == 0x4D) return branch(Flow::ret, Target::none, 14);  // RETN, RETI
-    if (b1 >= 0xA0) return b1 & 0x10 ? repeats(16, 21) : takes(16);   // block instructions
+    if (b1 >= 0xA0) return b1 & 0x10 ? repeats(16, 21) : takes(16);            // block instructions
     switch (b1 & 0xC7) {
         case 0x40:
-        case 0x41: return takes(12);                  // IN r,(C), OUT (C),r
-        case 0x42: return takes(15);                  // SBC HL,rp and ADC HL,rp
-        case 0x43: return takes(20);                  // LD (nn),rp and LD rp,(nn)
+        case 0x41: return takes(12);                   // IN r,(C), OUT (C),r
+        case 0x42: return takes(15);                   // SBC HL,rp and ADC HL,rp
+        case 0x43: return takes(20);                   // LD (nn),rp and LD rp,(nn)
         case 0x47: return takes(b1 >= 0x60 ? 18 : 9);  // RRD, RLD; LD I,A and the like
-        default: return takes(8);                     // NEG, IM
+        default: return takes(8);                      // NEG, IM
     }
 }
 

@@ -32,6 +32,9 @@ constexpr std::array<char, 512> make_byte_pairs() {
     return pairs;
 }
 inline constexpr std::array<char, 512> byte_pairs = make_byte_pairs();
+
+// The value of every pair of characters as two hex digits (hex_text.cpp).
+extern const std::array<std::uint8_t, 65536> pair_values;
 }  // namespace detail
 
 // 0 to 15 for a hex digit of either case, 0 for any other character.

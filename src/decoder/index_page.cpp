@@ -99,16 +99,17 @@ constexpr Page make_index_page(IndexRegister index) {
 }
 
 constexpr Page make_index_bit_page(IndexRegister index) {
-    return make_page([index](std::uint8_t operation) { return index_bit_template(index, operation); },
-                     index_bit_facts, 4);
+    return make_page(
+        [index](std::uint8_t operation) { return index_bit_template(index, operation); },
+        index_bit_facts, 4);
 }
 
 }  // namespace
 
 extern constexpr Page detail::index_pages[2] = {make_index_page(IndexRegister::ix),
-                                                 make_index_page(IndexRegister::iy)};
+                                                make_index_page(IndexRegister::iy)};
 
 extern constexpr Page detail::index_bit_pages[2] = {make_index_bit_page(IndexRegister::ix),
-                                                     make_index_bit_page(IndexRegister::iy)};
+                                                    make_index_bit_page(IndexRegister::iy)};
 
 }  // namespace kiro

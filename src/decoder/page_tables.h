@@ -69,8 +69,9 @@ constexpr Page make_page(TextRule text_rule, FactsRule facts_rule, int shortest)
         const TextTemplate form = text_rule(byte);
         page.templates[value] = form;
         const int shown = 1 + form.last_byte;
-        page.lengths[value] =
-            static_cast<std::int8_t>(form.is_prefix ? -1 : shown > shortest ? shown : shortest);
+        page.lengths[value] = static_cast<std::int8_t>(form.is_prefix     ? -1
+                                                       : shown > shortest ? shown
+                                                                          : shortest);
         if (form.text.view() != unknown_instruction) {
             page.facts[value] = facts_rule(byte);
             page.facts[value].documented = true;

@@ -130,7 +130,7 @@ constexpr InstructionFacts quadrant_3_facts(std::uint8_t y, std::uint8_t z) {
     switch (z) {
         case 0: return branch_if(Flow::ret, Target::none, 5, 11);
         case 1:
-            if (!q) return takes(10);                            // POP
+            if (!q) return takes(10);                                // POP
             if (p == 0) return branch(Flow::ret, Target::none, 10);  // RET
             if (p == 2) return branch(Flow::jump, Target::none, 4);  // JP (HL)
             return takes(p == 1 ? 4 : 6);
@@ -161,7 +161,6 @@ constexpr InstructionFacts unprefixed_facts(std::uint8_t op) {
 
 }  // namespace
 
-extern constexpr Page detail::unprefixed_page =
-    make_page(unprefixed_template, unprefixed_facts, 1);
+extern constexpr Page detail::unprefixed_page = make_page(unprefixed_template, unprefixed_facts, 1);
 
 }  // namespace kiro

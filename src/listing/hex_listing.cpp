@@ -35,8 +35,9 @@ struct PendingInstruction {
 
 // A field past the end of the line's text reads as 0.
 int field_at(std::string_view line, std::size_t position) {
-    return position < line.size() ? fast::hex_pair_value({line.data() + position, line.size() - position})
-                                  : 0;
+    return position < line.size()
+               ? fast::hex_pair_value({line.data() + position, line.size() - position})
+               : 0;
 }
 
 constexpr std::size_t longest_listing_line = 19 + InstructionText::capacity + 2;  // with " \n"

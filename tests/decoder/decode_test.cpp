@@ -24,34 +24,34 @@ struct FlowCase {
 TEST(Decode, FlowTargetsAndCountsOfEachGroup) {
     const FlowCase cases[] = {
         {{0xC3, 0x34, 0x12}, 0x0100, Flow::jump, false, 0x1234, 10, 10},
-        {{0xC2, 0x34, 0x12}, 0x0100, Flow::jump, true, 0x1234, 10, 10},       // JP NZ
-        {{0x18, 0xFE}, 0x0100, Flow::jump, false, 0x0100, 12, 12},            // JR to itself
-        {{0x20, 0x05}, 0x0100, Flow::jump, true, 0x0107, 7, 12},              // JR NZ
-        {{0x10, 0x80}, 0x0010, Flow::jump, true, 0xFF92, 8, 13},              // DJNZ below 0000
-        {{0x38, 0x7F}, 0xFFF0, Flow::jump, true, 0x0071, 7, 12},              // JR C above FFFF
-        {{0xE9}, 0x0100, Flow::jump, false, std::nullopt, 4, 4},              // JP (HL)
-        {{0xDD, 0xE9}, 0x0100, Flow::jump, false, std::nullopt, 8, 8},        // JP (IX)
-        {{0xFD, 0xE9}, 0x0100, Flow::jump, false, std::nullopt, 8, 8},        // JP (IY)
+        {{0xC2, 0x34, 0x12}, 0x0100, Flow::jump, true, 0x1234, 10, 10},  // JP NZ
+        {{0x18, 0xFE}, 0x0100, Flow::jump, false, 0x0100, 12, 12},       // JR to itself
+        {{0x20, 0x05}, 0x0100, Flow::jump, true, 0x0107, 7, 12},         // JR NZ
+        {{0x10, 0x80}, 0x0010, Flow::jump, true, 0xFF92, 8, 13},         // DJNZ below 0000
+        {{0x38, 0x7F}, 0xFFF0, Flow::jump, true, 0x0071, 7, 12},         // JR C above FFFF
+        {{0xE9}, 0x0100, Flow::jump, false, std::nullopt, 4, 4},         // JP (HL)
+        {{0xDD, 0xE9}, 0x0100, Flow::jump, false, std::nullopt, 8, 8},   // JP (IX)
+        {{0xFD, 0xE9}, 0x0100, Flow::jump, false, std::nullopt, 8, 8},   // JP (IY)
         {{0xCD, 0x00, 0x80}, 0x0100, Flow::call, false, 0x8000, 17, 17},
-        {{0xDC, 0x00, 0x80}, 0x0100, Flow::call, true, 0x8000, 10, 17},       // CALL C
+        {{0xDC, 0x00, 0x80}, 0x0100, Flow::call, true, 0x8000, 10, 17},  // CALL C
         {{0xC9}, 0x0100, Flow::ret, false, std::nullopt, 10, 10},
-        {{0xC0}, 0x0100, Flow::ret, true, std::nullopt, 5, 11},               // RET NZ
-        {{0xED, 0x4D}, 0x0100, Flow::ret, false, std::nullopt, 14, 14},       // RETI
-        {{0xED, 0x45}, 0x0100, Flow::ret, false, std::nullopt, 14, 14},       // RETN
+        {{0xC0}, 0x0100, Flow::ret, true, std::nullopt, 5, 11},          // RET NZ
+        {{0xED, 0x4D}, 0x0100, Flow::ret, false, std::nullopt, 14, 14},  // RETI
+        {{0xED, 0x45}, 0x0100, Flow::ret, false, std::nullopt, 14, 14},  // RETN
         {{0xFF}, 0x0100, Flow::restart, false, 0x0038, 11, 11},
         {{0xC7}, 0x0100, Flow::restart, false, 0x0000, 11, 11},
-        {{0x41}, 0x0100, Flow::none, false, std::nullopt, 4, 4},              // LD B,C
-        {{0x7E}, 0x0100, Flow::none, false, std::nullopt, 7, 7},              // LD A,(HL)
-        {{0x36, 0x05}, 0x0100, Flow::none, false, std::nullopt, 10, 10},      // LD (HL),n
+        {{0x41}, 0x0100, Flow::none, false, std::nullopt, 4, 4},          // LD B,C
+        {{0x7E}, 0x0100, Flow::none, false, std::nullopt, 7, 7},          // LD A,(HL)
+        {{0x36, 0x05}, 0x0100, Flow::none, false, std::nullopt, 10, 10},  // LD (HL),n
         {{0x22, 0x34, 0x12}, 0x0100, Flow::none, false, std::nullopt, 16, 16},
-        {{0xE3}, 0x0100, Flow::none, false, std::nullopt, 19, 19},            // EX (SP),HL
-        {{0xCB, 0x46}, 0x0100, Flow::none, false, std::nullopt, 12, 12},      // BIT 0,(HL)
-        {{0xCB, 0xC6}, 0x0100, Flow::none, false, std::nullopt, 15, 15},      // SET 0,(HL)
-        {{0xED, 0xB0}, 0x0100, Flow::none, false, std::nullopt, 16, 21},      // LDIR
-        {{0xED, 0xA1}, 0x0100, Flow::none, false, std::nullopt, 16, 16},      // CPI
+        {{0xE3}, 0x0100, Flow::none, false, std::nullopt, 19, 19},        // EX (SP),HL
+        {{0xCB, 0x46}, 0x0100, Flow::none, false, std::nullopt, 12, 12},  // BIT 0,(HL)
+        {{0xCB, 0xC6}, 0x0100, Flow::none, false, std::nullopt, 15, 15},  // SET 0,(HL)
+        {{0xED, 0xB0}, 0x0100, Flow::none, false, std::nullopt, 16, 21},  // LDIR
+        {{0xED, 0xA1}, 0x0100, Flow::none, false, std::nullopt, 16, 16},  // CPI
         {{0xED, 0x73, 0x34, 0x12}, 0x0100, Flow::none, false, std::nullopt, 20, 20},
-        {{0xED, 0x6F}, 0x0100, Flow::none, false, std::nullopt, 18, 18},      // RLD
-        {{0xED, 0x57}, 0x0100, Flow::none, false, std::nullopt, 9, 9},        // LD A,I
+        {{0xED, 0x6F}, 0x0100, Flow::none, false, std::nullopt, 18, 18},  // RLD
+        {{0xED, 0x57}, 0x0100, Flow::none, false, std::nullopt, 9, 9},    // LD A,I
         {{0xDD, 0x21, 0x34, 0x12}, 0x0100, Flow::none, false, std::nullopt, 14, 14},
         {{0xDD, 0x34, 0x05}, 0x0100, Flow::none, false, std::nullopt, 23, 23},
         {{0xFD, 0x36, 0x05, 0x80}, 0x0100, Flow::none, false, std::nullopt, 19, 19},

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "kiro/decoder.h"
 #include "decoder/hex_text.h"
 #include "decoder/instruction_text.h"
+#include "kiro/decoder.h"
 
 namespace kiro {
 namespace {

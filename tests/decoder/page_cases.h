@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kiro/decoder.h"
 #include "decoder/instruction_text.h"
+#include "kiro/decoder.h"
 
 namespace kiro {
 

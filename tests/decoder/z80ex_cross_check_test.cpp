@@ -44,7 +44,8 @@ TEST(Z80exCrossCheck, EveryDocumentedInstructionHasTheSameCounts) {
         EXPECT_EQ(ours.t_states, theirs.t_states);
         EXPECT_EQ(ours.t_states_taken, theirs.t_states_taken);
         // libz80ex counts a fifth byte in every DDCB and FDCB form; they have four.
-        const bool index_bit_form = c.bytes[1] == 0xCB && (c.bytes[0] == 0xDD || c.bytes[0] == 0xFD);
+        const bool index_bit_form =
+            c.bytes[1] == 0xCB && (c.bytes[0] == 0xDD || c.bytes[0] == 0xFD);
         EXPECT_EQ(ours.length, index_bit_form ? theirs.length - 1 : theirs.length);
         ++compared;
     }

@@ -1,0 +1,31 @@
+// The table of every pair of characters, made once at compile time.
+#include "hex_text.h"
+
+namespace kiro {
+namespace {
+
+constexpr std::array<std::uint8_t, 65536> make_pair_values() {
+    // Only entries with a digit in them are not 0; setting just those keeps compile-time
+    // evaluation small enough for every compiler.
+    constexpr std::string_view digits = "0123456789ABCDEFabcdef";
+    std::array<std::uint8_t, 65536> values{};
+    for (int first = 0; first < 256; ++first) {
+        const int high = 16 * hex_digit_value(static_cast<char>(first));
+        if (high != 0) {  // a row whose first character is a digit other than 0
+            for (int second = 0; second < 256; ++second) {
+                values[first << 8 | second] = static_cast<std::uint8_t>(high);
+            }
+        }
+        for (const char second : digits) {
+            values[first << 8 | static_cast<unsigned char>(second)] =
+                static_cast<std::uint8_t>(high + hex_digit_value(second));
+        }
+    }
+    return values;
+}
+
+}  // namespace
+
+extern constexpr std::array<std::uint8_t, 65536> detail::pair_values = make_pair_values();
+
+}  // namespace kiro
