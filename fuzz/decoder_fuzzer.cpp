@@ -39,23 +39,30 @@ void decode_bytes(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-// The structured decode through the C interface, over the fuzzer's buffer, which ends
-// exactly at its size: the sanitizers catch any read past it. Where the buffer holds the
-// whole instruction, its length and text are those of the length rules and decode_instruction.
-void decode_structured(const std::uint8_t* data, std::size_t size) {
+// The structured decode through the C interface, in both sets, over the fuzzer's buffer,
+// which ends exactly at its size: the sanitizers catch any read past it. Where the buffer
+// holds the whole instruction, the documented set gives the length and text of the length
+// rules and decode_instruction, and the undocumented set a count for every instruction.
+void decode_structured(const std::uint8_t* data, std::size_t size, int set) {
     for (std::size_t position = 0; position < size;) {
         kiro_instruction out;
-        const std::size_t length = kiro_decode(data + position, size - position, 0, &out);
+        const std::size_t length = kiro_decode_in(data + position, size - position, 0, set, &out);
         if (length == 0) {
             check(out.length == 0 && out.text[0] == 0);
             return;  // cut short by the end of the buffer
         }
         check(length >= 1 && length <= 4 && position + length <= size);
-        std::uint8_t bytes[4] = {};
-        for (std::size_t k = 0; k < length; ++k) bytes[k] = data[position + k];
-        check(kiro::decode_instruction(bytes[0], bytes[1], bytes[2], bytes[3]) ==
-              std::string_view(out.text));
-        check(out.documented == (out.t_states > 0) && out.t_states_taken >= out.t_states);
+        const std::string_view text(out.text);
+        check(text.size() >= 3 && text.size() <= 18 && text[0] == ' ');
+        check(out.t_states_taken >= out.t_states);
+        if (set == KIRO_SET_DOCUMENTED) {
+            std::uint8_t bytes[4] = {};
+            for (std::size_t k = 0; k < length; ++k) bytes[k] = data[position + k];
+            check(kiro::decode_instruction(bytes[0], bytes[1], bytes[2], bytes[3]) == text);
+            check(out.documented == (out.t_states > 0));
+        } else {
+            check(out.t_states > 0);
+        }
         position += length;
     }
 }
@@ -69,7 +76,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     decode_bytes(data, size);
-    decode_structured(data, size);
+    decode_structured(data, size, KIRO_SET_DOCUMENTED);
+    decode_structured(data, size, KIRO_SET_UNDOCUMENTED);
     kiro::walk_code_string({reinterpret_cast<const char*>(data), size});
     kiro::flush_output();
     return 0;

@@ -52,6 +52,12 @@ KIRO_API std::size_t write_instruction_text(char* destination, std::uint8_t op, 
 
 enum class Flow : std::uint8_t { none, jump, call, ret, restart };
 
+// The documented Zilog set, or with it the undocumented instructions that real Z80 software
+// relies on (SLL, the index halves IXH/IXL/IYH/IYL, the DDCB forms that copy their result
+// to a register, the ED mirrors, IN F,(C), OUT (C),0). A DD or FD that changes nothing is
+// then an instruction of one byte of its own.
+enum class InstructionSet : std::uint8_t { documented, undocumented };
+
 struct Instruction {
     std::uint16_t address = 0;  // where the instruction stands
     std::uint8_t length = 0;    // 1 to 4; 0 when the bytes end before the instruction does
@@ -65,8 +71,10 @@ struct Instruction {
 };
 
 // Decodes the instruction at the start of bytes, which stands at address. Never reads
-// past the end of bytes: an instruction cut short there has length 0.
-KIRO_API Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address);
+// past the end of bytes: an instruction cut short there has length 0. In the undocumented
+// set, `documented` is false for the undocumented forms, whose text names them.
+KIRO_API Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address,
+                            InstructionSet set = InstructionSet::documented);
 
 // The instructions of a buffer one after another, from its start address on, ending before
 // an instruction that the buffer cuts short:
@@ -79,8 +87,8 @@ class InstructionRange {
         using difference_type = std::ptrdiff_t;
 
         iterator() = default;
-        iterator(std::span<const std::uint8_t> rest, std::uint16_t address)
-            : rest_(rest), current_(decode(rest, address)) {}
+        iterator(std::span<const std::uint8_t> rest, std::uint16_t address, InstructionSet set)
+            : rest_(rest), set_(set), current_(decode(rest, address, set)) {}
 
         const Instruction& operator*() const { return current_; }
         const Instruction* operator->() const { return &current_; }
@@ -88,7 +96,7 @@ class InstructionRange {
             rest_ = rest_.subspan(current_.length);
             const auto next = static_cast<std::uint16_t>(current_.address + current_.length);
             // Made in place: copying a just-written result costs more than decoding it.
-            ::new (&current_) Instruction(decode(rest_, next));
+            ::new (&current_) Instruction(decode(rest_, next, set_));
             return *this;
         }
         iterator operator++(int) {
@@ -102,21 +110,24 @@ class InstructionRange {
 
       private:
         std::span<const std::uint8_t> rest_;
+        InstructionSet set_ = InstructionSet::documented;
         Instruction current_;
     };
 
-    InstructionRange(std::span<const std::uint8_t> bytes, std::uint16_t address)
-        : bytes_(bytes), address_(address) {}
-    iterator begin() const { return {bytes_, address_}; }
+    InstructionRange(std::span<const std::uint8_t> bytes, std::uint16_t address, InstructionSet set)
+        : bytes_(bytes), address_(address), set_(set) {}
+    iterator begin() const { return {bytes_, address_, set_}; }
     std::default_sentinel_t end() const { return {}; }
 
   private:
     std::span<const std::uint8_t> bytes_;
     std::uint16_t address_;
+    InstructionSet set_;
 };
 
-inline InstructionRange decode_all(std::span<const std::uint8_t> bytes, std::uint16_t address) {
-    return {bytes, address};
+inline InstructionRange decode_all(std::span<const std::uint8_t> bytes, std::uint16_t address,
+                                   InstructionSet set = InstructionSet::documented) {
+    return {bytes, address, set};
 }
 
 }  // namespace kiro

@@ -37,11 +37,18 @@ struct kiro_instruction {
     uint8_t t_states_taken;
 };
 
-/* Decodes the instruction at the start of bytes, which stands at address. Gives its length,
-   or 0 when size ends before the whole instruction (out is then zeroed); never reads
-   bytes[size] or beyond. */
+/* Decodes the instruction at the start of bytes, which stands at address, in the documented
+   set. Gives its length, or 0 when size ends before the whole instruction (out is then
+   zeroed); never reads bytes[size] or beyond. */
 KIRO_API size_t kiro_decode(const uint8_t* bytes, size_t size, uint16_t address,
                             struct kiro_instruction* out);
+
+enum kiro_set { KIRO_SET_DOCUMENTED = 0, KIRO_SET_UNDOCUMENTED = 1 };
+
+/* kiro_decode in the instruction set `set` (enum kiro_set); any other value is the
+   documented set. */
+KIRO_API size_t kiro_decode_in(const uint8_t* bytes, size_t size, uint16_t address, int set,
+                               struct kiro_instruction* out);
 
 /* KIRO_VERSION_STRING of the library as built. */
 KIRO_API const char* kiro_version(void);

@@ -7,10 +7,10 @@
 namespace kiro {
 namespace {
 
-constexpr TextTemplate bit_template(std::uint8_t b1) {
+constexpr TextTemplate bit_template(std::uint8_t b1, InstructionSet set) {
     const std::uint8_t group = b1 >> 6, y = (b1 >> 3) & 7, r = b1 & 7;
     if (group == 0) {
-        if (y == 6) return unknown_template;  // SLL is undocumented
+        if (y == 6 && !is_undocumented(set)) return unknown_template;  // SLL
         return build_template(rotation_pieces[y], register_name(r));
     }
     return build_template(bit_operation_pieces[group], bit_digit(y), ",", register_name(r));
@@ -24,6 +24,9 @@ constexpr InstructionFacts bit_facts(std::uint8_t b1) {
 
 }  // namespace
 
-extern constexpr Page detail::bit_page = make_page(bit_template, bit_facts, 2);
+extern constexpr Page detail::bit_pages[2] = {
+    make_page(bit_template, bit_facts, 2, InstructionSet::documented),
+    make_page(bit_template, bit_facts, 2, InstructionSet::undocumented),
+};
 
 }  // namespace kiro

@@ -13,12 +13,15 @@ static_assert(static_cast<int>(kiro::Flow::none) == KIRO_FLOW_NONE &&
 
 extern "C" {
 
-size_t kiro_decode(const uint8_t* bytes, size_t size, uint16_t address,
-                   struct kiro_instruction* out) {
+size_t kiro_decode_in(const uint8_t* bytes, size_t size, uint16_t address, int set,
+                      struct kiro_instruction* out) {
     if (out == nullptr) return 0;
     *out = {};
     if (bytes == nullptr) return 0;
-    const kiro::Instruction instruction = kiro::decode({bytes, size}, address);
+    const kiro::Instruction instruction =
+        kiro::decode({bytes, size}, address,
+                     set == KIRO_SET_UNDOCUMENTED ? kiro::InstructionSet::undocumented
+                                                  : kiro::InstructionSet::documented);
     if (instruction.length == 0) return 0;
     out->length = instruction.length;
     const std::string_view text = instruction.text.view();
@@ -31,6 +34,11 @@ size_t kiro_decode(const uint8_t* bytes, size_t size, uint16_t address,
     out->t_states = instruction.t_states;
     out->t_states_taken = instruction.t_states_taken;
     return instruction.length;
+}
+
+size_t kiro_decode(const uint8_t* bytes, size_t size, uint16_t address,
+                   struct kiro_instruction* out) {
+    return kiro_decode_in(bytes, size, address, KIRO_SET_DOCUMENTED, out);
 }
 
 const char* kiro_version(void) { return KIRO_VERSION_STRING; }

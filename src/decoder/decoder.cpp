@@ -13,8 +13,8 @@ namespace {
 // The instruction's bytes, op lowest, those it does not have 0, and its page entry; false
 // when the buffer ends before the instruction does. A buffer of four bytes or more is read
 // in one load.
-bool read_instruction(std::span<const std::uint8_t> bytes, std::uint32_t& code, int& length,
-                      PageEntry& entry) {
+bool read_instruction(std::span<const std::uint8_t> bytes, InstructionSet set, std::uint32_t& code,
+                      int& length, PageEntry& entry) {
     const std::size_t size = bytes.size();
     code = 0;
     if (size >= 4 && std::endian::native == std::endian::little) [[likely]] {
@@ -33,10 +33,10 @@ bool read_instruction(std::span<const std::uint8_t> bytes, std::uint32_t& code, 
     }
     if (size < 2) return false;
     const auto b1 = static_cast<std::uint8_t>(code >> 8);
-    length = prefix_page(op).lengths[b1];
+    length = prefix_page(op, set).lengths[b1];
     if (size < static_cast<std::size_t>(length)) return false;
     code &= kept[length];
-    entry = prefixed_entry(op, b1, static_cast<std::uint8_t>(code >> 24));
+    entry = prefixed_entry(op, b1, static_cast<std::uint8_t>(code >> 24), set);
     return true;
 }
 
@@ -72,13 +72,13 @@ std::size_t write_instruction_text(char* destination, std::uint8_t op, std::uint
     return fast::write_instruction_text(destination, op, b1, b2, b3);
 }
 
-Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address) {
+Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, InstructionSet set) {
     Instruction instruction;
     instruction.address = address;
     std::uint32_t code;
     int length;
     PageEntry entry;
-    if (!read_instruction(bytes, code, length, entry)) return instruction;
+    if (!read_instruction(bytes, set, code, length, entry)) return instruction;
     const auto b1 = static_cast<std::uint8_t>(code >> 8),
                b2 = static_cast<std::uint8_t>(code >> 16),
                b3 = static_cast<std::uint8_t>(code >> 24);

@@ -41,8 +41,31 @@ constexpr std::string_view fixed_text(std::uint8_t b1) {
     }
 }
 
-constexpr TextTemplate extended_template(std::uint8_t b1) {
+// The undocumented mirrors of NEG, RETN, RETI and IM (RETI where bit 3 is set, as other
+// decoders name them), and the forms with register code 6.
+constexpr std::string_view undocumented_text(std::uint8_t b1) {
+    constexpr std::string_view interrupt_modes[8] = {" IM    0", " IM    0", " IM    1",
+                                                     " IM    2", " IM    0", " IM    0",
+                                                     " IM    1", " IM    2"};
+    if (b1 < 0x40 || b1 > 0x7F) return {};
+    switch (b1 & 7) {
+        case 4: return " NEG";
+        case 5: return b1 & 8 ? " RETI" : " RETN";
+        case 6: return interrupt_modes[(b1 >> 3) & 7];
+        default: break;
+    }
+    if (b1 == 0x70) return " IN    F,(C)";
+    if (b1 == 0x71) return " OUT   (C),0";
+    return {};
+}
+
+constexpr TextTemplate extended_template(std::uint8_t b1, InstructionSet set) {
     if (const std::string_view text = fixed_text(b1); !text.empty()) return build_template(text);
+    if (is_undocumented(set)) {
+        if (const std::string_view text = undocumented_text(b1); !text.empty()) {
+            return build_template(text);
+        }
+    }
 
     const std::string_view pair = pair_name((b1 >> 4) & 3, "HL");
     const std::uint8_t r = (b1 >> 3) & 7;
@@ -61,8 +84,8 @@ constexpr TextTemplate extended_template(std::uint8_t b1) {
 }
 
 constexpr InstructionFacts extended_facts(std::uint8_t b1) {
-    if (b1 == 0x45 || b1 == 0x4D) return branch(Flow::ret, Target::none, 14);  // RETN, RETI
-    if (b1 >= 0xA0) return b1 & 0x10 ? repeats(16, 21) : takes(16);            // block instructions
+    if ((b1 & 0xC7) == 0x45) return branch(Flow::ret, Target::none, 14);  // RETN, RETI
+    if (b1 >= 0xA0) return b1 & 0x10 ? repeats(16, 21) : takes(16);       // block instructions
     switch (b1 & 0xC7) {
         case 0x40:
         case 0x41: return takes(12);                   // IN r,(C), OUT (C),r
@@ -75,6 +98,10 @@ constexpr InstructionFacts extended_facts(std::uint8_t b1) {
 
 }  // namespace
 
-extern constexpr Page detail::extended_page = make_page(extended_template, extended_facts, 2);
+// A second byte that no Z80 runs as an instruction still takes 8 T-states.
+extern constexpr Page detail::extended_pages[2] = {
+    make_page(extended_template, extended_facts, 2, InstructionSet::documented),
+    make_page(extended_template, extended_facts, 2, InstructionSet::undocumented, {2, 8}),
+};
 
 }  // namespace kiro

@@ -27,8 +27,8 @@ inline int hex_pair_value(std::string_view text) {
 inline int unprefixed_length(std::uint8_t op) { return detail::unprefixed_page.lengths[op]; }
 
 inline int prefixed_length(std::uint8_t op, std::uint8_t b1) {
-    if (op == 0xED) return detail::extended_page.lengths[b1];
-    if (op == 0xDD || op == 0xFD) return detail::index_pages[0].lengths[b1];
+    if (op == 0xED) return detail::extended_pages[0].lengths[b1];
+    if (op == 0xDD || op == 0xFD) return detail::index_pages[0][0].lengths[b1];
     return 2;
 }
 

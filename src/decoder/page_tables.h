@@ -59,33 +59,50 @@ struct Page {
     std::array<std::int8_t, 256> lengths;  // -1 for a prefix on the unprefixed page
 };
 
+// What a page gives where its rules give no text: the length and the count of a form that
+// a Z80 runs as no instruction of its own (a DD that changes nothing is one byte, 4 T-states).
+struct UnknownForm {
+    int length;
+    int t_states = 0;
+};
+
 // The length of every entry follows from the bytes its text shows, and at least the
-// shortest of its page; an entry with the unknown-instruction text has no facts.
+// shortest of its page. An entry is documented when the rules give it a text in the
+// documented set.
 template <typename TextRule, typename FactsRule>
-constexpr Page make_page(TextRule text_rule, FactsRule facts_rule, int shortest) {
+constexpr Page make_page(TextRule text_rule, FactsRule facts_rule, int shortest,
+                         InstructionSet set = InstructionSet::documented,
+                         UnknownForm unknown = {0}) {
+    if (unknown.length == 0) unknown.length = shortest;
     Page page{};
     for (int value = 0; value < 256; ++value) {
         const auto byte = static_cast<std::uint8_t>(value);
-        const TextTemplate form = text_rule(byte);
+        const TextTemplate form = text_rule(byte, set);
         page.templates[value] = form;
+        const bool known = form.text.view() != unknown_instruction;
+        const int least = known ? shortest : unknown.length;
         const int shown = 1 + form.last_byte;
-        page.lengths[value] = static_cast<std::int8_t>(form.is_prefix     ? -1
-                                                       : shown > shortest ? shown
-                                                                          : shortest);
-        if (form.text.view() != unknown_instruction) {
+        page.lengths[value] = static_cast<std::int8_t>(form.is_prefix  ? -1
+                                                       : shown > least ? shown
+                                                                       : least);
+        if (known) {
             page.facts[value] = facts_rule(byte);
-            page.facts[value].documented = true;
+            page.facts[value].documented =
+                text_rule(byte, InstructionSet::documented).text.view() != unknown_instruction;
+        } else if (unknown.t_states > 0) {
+            page.facts[value] = takes(unknown.t_states);
         }
     }
     return page;
 }
 
+// The prefixed pages by InstructionSet; the unprefixed page is the same in both.
 namespace detail {
 extern const Page unprefixed_page;
-extern const Page bit_page;
-extern const Page extended_page;
-extern const Page index_pages[2];      // by IndexRegister
-extern const Page index_bit_pages[2];  // DDCB and FDCB, by the fourth byte
+extern const Page bit_pages[2];
+extern const Page extended_pages[2];
+extern const Page index_pages[2][2];      // by InstructionSet, then IndexRegister
+extern const Page index_bit_pages[2][2];  // DDCB and FDCB, by the fourth byte
 }  // namespace detail
 
 struct PageEntry {
@@ -98,19 +115,24 @@ struct PageEntry {
 
 // The page of prefix op (CB, DD, ED or FD), by its bits 5 and 4: a load, where a chain
 // of tests would be mispredicted on real code.
-inline const Page& prefix_page(std::uint8_t op) {
-    static constexpr const Page* pages[4] = {&detail::bit_page, &detail::index_pages[0],
-                                             &detail::extended_page, &detail::index_pages[1]};
-    return *pages[(op >> 4) & 3];
+inline const Page& prefix_page(std::uint8_t op, InstructionSet set = InstructionSet::documented) {
+    static constexpr const Page* pages[2][4] = {
+        {&detail::bit_pages[0], &detail::index_pages[0][0], &detail::extended_pages[0],
+         &detail::index_pages[0][1]},
+        {&detail::bit_pages[1], &detail::index_pages[1][0], &detail::extended_pages[1],
+         &detail::index_pages[1][1]},
+    };
+    return *pages[static_cast<int>(set)][(op >> 4) & 3];
 }
 
 // The entry of an instruction that begins with prefix op: its page by b1, and the DDCB and
 // FDCB forms by b3.
-inline PageEntry prefixed_entry(std::uint8_t op, std::uint8_t b1, std::uint8_t b3) {
+inline PageEntry prefixed_entry(std::uint8_t op, std::uint8_t b1, std::uint8_t b3,
+                                InstructionSet set = InstructionSet::documented) {
     if (b1 == 0xCB && (op & 0x10) != 0) [[unlikely]] {  // DD CB or FD CB
-        return {&detail::index_bit_pages[(op >> 5) & 1], b3};
+        return {&detail::index_bit_pages[static_cast<int>(set)][(op >> 5) & 1], b3};
     }
-    return {&prefix_page(op), b1};
+    return {&prefix_page(op, set), b1};
 }
 
 // The entry of the instruction op b1 b2 b3.

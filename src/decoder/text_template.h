@@ -40,9 +40,9 @@ inline constexpr std::array<char, 1536> digit_tables = make_digit_tables();
 
 }  // namespace detail
 
-// Where a template's unused patch writes: past the longest text (17 characters), within
-// the capacity, so that every template takes both patches without a branch.
-inline constexpr std::uint8_t spare_position = 17;
+// Every template takes both of its patches, without a branch on how many it has: an unused
+// second patch repeats the first, and a template with none writes past its text, here.
+inline constexpr std::uint8_t spare_position = InstructionText::capacity - 2;
 
 // Two characters at `position`, from a digit table, for the byte that `source` names.
 struct Patch {
@@ -106,6 +106,10 @@ constexpr TextTemplate build_template(std::string_view leading, const Pieces&...
     TextTemplate form;
     copy_text(form.text, leading);
     (detail::add_piece(form, pieces), ...);
+    if (form.patch_count == 1) form.patches[1] = form.patches[0];
+    if (form.patch_count == 0 && form.text.length > spare_position) {
+        throw "a text without operands is too long for the spare patch";  // fails the build
+    }
     return form;
 }
 

@@ -161,6 +161,8 @@ constexpr InstructionFacts unprefixed_facts(std::uint8_t op) {
 
 }  // namespace
 
-extern constexpr Page detail::unprefixed_page = make_page(unprefixed_template, unprefixed_facts, 1);
+// The same in both sets.
+extern constexpr Page detail::unprefixed_page = make_page(
+    [](std::uint8_t op, InstructionSet) { return unprefixed_template(op); }, unprefixed_facts, 1);
 
 }  // namespace kiro

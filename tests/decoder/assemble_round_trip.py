@@ -5,6 +5,10 @@ Every decoded text in the case files is turned into assembler source and assembl
 pasmo; the bytes must be the case's own. So a mistake in a case file (which the decoder
 tests trust) cannot hide. ED 63 and ED 6B are left out: assemblers pick the shorter
 unprefixed LD (nn),HL and LD HL,(nn) for them.
+
+Of the undocumented set's own forms, pasmo takes SLL and the index halves (IXH, IXL, IYH,
+IYL); it knows no DDCB form that copies to a register, nor IN F,(C) or OUT (C),0, and it
+gives the canonical bytes for the ED mirrors of NEG, RETN, RETI and IM.
 """
 import re
 import subprocess
@@ -28,15 +32,25 @@ def source_line(mnemonic, operands):
     return (mnemonic + " " + numbers).strip()
 
 
+def pasmo_takes(text):
+    """The undocumented forms pasmo knows: SLL (but no DDCB form copying to a register) and
+    the index halves."""
+    if re.search(r"\),[A-Z]$", text):
+        return False
+    return text.startswith(" SLL") or re.search(r"I[XY][HL]", text) is not None
+
+
 def cases(folder):
     for path in sorted(Path(folder).glob("*.txt")):
         for line in path.read_text().splitlines():
             if not line or line.startswith("#"):
                 continue
-            byte_field, _, text_field = line.split("|")
+            byte_field, _, text_field, *t_states = line.split("|")
             text = text_field.strip()[1:-1]
             if "????" in text:
                 continue
+            if path.stem.endswith("_undocumented") and not (t_states and pasmo_takes(text)):
+                continue  # documented, and checked in its own file, or not pasmo's
             codes = bytes(int(b, 16) for b in byte_field.split())
             if codes[:2] in (b"\xed\x63", b"\xed\x6b"):
                 continue

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -20,6 +21,7 @@ struct PageCase {
     int byte_count = 0;  // bytes written in the case
     int length = 0;
     std::string text;
+    int t_states = -1;  // given only for the undocumented set's own forms
     std::string line;
 };
 
@@ -40,7 +42,11 @@ inline std::vector<PageCase> read_page_cases(const std::string& name) {
             c.bytes[c.byte_count++] = static_cast<std::uint8_t>(value);
         c.length = std::stoi(line.substr(bar + 1, second_bar - bar - 1));
         const auto open = line.find('"', second_bar);
-        c.text = line.substr(open + 1, line.rfind('"') - open - 1);
+        const auto close = line.rfind('"');
+        c.text = line.substr(open + 1, close - open - 1);
+        if (const auto bar = line.find('|', close); bar != std::string::npos) {
+            c.t_states = std::stoi(line.substr(bar + 1));
+        }
         cases.push_back(c);
     }
     return cases;
@@ -62,11 +68,12 @@ inline std::vector<PageCase> as_fd(std::vector<PageCase> cases) {
     return cases;
 }
 
-// Every case of every page, the FD pages included.
-inline std::vector<PageCase> every_page_case() {
+// Every case of every page, the FD pages included; with "_undocumented" the undocumented
+// set's pages (whose unprefixed page is the documented one).
+inline std::vector<PageCase> every_page_case(const std::string& set = "") {
     std::vector<PageCase> all;
-    for (const char* name : {"unprefixed_page.txt", "bit_page.txt", "extended_page.txt",
-                             "index_page.txt", "index_bit_page.txt"}) {
+    for (const std::string page : {"bit_page", "extended_page", "index_page", "index_bit_page"}) {
+        const std::string name = page + set + ".txt";
         const std::vector<PageCase> cases = read_page_cases(name);
         all.insert(all.end(), cases.begin(), cases.end());
         if (cases.front().bytes[0] == 0xDD) {
@@ -74,7 +81,15 @@ inline std::vector<PageCase> every_page_case() {
             all.insert(all.end(), fd.begin(), fd.end());
         }
     }
+    const std::vector<PageCase> unprefixed = read_page_cases("unprefixed_page.txt");
+    all.insert(all.begin(), unprefixed.begin(), unprefixed.end());
     return all;
+}
+
+// The case's bytes as a buffer of their own: as long as the instruction, or as the bytes
+// the case gives where they are more (DD 00, one byte in the undocumented set).
+inline std::vector<std::uint8_t> case_buffer(const PageCase& c) {
+    return {c.bytes.begin(), c.bytes.begin() + std::max(c.length, c.byte_count)};
 }
 
 // The length the walker and the listing arrive at, in their calling order.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <z80ex/z80ex_dasm.h>
 
+#include <cctype>
+#include <regex>
+
 #include "decoder/page_cases.h"
 #include "kiro/decoder.h"
 
@@ -32,6 +35,8 @@ Z80exResult z80ex_decode(const std::array<std::uint8_t, 4>& bytes) {
             text};
 }
 
+bool is_index_prefix(std::uint8_t op) { return op == 0xDD || op == 0xFD; }
+
 TEST(Z80exCrossCheck, EveryDocumentedInstructionHasTheSameCounts) {
     int compared = 0;
     for (const PageCase& c : every_page_case()) {
@@ -44,12 +49,58 @@ TEST(Z80exCrossCheck, EveryDocumentedInstructionHasTheSameCounts) {
         EXPECT_EQ(ours.t_states, theirs.t_states);
         EXPECT_EQ(ours.t_states_taken, theirs.t_states_taken);
         // libz80ex counts a fifth byte in every DDCB and FDCB form; they have four.
-        const bool index_bit_form =
-            c.bytes[1] == 0xCB && (c.bytes[0] == 0xDD || c.bytes[0] == 0xFD);
+        const bool index_bit_form = is_index_prefix(c.bytes[0]) && c.bytes[1] == 0xCB;
         EXPECT_EQ(ours.length, index_bit_form ? theirs.length - 1 : theirs.length);
         ++compared;
     }
     EXPECT_EQ(compared, 252 + 248 + 58 + 2 * (39 + 31));  // every documented form
+}
+
+// Both texts in one notation: capitals, single spaces, no "#" before hex, and libz80ex's
+// "LD B,RLC (IX+05)" for the forms that copy to a register written as "RLC (IX+05),B".
+std::string normalised(std::string text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '#') continue;
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    if (out == "IN_F (C)") return "IN F,(C)";
+    const std::regex copy_form(R"(LD ([A-Z]),([A-Z]+ (?:[0-7],)?\(I[XY]\+[0-9A-F]{2}\)))");
+    return std::regex_replace(out, copy_form, "$2,$1");
+}
+
+// Where libz80ex decodes otherwise, and ours stand: a DD or FD that changes nothing is an
+// instruction of one byte (4 T-states) that a listing shows on its own, where libz80ex joins
+// it to the next instruction (DD 00 as a NOP of two bytes and 8 T-states).
+bool known_disagreement(const PageCase& c) {
+    return is_index_prefix(c.bytes[0]) && c.text == unknown_instruction;
+}
+
+TEST(Z80exCrossCheck, EveryUndocumentedFormHasTheSameTextAndCounts) {
+    int compared = 0, explained = 0;
+    for (const PageCase& c : every_page_case("_undocumented")) {
+        if (c.t_states < 0) continue;  // documented: checked above
+        SCOPED_TRACE(c.line);
+        const Instruction ours = decode(case_buffer(c), 0, InstructionSet::undocumented);
+        const Z80exResult theirs = z80ex_decode(c.bytes);
+        SCOPED_TRACE(theirs.text);
+        if (known_disagreement(c)) {
+            ++explained;
+            continue;
+        }
+        if (c.text != unknown_instruction) {
+            EXPECT_EQ(normalised(std::string(ours.text.view())), normalised(theirs.text));
+        }
+        EXPECT_EQ(ours.t_states, theirs.t_states);
+        EXPECT_EQ(ours.t_states_taken, theirs.t_states_taken);
+        const bool index_bit_form = is_index_prefix(c.bytes[0]) && c.bytes[1] == 0xCB;
+        EXPECT_EQ(ours.length, index_bit_form ? theirs.length - 1 : theirs.length);
+        ++compared;
+    }
+    EXPECT_EQ(compared + explained, 8 + 198 + 2 * 216 + 2 * 225);
+    EXPECT_EQ(explained, 2 * 170);
 }
 
 }  // namespace
