@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Host instructions per decoded Z80 instruction, counted by callgrind: the difference
 # between 11 passes and 1 pass over the corpus, so start-up does not count.
 #   bench/callgrind_count.sh [BINARY] [structured]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Whole-process comparison on one large Intel HEX file of real code: kiro against
 # independent disassemblers on the same bytes and against a floor (reading the input and
 # writing an output of the listing's size). Prints medians and ratios of one run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark corpus: compiled C code and every documented instruction, as one stream.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decodes the mixed corpus a given number of times, for counting host instructions with
 // callgrind; prints the Z80 instructions decoded per pass. With "structured" as the second
 // argument, through decode (text, flow, target and counts) instead of the text alone.

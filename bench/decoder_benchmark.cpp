@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decode plus text, per second, over real Z80 code.
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes a large Intel HEX file of real Z80 code, and the 64 KiB image it repeats.
 
 The corpus images (compiled C and every documented instruction) are tiled over

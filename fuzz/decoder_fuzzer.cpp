@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the decoder with arbitrary bytes (lengths and texts for every instruction, and the
 // structured decode) and the code-string walker with the same bytes as text.
 #include <cstdint>

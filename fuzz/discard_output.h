@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The code under test writes to standard output; nobody reads it while fuzzing.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the Intel HEX listing: arbitrary file content, start address and key bytes.
 // Input: two bytes of start address, one byte giving the number of key bytes, the key
 // bytes, then the file.

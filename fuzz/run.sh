@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzzers with clang and runs each for SECONDS (default 60); fails on any
 # finding. New inputs go to a scratch corpus; the seeds in the repo stay as they are.
 #

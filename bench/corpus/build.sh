@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Rebuilds the benchmark corpus from its sources with Debian's sdcc and pasmo
 # (apt-get install sdcc pasmo binutils-z80). The built images are kept in the repo.
 set -euo pipefail

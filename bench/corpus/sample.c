@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Ordinary Z80 code for the benchmark corpus: sorting, checksums, text and fixed-point
    arithmetic, compiled with sdcc -mz80. */
 #include <stdint.h>

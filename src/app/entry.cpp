@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Run modes: usage, demo, one-line and file mode.
 #include "app/entry.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's entry: chooses the run mode from the arguments.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The usage box and the error messages.
 #include "app/fail.h"
 

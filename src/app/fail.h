@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two ways out that never return: the usage box and the error reporter.
 #pragma once
 

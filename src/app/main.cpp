@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kiro: a Z80 disassembler for the command line.
 #include <span>
 

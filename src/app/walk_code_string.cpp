@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One-line and demo mode: a code string decoded instruction by instruction.
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CB page: shifts and rotates, BIT, RES and SET on a register or (HL), and their
 // T-states.
 #include "hex_text.h"

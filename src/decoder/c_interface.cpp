@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C interface of kiro/kiro.h, on top of decode.
 #include "kiro/kiro.h"
 

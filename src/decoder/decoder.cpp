@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's interface: the operations of kiro/decoder.h over the page tables.
 #include "kiro/decoder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ED page: exactly the documented ED instructions, with their T-states; the rest are
 // unknown.
 #include "hex_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoder's operations inline, over the page tables: for the program's own hot paths
 // (the listing and the code-string walker), which see the library's internals. Every other
 // user goes through the declarations in kiro/decoder.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of every pair of characters, made once at compile time.
 #include "hex_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hex digits, register and pair names, bit digits: the operand pieces of every page.
 #pragma once
 

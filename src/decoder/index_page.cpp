@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DD and FD pages, one set of rules for IX and IY, and their DDCB/FDCB bit forms:
 // texts and T-states.
 #include "hex_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building instruction texts from pieces, at compile time.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The opcode pages as tables that the page rules build at compile time: for every value
 // of the byte that chooses an entry, the text template, the instruction's length and its
 // facts (flow, branch target, T-states). One dispatch picks the entry for every use.

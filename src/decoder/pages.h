@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name tables the page rules share.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Instruction texts as templates: the page rules build every text once, at compile time,
 // with placeholders where operand bytes go; decoding copies the template and fills those
 // in. So decoding is a table read and a few two-character copies, and the rules stay the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The unprefixed page: every opcode but the four prefixes, by the fields x, y, z, p, q:
 // texts and T-states.
 #include "hex_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Intel HEX walk: listing state, the instruction in progress across records, and the
 // listing line.
 #include "listing/hex_listing.h"

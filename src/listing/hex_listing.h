@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File mode: an Intel HEX file listed with address, bytes and text, a key wait per record.
 #pragma once
 

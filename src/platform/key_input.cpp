@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key reading. On a terminal the settings change only for the length of one wait, and a
 // signal that ends the program meanwhile restores them first.
 #include "key_input.h"

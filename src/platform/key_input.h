@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key codes from standard input, one per wait: from the terminal without echo, or byte by
 // byte from a pipe or file.
 #pragma once

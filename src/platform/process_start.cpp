@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard descriptors and signals at start-up.
 #include "process_start.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the program sets up before anything else: standard descriptors and signals that a
 // parent may have left in an unusual state.
 #pragma once

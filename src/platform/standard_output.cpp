@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The only writer of file descriptors 1 and 2.
 #include "standard_output.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard output: written out at once on a terminal, held in one large buffer otherwise.
 #pragma once
 

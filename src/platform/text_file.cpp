@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text-mode line reader, in large blocks.
 #include "text_file.h"
 

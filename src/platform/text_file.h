@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a text file a line at a time as a DOS text-mode stream: carriage returns are
 // dropped wherever they stand, and the first Ctrl-Z ends the file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error reporter's messages, for every code, in-process: standard output is pointed at
 // standard error inside the death test, where GoogleTest reads it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line from outside: exact standard output and exit status of the binary.
 #include <gtest/gtest.h>
 

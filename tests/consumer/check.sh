@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the decoder library static and shared into temporary trees and builds, against
 # each, the C++ consumer (find_package, no C++ standard set) and the C consumer (pkg-config,
 # compiled as C99); each must print the expected listing. Nothing outside the trees changes.

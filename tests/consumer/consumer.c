@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Lists a few bytes of Z80 code through the installed decoder library, from C. */
 #include <kiro/kiro.h>
 #include <stdio.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks the decoder's case files against an independent assembler.
 
 Every decoded text in the case files is turned into assembler source and assembled with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CB page, whole.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The structured decode and its C interface: flow, targets, T-states, unknown forms, cut-short
 // buffers, the range over a buffer.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ED page, whole, and the byte order of its address operands.
 #include <gtest/gtest.h>
 

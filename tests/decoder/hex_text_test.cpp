@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hex text conversions, name pickers and the instruction text value.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DD and FD pages and their bit forms, whole; FD must equal DD with IY for IX.
 #include <gtest/gtest.h>
 

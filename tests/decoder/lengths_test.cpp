@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Instruction lengths against the opcode lists, for every first and second byte.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-page case files: one instruction a line, "bytes | length | text".
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The undocumented set of the library: every page swept whole from its case file, the
 // prefix that changes nothing, and the program's documented set untouched by it.
 #include <gtest/gtest.h>

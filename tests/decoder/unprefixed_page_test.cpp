@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The unprefixed page: all 252 opcodes from the case file, and the cases that catch
 // byte-order and relative-target mistakes.
 #include <gtest/gtest.h>

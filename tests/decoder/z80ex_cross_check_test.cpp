@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // T-states and lengths of every documented instruction against an independent decoder, the
 // disassembler of libz80ex.
 #include <gtest/gtest.h>

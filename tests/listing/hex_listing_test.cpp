@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File mode from outside: Intel HEX files, start addresses and piped keys, compared byte
 // for byte. A key wait is seen through Escape: where the Escape lands shows where it was.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What people feed a disassembler by mistake: each gets its defined result and a clean
 // exit, never a hang, a crash or memory that grows with the input.
 #include <gtest/gtest.h>

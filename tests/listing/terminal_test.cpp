@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File mode on a real pseudo-terminal: keys without echo, a cursor key as two codes,
 // Escape, and the terminal's settings the same afterwards as before.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key codes from a pipe: one byte a wait, and no waiting once input has ended.
 #include <gtest/gtest.h>
 

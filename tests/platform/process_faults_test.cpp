@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program as shells and parent processes leave it: closed or non-blocking standard
 // descriptors, pipes whose reader goes away, limits, FIFOs, job control and signals.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text-mode line reader: carriage returns, Ctrl-Z, long lines, block boundaries.
 #include <gtest/gtest.h>
 

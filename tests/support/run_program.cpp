@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Spawning the binary: memory files for standard input and output, a time limit.
 #include "support/run_program.h"
 

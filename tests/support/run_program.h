@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built kiro binary with arguments and standard input, and captures what it wrote.
 #pragma once
 

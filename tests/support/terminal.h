@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built kiro binary on a pseudo-terminal: its screen, its key waits, its settings.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the undocumented set's case files from the documented ones: every form that the
 documented set leaves unknown gets the text, length and T-states that real Z80s give it.
 Written from the instruction set itself, not from the decoder; run it after changing a rule
