@@ -101,6 +101,9 @@ constexpr void add_piece(TextTemplate& form, RelativeOperand operand) {
 
 }  // namespace detail
 
+// Not constexpr: a template whose building reaches it fails the build.
+inline void text_too_long_for_spare_patch() {}
+
 // One copy of the leading piece, then the operand pieces in order.
 template <typename... Pieces>
 constexpr TextTemplate build_template(std::string_view leading, const Pieces&... pieces) {
@@ -108,9 +111,7 @@ constexpr TextTemplate build_template(std::string_view leading, const Pieces&...
     copy_text(form.text, leading);
     (detail::add_piece(form, pieces), ...);
     if (form.patch_count == 1) form.patches[1] = form.patches[0];
-    if (form.patch_count == 0 && form.text.length > spare_position) {
-        throw "a text without operands is too long for the spare patch";  // fails the build
-    }
+    if (form.patch_count == 0 && form.text.length > spare_position) text_too_long_for_spare_patch();
     return form;
 }
 

@@ -5,7 +5,6 @@
 #include <z80ex/z80ex_dasm.h>
 
 #include <cctype>
-#include <regex>
 
 #include "decoder/page_cases.h"
 #include "kiro/decoder.h"
@@ -68,8 +67,10 @@ std::string normalised(std::string text) {
     }
     while (!out.empty() && out.back() == ' ') out.pop_back();
     if (out == "IN_F (C)") return "IN F,(C)";
-    const std::regex copy_form(R"(LD ([A-Z]),([A-Z]+ (?:[0-7],)?\(I[XY]\+[0-9A-F]{2}\)))");
-    return std::regex_replace(out, copy_form, "$2,$1");
+    // "LD B,RES 0,(IX+05)": a register, then an operation with a space inside before "(I".
+    const bool copy_form = out.size() > 5 && out.starts_with("LD ") && out[4] == ',' &&
+                           out.find(" (I", 5) != std::string::npos;
+    return copy_form ? out.substr(5) + "," + out[3] : out;
 }
 
 // Where libz80ex decodes otherwise, and ours stand: a DD or FD that changes nothing is an
