@@ -67,9 +67,9 @@ std::string normalised(std::string text) {
     }
     while (!out.empty() && out.back() == ' ') out.pop_back();
     if (out == "IN_F (C)") return "IN F,(C)";
-    // "LD B,RES 0,(IX+05)": a register, then an operation with a space inside before "(I".
+    // "LD B,RES 0,(IX+05)": a register, then an operation on (IX+d).
     const bool copy_form = out.size() > 5 && out.starts_with("LD ") && out[4] == ',' &&
-                           out.find(" (I", 5) != std::string::npos;
+                           out[5] != '(' && out.find("(I", 5) != std::string::npos;
     return copy_form ? out.substr(5) + "," + out[3] : out;
 }
 
