@@ -6,7 +6,6 @@
 
 #include "app/fail.h"
 #include "kiro/decoder.h"
-#include "listing/hex_listing.h"
 #include "platform/standard_output.h"
 
 namespace kiro {

@@ -10,8 +10,6 @@ namespace kiro {
 namespace {
 
 constexpr std::string_view white_background = "\x1b[47m";
-constexpr std::string_view white_characters = "\x1b[37m";
-constexpr std::string_view attributes_off = "\x1b[0m";
 
 constexpr std::string_view usage_lines[] = {
     "-------- Z80 Dis Assembler version 1.01 ---------\n",
@@ -42,11 +40,6 @@ std::string_view message_of(int error_code) {
 }
 
 }  // namespace
-
-void write_closing_colour() {
-    write_output(white_characters);
-    if (output_is_terminal()) write_output(attributes_off);
-}
 
 void show_usage() {
     write_output(white_background);

@@ -10,8 +10,4 @@ namespace kiro {
 // Writes the usage box and ends the program with status 1.
 [[noreturn]] void show_usage();
 
-// ESC [37m ends the usage box and the demo; a terminal also gets ESC [0m behind it, so that
-// the user's shell is not left in white.
-void write_closing_colour();
-
 }  // namespace kiro

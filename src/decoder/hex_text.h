@@ -24,15 +24,25 @@ constexpr std::array<std::uint8_t, 256> make_digit_values() {
 }
 inline constexpr std::array<std::uint8_t, 256> digit_values = make_digit_values();
 
-constexpr std::array<char, 512> make_byte_pairs() {
-    std::array<char, 512> pairs{};
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        pairs[2 * byte] = hex_digit_char(static_cast<std::uint8_t>(byte / 16));
-        pairs[2 * byte + 1] = hex_digit_char(static_cast<std::uint8_t>(byte % 16));
+// The one digit string: two-character pieces by byte value, first the byte itself, then the
+// high and low halves of the relative target d + 2 (for JR and DJNZ).
+enum DigitTable : std::uint16_t { byte_digits = 0, relative_high = 512, relative_low = 1024 };
+
+constexpr std::array<char, 1536> make_digit_pieces() {
+    std::array<char, 1536> digits{};
+    const auto put = [&](int at, std::uint8_t value) {
+        digits[at] = hex_digit_char(value >> 4);
+        digits[at + 1] = hex_digit_char(value & 15);
+    };
+    for (int value = 0; value < 256; ++value) {
+        const auto distance = static_cast<std::uint16_t>(static_cast<std::int8_t>(value) + 2);
+        put(byte_digits + 2 * value, static_cast<std::uint8_t>(value));
+        put(relative_high + 2 * value, static_cast<std::uint8_t>(distance >> 8));
+        put(relative_low + 2 * value, static_cast<std::uint8_t>(distance & 0xFF));
     }
-    return pairs;
+    return digits;
 }
-inline constexpr std::array<char, 512> byte_pairs = make_byte_pairs();
+inline constexpr std::array<char, 1536> digit_pieces = make_digit_pieces();
 
 // The value of every pair of characters as two hex digits (hex_text.cpp).
 extern const std::array<std::uint8_t, 65536> pair_values;
@@ -45,14 +55,13 @@ constexpr int hex_digit_value(char c) {
 
 // Exactly two capital digits.
 constexpr std::string_view format_byte_hex(std::uint8_t byte) {
-    return {detail::byte_pairs.data() + 2 * byte, 2};
+    return {detail::digit_pieces.data() + detail::byte_digits + 2 * byte, 2};
 }
 
 // The target of JR and DJNZ as the distance from the jump's first byte: d + 2, four digits.
 constexpr std::array<char, 4> format_relative(std::uint8_t displacement) {
-    const auto distance = static_cast<std::uint16_t>(static_cast<std::int8_t>(displacement) + 2);
-    const std::string_view high = format_byte_hex(static_cast<std::uint8_t>(distance >> 8));
-    const std::string_view low = format_byte_hex(static_cast<std::uint8_t>(distance & 0xFF));
+    const char* high = detail::digit_pieces.data() + detail::relative_high + 2 * displacement;
+    const char* low = detail::digit_pieces.data() + detail::relative_low + 2 * displacement;
     return {high[0], high[1], low[0], low[1]};
 }
 

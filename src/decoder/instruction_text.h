@@ -11,12 +11,19 @@
 
 namespace kiro {
 
-// Adds the piece behind the target's text; a piece that would overflow is cut.
+// Not constexpr: a text built at compile time that reaches it fails the build.
+inline void text_longer_than_its_capacity() {}
+
+// Adds the piece behind the target's text. The texts are built at compile time, where one
+// that would not fit stops the build; at run time it is cut.
 constexpr void append_text(InstructionText& target, std::string_view piece) {
     const std::size_t room = InstructionText::capacity - target.length;
-    const std::size_t count = piece.size() < room ? piece.size() : room;
-    std::copy_n(piece.data(), count, target.chars + target.length);
-    target.length = static_cast<std::uint8_t>(target.length + count);
+    if (piece.size() > room) {
+        text_longer_than_its_capacity();
+        piece = piece.substr(0, room);
+    }
+    std::copy_n(piece.data(), piece.size(), target.chars + target.length);
+    target.length = static_cast<std::uint8_t>(target.length + piece.size());
 }
 
 constexpr void append_text(InstructionText& target, char piece) {

@@ -18,29 +18,6 @@ namespace kiro {
 // Which byte of the instruction an operand shows.
 enum class Source : std::uint8_t { b1 = 0, b2 = 8, b3 = 16 };  // its shift in the operand word
 
-namespace detail {
-
-// Two-character digit pieces by byte value: the byte itself, and the high and low halves
-// of the relative target d + 2.
-enum DigitTable : std::uint16_t { byte_digits = 0, relative_high = 512, relative_low = 1024 };
-
-constexpr std::array<char, 1536> make_digit_tables() {
-    std::array<char, 1536> digits{};
-    for (int value = 0; value < 256; ++value) {
-        const auto byte = format_byte_hex(static_cast<std::uint8_t>(value));
-        const auto relative = format_relative(static_cast<std::uint8_t>(value));
-        for (int k = 0; k < 2; ++k) {
-            digits[byte_digits + 2 * value + k] = byte[k];
-            digits[relative_high + 2 * value + k] = relative[k];
-            digits[relative_low + 2 * value + k] = relative[2 + k];
-        }
-    }
-    return digits;
-}
-inline constexpr std::array<char, 1536> digit_tables = make_digit_tables();
-
-}  // namespace detail
-
 // Every template takes both of its patches, without a branch on how many it has: an unused
 // second patch repeats the first, and a template with none writes past its text, here.
 inline constexpr std::uint8_t spare_position = InstructionText::capacity - 2;
@@ -120,7 +97,7 @@ inline constexpr TextTemplate unknown_template = build_template(unknown_instruct
 namespace detail {
 inline void apply_patch(char* text, const Patch& patch, std::uint32_t operands) {
     const auto value = static_cast<std::uint8_t>(operands >> static_cast<int>(patch.source));
-    std::memcpy(text + patch.position, digit_tables.data() + patch.table + 2 * value, 2);
+    std::memcpy(text + patch.position, digit_pieces.data() + patch.table + 2 * value, 2);
 }
 
 // Both patches, used or not: a branch on their count would be mispredicted on real code.

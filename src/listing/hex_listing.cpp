@@ -8,7 +8,6 @@
 #include <bit>
 #include <cstring>
 
-#include "app/fail.h"
 #include "decoder/fast.h"
 #include "decoder/hex_text.h"
 #include "platform/standard_output.h"
@@ -197,17 +196,6 @@ int list_hex_records(TextFile& file, KeyReader& keys, std::uint16_t start_addres
         }
         if (read_key(keys) == escape_key) return 0;
     }
-}
-
-void list_hex_file(const char* file_name, std::uint16_t start_address) {
-    // Static: the blocks are too large for a small stack (ulimit -s).
-    static TextFile file;
-    if (!open_text_file(file, file_name)) fail(1);
-    static KeyReader keys;
-    open_key_reader(keys, 0);
-    const int error = list_hex_records(file, keys, start_address);
-    close_text_file(file);
-    if (error != 0) fail(error);
 }
 
 }  // namespace kiro

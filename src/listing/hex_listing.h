@@ -10,11 +10,9 @@
 
 namespace kiro {
 
-// Lists the file from start_address on; ends the program through fail on an error.
-void list_hex_file(const char* file_name, std::uint16_t start_address);
-
-// The walk itself, over an open file: 0 when the listing ends normally, otherwise the
-// error code for fail.
+// Lists an open Intel HEX file from start_address on, waiting for a key from `keys` after
+// each record it walked: 0 when the listing ends normally (end of file, a record of another
+// type, Escape), otherwise the error code for the caller to report.
 int list_hex_records(TextFile& file, KeyReader& keys, std::uint16_t start_address);
 
 }  // namespace kiro

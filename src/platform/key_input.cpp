@@ -46,10 +46,11 @@ void set_terminal(int fd, const termios& settings) {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-// A background job leaves a shared terminal alone; its read then stops it with SIGTTIN,
+// A background job leaves its shared terminal alone; its read then stops it with SIGTTIN,
 // and SIGCONT after fg comes back here.
 void enter_raw_mode(int fd) {
-    if (terminal_raw || tcgetpgrp(fd) != getpgrp()) return;
+    const pid_t foreground = tcgetpgrp(fd);  // fails for a terminal that is not ours to control
+    if (terminal_raw || (foreground >= 0 && foreground != getpgrp())) return;
     if (tcsetattr(fd, TCSANOW, &raw_settings) == 0) terminal_raw = 1;
 }
 

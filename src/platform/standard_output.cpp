@@ -66,6 +66,11 @@ void flush_output() {
     write_all(out.buffer, used);
 }
 
+void write_closing_colour() {
+    write_output("\x1b[37m");
+    if (output_is_terminal()) write_output("\x1b[0m");  // attributes off
+}
+
 void write_output(std::string_view text) {
     if (text.size() > sizeof out.buffer) {
         flush_output();

@@ -2,6 +2,7 @@
 // Standard output: written out at once on a terminal, held in one large buffer otherwise.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <string_view>
 
@@ -10,6 +11,10 @@ namespace kiro {
 bool output_is_terminal();
 void write_output(std::string_view text);
 void flush_output();
+
+// ESC [37m ends the usage box and the demo; a terminal also gets ESC [0m behind it, so that
+// the user's shell is not left in white.
+void write_closing_colour();
 
 namespace detail {
 struct StandardOutput {
@@ -25,6 +30,7 @@ extern StandardOutput standard_output;
 // writes every line this way.
 inline char* output_space(std::size_t size) {
     detail::StandardOutput& out = detail::standard_output;
+    assert(size <= sizeof out.buffer);
     if (out.used + size > sizeof out.buffer) flush_output();
     return out.buffer + out.used;
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Key codes from a pipe: one byte a wait, and no waiting once input has ended.
+// Key codes from a pipe (one byte a wait, and no waiting once input has ended) and from a
+// terminal (escape sequences as two codes).
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <unistd.h>
 
 #include <memory>
@@ -59,6 +61,33 @@ TEST(PipedKeys, AClosedStandardInputCountsAsEnded) {
     open_key_reader(*keys, -1);
     EXPECT_NE(read_key(*keys), escape_key);
     EXPECT_TRUE(keys->input_ended);
+}
+
+// On a terminal (the reading side of a pseudo-terminal, the keys typed on the other): a
+// cursor or function key gives 0, then its DOS scan code, which is never Escape.
+TEST(TerminalKeys, CursorAndFunctionKeysGiveZeroThenTheirScanCode) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    auto keys = std::make_unique<KeyReader>();
+    open_key_reader(*keys, slave);
+    const struct {
+        const char* typed;
+        int scan_code;
+    } cases[] = {{"\x1b[A", 72},    {"\x1b[B", 80},   {"\x1b[C", 77},    {"\x1b[D", 75},
+                 {"\x1bOP", 59},    {"\x1b[15~", 63}, {"\x1b[24~", 134}, {"\x1b[3~", 83},
+                 {"\x1b[1;5A", 72}, {"\x1b[Z", 'Z'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed + 1);
+        const std::string typed = c.typed;
+        ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+        EXPECT_EQ(read_key(*keys), 0);
+        EXPECT_EQ(read_key(*keys), c.scan_code);
+    }
+    ASSERT_EQ(write(master, "x\x1b", 2), 2);
+    EXPECT_EQ(read_key(*keys), 'x');
+    EXPECT_EQ(read_key(*keys), escape_key);  // alone: Escape itself
+    close(master);
+    close(slave);
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// File mode: the file opened, listed, and its errors reported.
+#include "app/entry.h"
+#include "app/fail.h"
+#include "listing/hex_listing.h"
+
+namespace kiro {
+namespace {
+
+constexpr int file_error = 1;
+
+}  // namespace
+
+void list_hex_file(const char* file_name, std::uint16_t start_address) {
+    // Static: the blocks are too large for a small stack (ulimit -s).
+    static TextFile file;
+    if (!open_text_file(file, file_name)) fail(file_error);
+    static KeyReader keys;
+    open_key_reader(keys, 0);
+    const int error = list_hex_records(file, keys, start_address);
+    close_text_file(file);
+    if (error != 0) fail(error);
+}
+
+}  // namespace kiro
