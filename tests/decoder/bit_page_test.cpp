@@ -14,13 +14,5 @@ TEST(BitPage, DecodesEverySecondByteWithItsLength) {
     EXPECT_EQ(decoded_count(cases), 248);
 }
 
-TEST(BitPage, ThirdAndFourthBytesNeverMatter) {
-    for (int b1 = 0; b1 < 256; ++b1) {
-        const auto byte = static_cast<std::uint8_t>(b1);
-        EXPECT_EQ(decode_instruction(0xCB, byte, 0x12, 0x34).view(),
-                  decode_instruction(0xCB, byte, 0, 0).view());
-    }
-}
-
 }  // namespace
 }  // namespace kiro

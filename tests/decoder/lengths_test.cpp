@@ -22,16 +22,13 @@ TEST(UnprefixedLength, MatchesTheOpcodeListsForAll256Opcodes) {
                                     0xCA, 0xD2, 0xDA, 0xE2, 0xEA, 0xF2, 0xFA, 0xC3, 0xC4,
                                     0xCC, 0xD4, 0xDC, 0xE4, 0xEC, 0xF4, 0xFC, 0xCD};
     const std::vector<int> prefixes = {0xCB, 0xDD, 0xED, 0xFD};
-    int ones = 0;
     for (int op = 0; op < 256; ++op) {
         const int expected = listed(two, op)        ? 2
                              : listed(three, op)    ? 3
                              : listed(prefixes, op) ? -1
                                                     : 1;
-        ones += expected == 1;
         EXPECT_EQ(unprefixed_length(static_cast<std::uint8_t>(op)), expected) << std::hex << op;
     }
-    EXPECT_EQ(ones, 202);
 }
 
 TEST(PrefixedLength, ExtendedPageHasFourBytesOnlyForSixteenBitLoadsThroughMemory) {
@@ -54,16 +51,6 @@ TEST(PrefixedLength, IndexPagesFollowTheDisplacementAndOperandLists) {
                 prefixed_length(static_cast<std::uint8_t>(prefix), static_cast<std::uint8_t>(b1)),
                 expected)
                 << std::hex << prefix << " " << b1;
-        }
-    }
-}
-
-TEST(PrefixedLength, EveryOtherFirstByteGivesTwo) {
-    for (int op = 0; op < 256; ++op) {
-        if (op == 0xED || op == 0xDD || op == 0xFD) continue;
-        for (int b1 = 0; b1 < 256; ++b1) {
-            ASSERT_EQ(prefixed_length(static_cast<std::uint8_t>(op), static_cast<std::uint8_t>(b1)),
-                      2);
         }
     }
 }

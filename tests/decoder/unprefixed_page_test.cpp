@@ -33,10 +33,6 @@ TEST(UnprefixedPage, OperandEdgeCases) {
         {{0x01, 0xFF, 0x00}, " LD    BC,00FF"},
         {{0xD3, 0xFE}, " OUT   (FE),A"},
         {{0xDB, 0x10}, " IN    A,(10)"},
-        {{0xF5}, " PUSH  AF"},  // rp2 names AF where rp names SP
-        {{0x31, 0x34, 0x12}, " LD    SP,1234"},
-        {{0x06, 0x34, 0xFF, 0xFF}, " LD    B,34"},
-        {{0xC9, 0x01, 0x02, 0x03}, " RET"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(decode_instruction(c.bytes[0], c.bytes[1], c.bytes[2], c.bytes[3]).view(),

@@ -201,12 +201,6 @@ TEST(HexListing, ALineThatIsNotARecordStopsWithAFormatError) {
     }
 }
 
-TEST(HexListing, AFileThatCannotBeReadIsAFileError) {
-    expect_listing(run_kiro({"/nonexistent/kiro.hex"}), "File error\n", 1);
-    expect_listing(run_kiro({"/tmp"}), "File error\n", 1);
-    expect_listing(run_kiro({"/tmp", "$0100"}), "File error\n", 1);
-}
-
 TEST(HexListing, AnEndOfFileRecordFirstListsNothing) {
     expect_listing(list(":00000001FF\n:01010000C9FF\n"), "");
     expect_listing(list(""), "");

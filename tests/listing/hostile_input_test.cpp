@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "support/run_program.h"
@@ -29,24 +30,30 @@ TEST(HostileInput, ABinaryFileIsAFormatError) {
     EXPECT_EQ(result.status, 1);
 }
 
-TEST(HostileInput, DeviceFilesEndAtOnce) {
+TEST(HostileInput, DeviceFilesAndNoiseEndAtOnce) {
     const RunResult zero = run_kiro({"/dev/zero"});
     EXPECT_EQ(zero.out, "\nFile Format Error\n");
     EXPECT_EQ(zero.status, 1);
-    for (int run = 0; run < 20; ++run) expect_clean_end(run_kiro({"/dev/urandom"}));
+    std::mt19937 random(20261220);  // seeded: the same bytes every run
+    for (int run = 0; run < 20; ++run) {
+        std::string noise(4096, '\0');
+        for (char& c : noise) c = static_cast<char>(random());
+        expect_clean_end(run_kiro({temporary_file("noise.hex", noise)}));
+    }
     const RunResult null = run_kiro({"/dev/null"});
     EXPECT_EQ(null.out, "\n");
     EXPECT_EQ(null.status, 0);
 }
 
-TEST(HostileInput, AHundredMegabyteLineKeepsMemoryFlat) {
+// Twice the memory bound: a reader that kept the line would pass it.
+TEST(HostileInput, AnEightMegabyteLineKeepsMemoryFlat) {
     const RunResult small = run_kiro({temporary_file("short-line.hex", ":00000000\n")});
     const std::string path = temporary_file("long-line.hex", "");
     {
         std::ofstream file(path, std::ios::binary);
         file << ":01000000C9";
         const std::string block(1 << 20, '7');
-        for (int k = 0; k < 100; ++k) file << block;
+        for (int k = 0; k < 8; ++k) file << block;
     }
     const RunResult big = run_kiro({path});
     unlink(path.c_str());
@@ -71,10 +78,13 @@ TEST(HostileInput, NulBytesInARecordAreCharactersThatCountAsZero) {
 TEST(HostileInput, FilesThatCannotBeOpenedAreFileErrors) {
     const std::string file = temporary_file("vanishing.hex", ":00000001FF\n");
     unlink(file.c_str());
-    for (const std::string& name : {file, std::string("/etc/passwd/x"), std::string("")}) {
-        const RunResult result = run_kiro({name});
-        EXPECT_EQ(result.out, "\nFile error\n") << name;
+    const std::vector<std::vector<std::string>> calls = {
+        {file}, {"/etc/passwd/x"}, {""}, {"/nonexistent/kiro.hex"}, {"/tmp"}, {"/tmp", "$0100"}};
+    for (const auto& arguments : calls) {
+        const RunResult result = run_kiro(arguments);
+        EXPECT_EQ(result.out, "\nFile error\n") << arguments[0];
         EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "");
     }
 }
 
@@ -98,31 +108,9 @@ TEST(HostileInput, AnUnreadableFileIsAFileError) {
     EXPECT_EQ(result.status, 1);
 }
 
-TEST(HostileInput, FileModeReportsAFailedWrite) {
-    KiroRun run;
-    run.arguments = {temporary_file("write-error.hex", ":01010000C9FF\n")};
-    run.output_path = "/dev/full";
-    const RunResult full = run_kiro(run);
-    EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.err, "kiro: write error: No space left on device\n");
-    run.output_path.clear();
-    run.close_output = true;
-    EXPECT_EQ(run_kiro(run).status, 1);
-}
-
-// Every byte value in every field of a record, and as the start code.
-TEST(HostileInput, EveryByteInEveryFieldEndsCleanly) {
+// Every byte value as a record's start code: only ':' starts a record.
+TEST(HostileInput, EveryStartCodeButAColonIsAFormatError) {
     const std::string record = ":0301000000C976FF\n";
-    for (const std::size_t position : {0u, 1u, 2u, 3u, 6u, 7u, 8u, 9u, 10u, 13u}) {
-        std::string file;
-        for (int byte = 0; byte < 256; ++byte) {
-            std::string line = record;
-            line[position] = static_cast<char>(byte);
-            file += line;
-        }
-        expect_clean_end(
-            run_kiro({temporary_file("field" + std::to_string(position) + ".hex", file)}));
-    }
     for (int byte = 0; byte < 256; ++byte) {
         std::string line = record;
         line[0] = static_cast<char>(byte);

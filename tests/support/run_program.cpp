@@ -94,7 +94,7 @@ RunResult run_kiro(const KiroRun& run) {
         set_limit(RLIMIT_STACK, run.stack_limit);
         if (run.as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(126);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     if (run.output_reader_gone) close(gone[1]);

@@ -78,6 +78,8 @@ for name, rule, choosing in PAGES:
     out = [lines[0].replace("bytes | length | text",
                             "bytes | length | text | T-states, in the undocumented set")]
     for line in lines[1:]:
+        if line.startswith("#"):
+            continue  # a note on the documented set
         fields = line.split(" | ")
         if fields[2] != f'"{UNKNOWN}"':
             out.append(line)  # documented: the same in both sets
