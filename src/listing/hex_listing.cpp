@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The Intel HEX walk: listing state, the instruction in progress across records, and the
-// listing line.
+// The Intel HEX walk: listing state, one walk over each record's bytes that carries an
+// unfinished instruction into the next record, and the listing line.
 #include "listing/hex_listing.h"
 
-#include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 
@@ -20,18 +18,7 @@ enum class ListingState { idle, armed, listing };
 // Every field that is read lies in the first 9 + 2 * 255 characters of a record line.
 constexpr std::size_t kept_line_length = 9 + 2 * 255;
 
-constexpr int unfinished_analysis_error = 3;
 constexpr int format_error = 2;
-
-// The instruction in progress; it survives from one record to the next.
-struct PendingInstruction {
-    std::array<std::uint8_t, 4> bytes{};
-    int length = 0;
-    std::int32_t address = 0;
-    // What the next data byte is: 0 an opcode, -1 the byte after a prefix, 3 the
-    // second-to-last byte, 2 the last.
-    std::int8_t pending = 0;
-};
 
 // A field past the end of the line's text reads as 0.
 int field_at(std::string_view line, std::size_t position) {
@@ -40,29 +27,41 @@ int field_at(std::string_view line, std::size_t position) {
                : 0;
 }
 
-constexpr std::size_t longest_listing_line = 19 + InstructionText::capacity + 2;  // with " \n"
+// Columns of a listing line: " 00100 : 3E01     : LD    A,01 \n".
+constexpr std::size_t address_column = 2;  // behind " 0": four digits, the low 16 bits
+constexpr std::size_t bytes_column = 9;    // behind " : ": eight characters
+constexpr std::size_t text_column = 19;    // behind " :"
+constexpr std::size_t longest_listing_line = text_column + InstructionText::capacity + 2;
 
-// " 00100 : 3E01     : LD    A,01 \n": the address in five digits, the bytes in a field
-// of eight characters, the text. Built in place with copies of fixed size.
-void print_listing_line(const PendingInstruction& instruction) {
+// The listing line of the `length` bytes at `bytes`, built in place in standard output's
+// buffer. Four bytes are always readable at `bytes`; those past the length are not shown.
+inline void print_listing_line(std::int32_t address, const std::uint8_t* bytes, int length) {
     char* line = output_space(longest_listing_line);
-    const auto address = static_cast<std::uint16_t>(instruction.address);
     std::memcpy(line, " 0", 2);
-    std::memcpy(line + 2, format_byte_hex(static_cast<std::uint8_t>(address >> 8)).data(), 2);
-    std::memcpy(line + 4, format_byte_hex(static_cast<std::uint8_t>(address & 0xFF)).data(), 2);
-    constexpr std::string_view separators = " :          :";  // around the bytes field
-    // All four bytes, then blanks over those the instruction lacks (they are 0 here).
-    for (int k = 0; k < 4; ++k) {
-        std::memcpy(line + 9 + 2 * k, format_byte_hex(instruction.bytes[k]).data(), 2);
+    std::memcpy(line + address_column,
+                format_byte_hex(static_cast<std::uint8_t>(address >> 8)).data(), 2);
+    std::memcpy(line + address_column + 2,
+                format_byte_hex(static_cast<std::uint8_t>(address)).data(), 2);
+    std::memcpy(line + bytes_column - 3, " : ", 3);
+    std::uint8_t code[4];  // the bytes it has; those it does not are 0
+    if constexpr (std::endian::native == std::endian::little) {  // one masked load
+        static constexpr std::uint32_t kept[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
+        std::uint32_t word;
+        std::memcpy(&word, bytes, 4);
+        word &= kept[length];
+        std::memcpy(code, &word, 4);
+    } else {
+        for (int k = 0; k < 4; ++k) code[k] = k < length ? bytes[k] : 0;
     }
-    std::memcpy(line + 9 + 2 * instruction.length, "        ", 8);
-    std::memcpy(line + 6, separators.data(), 3);
-    std::memcpy(line + 17, separators.data() + 11, 2);
-    const auto [op, b1, b2, b3] = instruction.bytes;
-    constexpr std::size_t text_column = 19;
-    const std::size_t length = fast::write_instruction_text(line + text_column, op, b1, b2, b3);
-    std::memcpy(line + text_column + length, " \n", 2);
-    commit_output(text_column + length + 2);
+    for (int k = 0; k < 4; ++k) {
+        std::memcpy(line + bytes_column + 2 * k, format_byte_hex(code[k]).data(), 2);
+    }
+    std::memcpy(line + bytes_column + 2 * length, "        ", 8);  // blanks over the rest
+    std::memcpy(line + text_column - 2, " :", 2);
+    const std::size_t text_length =
+        fast::write_instruction_text(line + text_column, code[0], code[1], code[2], code[3]);
+    std::memcpy(line + text_column + text_length, " \n", 2);
+    commit_output(text_column + text_length + 2);
 }
 
 // Data byte k stands at 9 + 2k. A line that holds all of them is read without a test per
@@ -82,66 +81,35 @@ void read_data_bytes(std::string_view line, int count, std::uint8_t* data) {
     }
 }
 
-void print_and_finish(PendingInstruction& instruction) {
-    print_listing_line(instruction);
-    instruction.pending = 0;
-}
+// The walk's bytes: the unfinished instruction carried over from earlier records (at most
+// three bytes), then the record's data, then three zero bytes to read past the end.
+struct WalkBytes {
+    std::uint8_t bytes[3 + 255 + 3];
+    std::size_t carried = 0;           // bytes of the unfinished instruction, at the front
+    std::int32_t carried_address = 0;  // the address of its opcode
+};
 
-// Takes one data byte; false when the pending count holds a value no rule provides for.
-bool take_byte(PendingInstruction& instruction, ListingState state, std::int32_t address,
-               std::uint8_t value) {
-    switch (instruction.pending) {
-        case -1:
-            instruction.bytes[1] = value;
-            instruction.length = fast::prefixed_length(instruction.bytes[0], value);
-            instruction.pending = static_cast<std::int8_t>(instruction.length - 1);
-            if (instruction.length == 2) print_and_finish(instruction);
-            return true;
-        case 0:
-            if (state != ListingState::listing) return true;
-            instruction.bytes = {value, 0, 0, 0};  // bytes it does not have stay 0
-            instruction.address = address;
-            instruction.length = fast::unprefixed_length(value);
-            instruction.pending = static_cast<std::int8_t>(instruction.length);
-            if (instruction.length == 1) print_and_finish(instruction);
-            return true;
-        case 3:
-            instruction.bytes[instruction.length - 2] = value;
-            instruction.pending = 2;
-            return true;
-        case 2:
-            instruction.bytes[instruction.length - 1] = value;
-            print_and_finish(instruction);
-            return true;
-        default: return false;
+// Prints every instruction that lies whole in walk.bytes[from, limit); gives where the first
+// one that does not begins. An instruction begins at `from`, and record byte k stands at
+// carried + k with the address record_address + k.
+std::size_t print_instructions(const WalkBytes& walk, std::size_t from, std::size_t limit,
+                               std::int32_t record_address) {
+    std::size_t at = from;
+    while (at < limit) {
+        const std::uint8_t* bytes = walk.bytes + at;
+        int length = fast::unprefixed_length(bytes[0]);
+        if (length < 0) {
+            if (at + 1 >= limit) break;  // the byte after the prefix is still to come
+            length = fast::prefixed_length(bytes[0], bytes[1]);
+        }
+        if (at + static_cast<std::size_t>(length) > limit) break;
+        const std::int32_t address =
+            at < walk.carried ? walk.carried_address
+                              : record_address + static_cast<std::int32_t>(at - walk.carried);
+        print_listing_line(address, bytes, length);
+        at += static_cast<std::size_t>(length);
     }
-}
-
-// The instruction's bytes, those it lacks 0: on a little-endian host one load of four,
-// masked.
-std::array<std::uint8_t, 4> bytes_at(const std::uint8_t* data, int length) {
-    std::array<std::uint8_t, 4> bytes{};
-    if constexpr (std::endian::native == std::endian::little) {
-        static constexpr std::uint32_t kept[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
-        std::uint32_t word;
-        std::memcpy(&word, data, 4);
-        word &= kept[length];
-        std::memcpy(bytes.data(), &word, 4);
-    } else {
-        std::copy_n(data, length, bytes.begin());
-    }
-    return bytes;
-}
-
-// The length of the instruction whose opcode is data byte k, when all its bytes are in
-// this record; 0 when it runs on into the next one.
-int whole_length_at(const std::uint8_t* data, int k, int count) {
-    int length = fast::unprefixed_length(data[k]);
-    if (length < 0) {
-        if (k + 1 >= count) return 0;
-        length = fast::prefixed_length(data[k], data[k + 1]);
-    }
-    return k + length <= count ? length : 0;
+    return at;
 }
 
 }  // namespace
@@ -149,7 +117,8 @@ int whole_length_at(const std::uint8_t* data, int k, int count) {
 int list_hex_records(TextFile& file, KeyReader& keys, std::uint16_t start_address) {
     const std::int32_t start = start_address;
     ListingState state = ListingState::idle;
-    PendingInstruction instruction;
+    static WalkBytes walk;  // static: with the line kept below, more than a small stack holds
+    walk.carried = 0;
     char kept[kept_line_length];
     for (;;) {
         std::string_view line;
@@ -166,34 +135,26 @@ int list_hex_records(TextFile& file, KeyReader& keys, std::uint16_t start_addres
         if (field_at(line, 7) != 0) return 0;  // end-of-file and every other record type
         if (count == 0 || state == ListingState::idle) continue;
 
-        std::uint8_t data[255 + 3];
-        read_data_bytes(line, count, data);
-        data[count] = data[count + 1] = data[count + 2] = 0;  // read, masked off, by bytes_at
-        const std::int32_t start_index = start - address;  // the start address, within the record
-        for (int k = 0; k < count;) {
-            // An instruction that lies whole in the record is printed at once, unless the start
-            // address falls past its opcode and drops it there.
-            if (state == ListingState::listing && instruction.pending == 0) {
-                const int length = whole_length_at(data, k, count);
-                if (length > 0 && !(start_index > k && start_index < k + length)) {
-                    instruction.address = address + k;
-                    instruction.length = length;
-                    instruction.bytes = bytes_at(data + k, length);
-                    print_listing_line(instruction);
-                    k += length;
-                    continue;
-                }
-            }
-            // Otherwise byte by byte, the instruction in progress carried across records.
-            if (k == start_index) {
-                instruction.pending = 0;  // an unfinished instruction is dropped
-                state = ListingState::listing;
-            }
-            if (!take_byte(instruction, state, address + k, data[k])) {
-                return unfinished_analysis_error;
-            }
-            ++k;
+        read_data_bytes(line, count, walk.bytes + walk.carried);
+        const std::size_t total = walk.carried + static_cast<std::size_t>(count);
+        std::memset(walk.bytes + total, 0, 3);
+        std::size_t at = 0;
+        // The start address, where a record holds it, starts an instruction: one unfinished
+        // there is dropped, and bytes before it are skipped unless the listing has begun.
+        const std::int32_t start_index = start - address;
+        if (start_index >= 0 && start_index < count) {
+            const std::size_t start_at = walk.carried + static_cast<std::size_t>(start_index);
+            if (state == ListingState::listing) print_instructions(walk, 0, start_at, address);
+            state = ListingState::listing;
+            at = start_at;
         }
+        at = print_instructions(walk, at, total, address);
+        // What is left is the start of an instruction that the next walked record completes.
+        if (at < total && at >= walk.carried) {
+            walk.carried_address = address + static_cast<std::int32_t>(at - walk.carried);
+        }
+        walk.carried = total - at;
+        std::memmove(walk.bytes, walk.bytes + at, walk.carried);
         if (read_key(keys) == escape_key) return 0;
     }
 }
