@@ -102,6 +102,10 @@ TEST(WalkDifferential, RandomFilesListAsTheByteByByteWalkDoes) {
     for (int file_number = 0; file_number < 300; ++file_number) {
         std::vector<Record> records;
         const int base = static_cast<int>(random() % 0x10000);
+        const int start_kind = static_cast<int>(random() % 3);
+        const int start = start_kind == 0   ? 0
+                          : start_kind == 1 ? (base + static_cast<int>(random() % 300)) & 0xFFFF
+                                            : static_cast<int>(random() % 0x10000);
         int address = base;
         const int record_count = 1 + static_cast<int>(random() % 12);
         for (int r = 0; r < record_count; ++r) {
@@ -109,7 +113,11 @@ TEST(WalkDifferential, RandomFilesListAsTheByteByByteWalkDoes) {
             const int count = size_kind == 0   ? static_cast<int>(random() % 4)
                               : size_kind == 1 ? 255
                                                : static_cast<int>(random() % 40);
-            if (random() % 5 == 0) address = static_cast<int>(random() % 0x10000);  // out of order
+            // Out of order now and then, often over the start address again.
+            if (random() % 5 == 0) {
+                address = random() % 2 == 0 ? (start - static_cast<int>(random() % 8)) & 0xFFFF
+                                            : static_cast<int>(random() % 0x10000);
+            }
             Record record{count, address, random() % 20 == 0 ? 1 : 0, {}};
             for (int k = 0; k < count; ++k) record.data.push_back(byte());
             records.push_back(record);
@@ -125,10 +133,6 @@ TEST(WalkDifferential, RandomFilesListAsTheByteByByteWalkDoes) {
             for (const std::uint8_t value : record.data) file += hex2(value);
             file += "FF\n";
         }
-        const int start_kind = static_cast<int>(random() % 3);
-        const int start = start_kind == 0   ? 0
-                          : start_kind == 1 ? (base + static_cast<int>(random() % 300)) & 0xFFFF
-                                            : static_cast<int>(random() % 0x10000);
         std::string start_argument = "$";
         start_argument += hex2(start >> 8);
         start_argument += hex2(start);
