@@ -54,8 +54,8 @@ std::size_t find_plain_end(const TextFile& file, std::size_t from) {
     return mark != nullptr ? static_cast<std::size_t>(mark - file.block) : file.filled;
 }
 
-// A line that lies whole in the block, short enough and with nothing to drop, is read
-// where it stands; that is nearly every line of a real file.
+// A line that lies whole in the block with nothing to drop is read where it stands; that
+// is nearly every line of a real file, records of 255 data bytes included.
 bool read_plain_line(TextFile& file, std::size_t longest, std::string_view& line) {
     if (file.next >= file.plain_end) file.plain_end = find_plain_end(file, file.next);
     const char* start = file.block + file.next;
@@ -63,8 +63,8 @@ bool read_plain_line(TextFile& file, std::size_t longest, std::string_view& line
     const auto* end = static_cast<const char*>(std::memchr(start, '\n', available));
     if (end == nullptr) return false;
     const auto length = static_cast<std::size_t>(end - start);
-    if (length > longest || file.next + length > file.plain_end) return false;
-    line = {start, length};
+    if (file.next + length > file.plain_end) return false;
+    line = {start, length < longest ? length : longest};  // the rest of a long line is passed over
     file.next += length + 1;
     return true;
 }

@@ -28,7 +28,8 @@ void close_text_file(TextFile& file);
 // Reads a line without its line end, at most kept.size() characters of it. The line is
 // in kept or, when it needs no change, still in the file's block; either way it stays
 // valid until the next read. none: there is no further line. cut: the line goes on past
-// kept; skip_rest_of_line then passes over the rest.
+// kept; skip_rest_of_line then passes over the rest. A longer line read in place comes
+// whole, its rest already passed over.
 LineRead read_line(TextFile& file, std::span<char> kept, std::string_view& line);
 void skip_rest_of_line(TextFile& file);
 

@@ -71,7 +71,10 @@ TEST(TextFile, ALastLineWithoutLineEndIsStillALine) {
 }
 
 TEST(TextFile, KeepsTheStartOfALongLineAndSkipsTheRest) {
-    EXPECT_EQ(lines_of("abcdef\nxyz\n", 4), (Lines{{"abcd", cut}, {"xyz", whole}}));
+    // Read in place, the rest already passed over; through the copy (a carriage return in the
+    // line), cut for skip_rest_of_line.
+    EXPECT_EQ(lines_of("abcdef\nxyz\n", 4), (Lines{{"abcd", whole}, {"xyz", whole}}));
+    EXPECT_EQ(lines_of("abc\rdef\nxyz\n", 4), (Lines{{"abcd", cut}, {"xyz", whole}}));
     EXPECT_EQ(lines_of("abcd\n", 4), (Lines{{"abcd", whole}}));
     EXPECT_EQ(lines_of("abcd\r\n", 4), (Lines{{"abcd", whole}}));
     EXPECT_EQ(lines_of("abcdef\x1aignored\n", 4), (Lines{{"abcd", cut}}));
