@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Whole-process comparison on one large Intel HEX file of real code: kiro against
-# independent disassemblers on the same bytes and against a floor (reading the input and
-# writing an output of the listing's size). Prints medians and ratios of one run.
+# Whole-process comparison on one large Intel HEX file of real code, in one hyperfine run:
+# kiro against the other Z80 listings here (a C listing on libz80ex's disassembler,
+# objdump, z80dasm) and against the floor (a C program that reads the input and writes an
+# output of the listing's size, both in 64 KiB blocks), to /dev/null and to a file.
+# Prints the medians and the ratios of that run.
 #
 #   bench/compare.sh [RUNS] [PASSES]     (defaults: 5 runs, 390 passes of 64 KiB, ~70 MB)
 #
-# Needs build/kiro (or KIRO=path), python3, and for the others Debian's binutils-z80 and z80dasm.
+# Needs build/kiro (or KIRO=path), python3, cc, hyperfine and libz80ex-dev; objdump
+# (binutils-z80) and z80dasm are timed where installed.
 set -euo pipefail
 runs=${1:-5}
 passes=${2:-390}
@@ -15,6 +18,8 @@ kiro=${KIRO:-$root/build/kiro}  # KIRO=path compares another build
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+cc -O2 -std=c99 "$root/bench/z80ex_listing.c" -o "$work/z80ex_listing" -lz80ex_dasm
+cc -O2 -std=c99 -D_POSIX_C_SOURCE=200809L "$root/bench/io_floor.c" -o "$work/io_floor"
 python3 "$root/bench/make_hex.py" "$work/big.hex" "$work/image.bin" "$passes"
 "$kiro" "$work/big.hex" < /dev/null > "$work/listing.txt"
 listing_bytes=$(stat -c %s "$work/listing.txt")
@@ -23,54 +28,36 @@ printf 'input: %s bytes, %s records, %s key waits; listing: %s lines, %s bytes\n
   "$(wc -l < "$work/listing.txt")" "$listing_bytes"
 rm -f "$work/listing.txt"
 
-# Median wall time of a shell command over $runs runs, in seconds.
-median() {
-  local times=()
-  for _ in $(seq "$runs"); do
-    local start end
-    start=$(date +%s.%N)
-    bash -c "$1"
-    end=$(date +%s.%N)
-    times+=("$(echo "$end - $start" | bc -l)")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END { printf "%.3f", t[int((NR + 1) / 2)] }'
-}
-
-peak_rss() {
-  /usr/bin/time -f %M bash -c "$1" 2>&1 >/dev/null | tail -1
-}
-
-declare -A seconds
-run() {
-  seconds[$1]=$(median "$2")
-  printf '%-34s %8s s\n' "$1" "${seconds[$1]}"
-}
-
-run "kiro > /dev/null" "'$kiro' '$work/big.hex' < /dev/null > /dev/null"
-run "kiro > file" "'$kiro' '$work/big.hex' < /dev/null > '$work/out'"
-run "kiro keys from /dev/zero > file" "'$kiro' '$work/big.hex' < /dev/zero > '$work/out'"
-run "floor > /dev/null" "cat '$work/big.hex' > /dev/null; head -c $listing_bytes /dev/zero > /dev/null"
-run "floor > file" "cat '$work/big.hex' > /dev/null; head -c $listing_bytes /dev/zero > '$work/out'"
-others=()
+commands=(
+  -n "kiro > /dev/null" "'$kiro' '$work/big.hex' < /dev/null > /dev/null"
+  -n "floor > /dev/null" "'$work/io_floor' '$work/big.hex' $listing_bytes > /dev/null"
+  -n "kiro > file" "'$kiro' '$work/big.hex' < /dev/null > '$work/out'"
+  -n "floor > file" "'$work/io_floor' '$work/big.hex' $listing_bytes > '$work/out'"
+  -n "kiro, keys from /dev/zero > file" "'$kiro' '$work/big.hex' < /dev/zero > '$work/out'"
+  -n "z80ex listing > /dev/null" "'$work/z80ex_listing' '$work/big.hex' > /dev/null"
+)
 if command -v z80-unknown-coff-objdump > /dev/null; then
-  run "objdump -D -b ihex -m z80" "z80-unknown-coff-objdump -D -b ihex -m z80 '$work/big.hex' > /dev/null"
-  others+=("objdump -D -b ihex -m z80")
+  commands+=(-n "objdump > /dev/null" "z80-unknown-coff-objdump -D -b ihex -m z80 '$work/big.hex' > /dev/null")
 fi
 if command -v z80dasm > /dev/null; then
   # z80dasm takes one 64 KiB image at a time: the same bytes are that image, $passes times.
-  run "z80dasm, $passes images" "for i in \$(seq $passes); do z80dasm -g 0 -a -t '$work/image.bin'; done > /dev/null 2>&1"
-  others+=("z80dasm, $passes images")
+  commands+=(-n "z80dasm > /dev/null" "for i in \$(seq $passes); do z80dasm -g 0 -a -t '$work/image.bin'; done > /dev/null 2>&1")
 fi
+hyperfine --style basic --runs "$runs" --warmup 1 --export-json "$work/times.json" "${commands[@]}" > /dev/null
 
-ratio() { echo "$1 / $2" | bc -l | xargs printf '%.1f'; }
-echo
-fastest=""
-for name in "${others[@]}"; do
-  if [ -z "$fastest" ] || (( $(echo "${seconds[$name]} < ${seconds[$fastest]}" | bc -l) )); then fastest=$name; fi
-done
-if [ -n "$fastest" ]; then
-  echo "fastest other ($fastest) / kiro > /dev/null: $(ratio "${seconds[$fastest]}" "${seconds[kiro > /dev/null]}")x"
-fi
-echo "kiro > file / floor > file: $(ratio "${seconds[kiro > file]}" "${seconds[floor > file]}")"
-echo "kiro keys from /dev/zero / floor > file: $(ratio "${seconds[kiro keys from /dev/zero > file]}" "${seconds[floor > file]}")"
-echo "kiro peak RSS: $(peak_rss "'$kiro' '$work/big.hex' < /dev/zero > /dev/null") KiB"
+python3 - "$work/times.json" <<'PY'
+import json, statistics, sys
+times = {r["command"]: statistics.median(r["times"]) for r in json.load(open(sys.argv[1]))["results"]}
+for name, seconds in times.items():
+    print(f"{name:34} {seconds:8.3f} s")
+print()
+others = [n for n in times if n.startswith(("z80ex", "objdump", "z80dasm"))]
+fastest = min(others, key=times.get)
+print(f"fastest other: {fastest.replace(' > /dev/null', '')}; it takes {times[fastest] / times['kiro > /dev/null']:.1f}x kiro's time")
+for name in others:
+    print(f"  {name.replace(' > /dev/null', '')}: {times[name] / times['kiro > /dev/null']:.1f}x")
+print(f"kiro > /dev/null / floor > /dev/null: {times['kiro > /dev/null'] / times['floor > /dev/null']:.2f}x")
+print(f"kiro > file / floor > file: {times['kiro > file'] / times['floor > file']:.2f}x")
+print(f"kiro, keys from /dev/zero > file / floor > file: {times['kiro, keys from /dev/zero > file'] / times['floor > file']:.2f}x")
+PY
+echo "kiro peak RSS: $(/usr/bin/time -f %M "$kiro" "$work/big.hex" < /dev/zero 2>&1 > /dev/null | tail -1) KiB"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "decoder/fast.h"
 #include "kiro/decoder.h"
 
 namespace kiro_bench {
@@ -46,7 +47,8 @@ inline PaddedStream mixed_stream() {
     return padded(std::move(stream));
 }
 
-// Walks the stream as the listing does: lengths first, then the text. Gives the number
+// Walks the stream as the listing does, through the inline operations the program uses:
+// lengths first, then the text. Gives the number
 // of instructions; `use` sees every text.
 template <typename Use>
 std::size_t decode_stream(const PaddedStream& stream, Use&& use) {
@@ -63,10 +65,10 @@ std::size_t decode_stream(const PaddedStream& stream, Use&& use) {
             after = bytes[position + 1] | bytes[position + 2] << 8 |
                     std::uint32_t{bytes[position + 3]} << 16;
         }
-        int length = kiro::unprefixed_length(op);
-        if (length < 0) length = kiro::prefixed_length(op, static_cast<std::uint8_t>(after));
+        int length = kiro::fast::unprefixed_length(op);
+        if (length < 0) length = kiro::fast::prefixed_length(op, static_cast<std::uint8_t>(after));
         after &= kept_bytes[length];
-        use(kiro::decode_instruction(op, static_cast<std::uint8_t>(after),
+        use(kiro::fast::decode_instruction(op, static_cast<std::uint8_t>(after),
                                      static_cast<std::uint8_t>(after >> 8),
                                      static_cast<std::uint8_t>(after >> 16)));
         position += static_cast<std::size_t>(length);
