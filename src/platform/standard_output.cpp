@@ -2,12 +2,11 @@
 // The only writer of file descriptors 1 and 2.
 #include "standard_output.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "system.h"
 
 namespace kiro {
 
@@ -25,28 +24,21 @@ detail::StandardOutput& out = detail::standard_output;
     char line[160] = "kiro: write error: ";
     std::strncat(line, std::strerror(error), sizeof line - std::strlen(line) - 2);
     std::strcat(line, "\n");
-    [[maybe_unused]] const ssize_t ignored = write(2, line, std::strlen(line));
+    [[maybe_unused]] const long ignored = system::write_bytes(2, line, std::strlen(line));
     std::exit(1);
-}
-
-// A parent may hand over a non-blocking descriptor; wait until it takes more.
-void wait_until_writable() {
-    pollfd writable = {output_fd, POLLOUT, 0};
-    while (poll(&writable, 1, -1) < 0) {
-        if (errno != EINTR) end_on_write_error(errno);
-    }
 }
 
 void write_all(const char* data, std::size_t size) {
     while (size > 0) {
-        const ssize_t written = write(output_fd, data, size);
+        const long written = system::write_bytes(output_fd, data, size);
         if (written > 0) {
             data += written;
             size -= static_cast<std::size_t>(written);
         } else if (written == 0) {
             end_on_write_error(EIO);  // no progress: stop rather than spin
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            wait_until_writable();
+            // A parent may hand over a non-blocking descriptor; wait until it takes more.
+            if (!system::wait_until_writable(output_fd)) end_on_write_error(errno);
         } else if (errno != EINTR) {
             end_on_write_error(errno);
         }
@@ -56,7 +48,7 @@ void write_all(const char* data, std::size_t size) {
 }  // namespace
 
 bool output_is_terminal() {
-    if (out.terminal < 0) out.terminal = isatty(output_fd) ? 1 : 0;
+    if (out.terminal < 0) out.terminal = system::is_terminal(output_fd) ? 1 : 0;
     return out.terminal == 1;
 }
 

@@ -2,12 +2,9 @@
 // The text-mode line reader, in large blocks.
 #include "text_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "system.h"
 
 namespace kiro {
 namespace {
@@ -19,10 +16,7 @@ constexpr char end_of_file_mark = 0x1A;  // Ctrl-Z
 bool ensure_data(TextFile& file) {
     if (file.next < file.filled) return true;
     if (file.ended) return false;
-    ssize_t count;
-    do {
-        count = read(file.fd, file.block, sizeof file.block);
-    } while (count < 0 && errno == EINTR);
+    const long count = system::read_bytes(file.fd, file.block, sizeof file.block);
     file.next = 0;
     file.plain_end = 0;
     file.filled = count > 0 ? static_cast<std::size_t>(count) : 0;
@@ -95,21 +89,14 @@ LineRead copy_line(TextFile& file, std::span<char> kept, std::size_t& length) {
 }  // namespace
 
 bool open_text_file(TextFile& file, const char* name) {
-    // A FIFO's open waits for its writer, as with any Unix tool.
-    file.fd = open(name, O_RDONLY | O_CLOEXEC);
-    if (file.fd < 0) return false;
-    struct stat status;
-    if (fstat(file.fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-        close_text_file(file);
-        return false;
-    }
+    file.fd = system::open_for_reading(name);
     file.ended = false;
     file.next = file.filled = file.plain_end = 0;
-    return true;
+    return file.fd >= 0;
 }
 
 void close_text_file(TextFile& file) {
-    if (file.fd >= 0) close(file.fd);
+    if (file.fd >= 0) system::close_file(file.fd);
     file.fd = -1;
 }
 

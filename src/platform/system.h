@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// The few calls of the operating system that the platform layer is built on, one file per
+// system (system_posix.cpp, system_windows.cpp); everything else in the layer is the same
+// on every system.
+#pragma once
+
+#include <cstddef>
+
+namespace kiro::system {
+
+// Reads up to `size` bytes: how many, 0 at the end, -1 on an error (interruptions retried).
+long read_bytes(int fd, void* buffer, std::size_t size);
+
+// Writes up to `size` bytes: how many, or -1 with errno set; EAGAIN where the descriptor is
+// non-blocking and full.
+long write_bytes(int fd, const void* data, std::size_t size);
+
+// Waits until a non-blocking descriptor takes more; false on an error (errno set).
+bool wait_until_writable(int fd);
+
+// Whether the descriptor is a terminal (a console on Windows), for keys and colours.
+bool is_terminal(int fd);
+
+// Opens a file for reading, its name as the command line gave it (UTF-8 on Windows): the
+// descriptor, or -1 when it cannot be opened or is a directory. A FIFO's open waits for a
+// writer.
+int open_for_reading(const char* name);
+void close_file(int fd);
+
+}  // namespace kiro::system

@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: MIT
+// Keys from a POSIX terminal. The settings change only for the length of one wait, and a
+// signal that ends or stops the program meanwhile restores them first.
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <iterator>
+
+#include "standard_output.h"
+#include "terminal_keys.h"
+
+namespace kiro {
+namespace {
+
+
+// The bytes of a key's escape sequence arrive together; a lone Escape has none after it.
+constexpr int sequence_gap_ms = 30;
+
+// Signals that end the program by default: during a wait, each restores the terminal first.
+constexpr int restoring_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1,
+                                     SIGUSR2, SIGALRM,   SIGABRT, SIGPIPE, SIGXCPU,
+                                     SIGXFSZ, SIGVTALRM, SIGPROF};
+// Job control: the terminal goes back before a stop and raw again on resuming.
+constexpr int job_control_signals[] = {SIGTSTP, SIGCONT};
+
+// What the signal handlers need to know about the wait in progress.
+termios saved_settings;
+termios raw_settings;
+volatile sig_atomic_t waiting_fd = -1;
+volatile sig_atomic_t terminal_raw = 0;
+
+// tcsetattr from a background process would stop it with SIGTTOU; putting the settings
+// back is wanted even then.
+void set_terminal(int fd, const termios& settings) {
+    sigset_t ttou, previous;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &previous);
+    tcsetattr(fd, TCSANOW, &settings);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// A background job leaves its shared terminal alone; its read then stops it with SIGTTIN,
+// and SIGCONT after fg comes back here.
+void enter_raw_mode(int fd) {
+    const pid_t foreground = tcgetpgrp(fd);  // fails for a terminal that is not ours to control
+    if (terminal_raw || (foreground >= 0 && foreground != getpgrp())) return;
+    if (tcsetattr(fd, TCSANOW, &raw_settings) == 0) terminal_raw = 1;
+}
+
+void leave_raw_mode(int fd) {
+    if (!terminal_raw) return;
+    set_terminal(fd, saved_settings);
+    terminal_raw = 0;
+}
+
+void restore_and_die(int signal_number) {
+    if (waiting_fd >= 0) leave_raw_mode(waiting_fd);
+    raise(signal_number);  // the handler was reset to the default, which ends the program
+}
+
+void install(int signal_number, void (*handler)(int), int flags) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+}
+
+void stop_with_terminal_restored(int) {
+    const int saved_errno = errno;
+    const int fd = waiting_fd;
+    if (fd >= 0) leave_raw_mode(fd);
+    install(SIGTSTP, SIG_DFL, 0);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    raise(SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the process stops here until SIGCONT
+    install(SIGTSTP, stop_with_terminal_restored, 0);
+    if (fd >= 0) enter_raw_mode(fd);
+    errno = saved_errno;
+}
+
+void resume_wait(int) {
+    const int saved_errno = errno;
+    if (waiting_fd >= 0) enter_raw_mode(waiting_fd);
+    errno = saved_errno;
+}
+
+constexpr std::size_t handled_count = std::size(restoring_signals) + std::size(job_control_signals);
+
+// Non-canonical, no echo, no signal keys, for the lifetime of the guard, whenever the
+// process has the terminal's foreground.
+struct RawModeGuard {
+    int fd = -1;
+    int signals[handled_count] = {};
+    struct sigaction previous[handled_count];
+
+    explicit RawModeGuard(int terminal_fd) {
+        if (tcgetattr(terminal_fd, &saved_settings) != 0) return;
+        raw_settings = saved_settings;
+        raw_settings.c_iflag &= ~(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+        raw_settings.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
+        raw_settings.c_cc[VMIN] = 1;
+        raw_settings.c_cc[VTIME] = 0;
+        std::size_t k = 0;
+        for (const int signal_number : restoring_signals) {
+            install_keeping_ignored(k++, signal_number, restore_and_die, SA_RESETHAND);
+        }
+        for (const int signal_number : job_control_signals) {
+            const auto handler =
+                signal_number == SIGTSTP ? stop_with_terminal_restored : resume_wait;
+            install_keeping_ignored(k++, signal_number, handler, 0);
+        }
+        fd = terminal_fd;
+        waiting_fd = fd;
+        enter_raw_mode(fd);
+    }
+
+    ~RawModeGuard() {
+        if (fd < 0) return;
+        sigset_t all, previous_mask;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &previous_mask);  // no handler sees half a restore
+        waiting_fd = -1;
+        leave_raw_mode(fd);
+        for (std::size_t k = 0; k < handled_count; ++k) {
+            sigaction(signals[k], &previous[k], nullptr);
+        }
+        sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+    }
+
+    RawModeGuard(const RawModeGuard&) = delete;
+    RawModeGuard& operator=(const RawModeGuard&) = delete;
+
+  private:
+    // A signal the user had ignored (nohup) stays ignored.
+    void install_keeping_ignored(std::size_t k, int signal_number, void (*handler)(int),
+                                 int flags) {
+        signals[k] = signal_number;
+        sigaction(signal_number, nullptr, &previous[k]);
+        if (previous[k].sa_handler != SIG_IGN) install(signal_number, handler, flags);
+    }
+};
+
+bool read_byte(int fd, unsigned char& byte) {
+    ssize_t count;
+    do {
+        count = read(fd, &byte, 1);
+    } while (count < 0 && errno == EINTR);
+    return count == 1;
+}
+
+bool byte_within_gap(int fd, unsigned char& byte) {
+    pollfd waiting = {fd, POLLIN, 0};
+    int ready;
+    do {
+        ready = poll(&waiting, 1, sequence_gap_ms);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 && read_byte(fd, byte);
+}
+
+// The second code of a key, as a DOS console numbers it (72 for cursor up, 59 for F1).
+int code_of_final(unsigned char final, int number) {
+    switch (final) {
+        case 'A': return 72;
+        case 'B': return 80;
+        case 'C': return 77;
+        case 'D': return 75;
+        case 'H': return 71;
+        case 'F': return 79;
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S': return 59 + (final - 'P');
+        case '~': break;
+        default: return final;
+    }
+    switch (number) {
+        case 1:
+        case 7: return 71;
+        case 2: return 82;
+        case 3: return 83;
+        case 4:
+        case 8: return 79;
+        case 5: return 73;
+        case 6: return 81;
+        case 23: return 133;
+        case 24: return 134;
+        default: break;
+    }
+    if (number >= 11 && number <= 15) return 59 + (number - 11);
+    if (number >= 17 && number <= 21) return 64 + (number - 17);
+    return final;
+}
+
+// Reads the rest of an escape sequence: ESC [ or ESC O, parameters, one final byte.
+int read_sequence_code(int fd, unsigned char first) {
+    if (first != '[' && first != 'O') return first;  // Alt with a key
+    int number = 0;
+    bool first_parameter = true;
+    unsigned char byte;
+    for (int count = 0; count < 16 && byte_within_gap(fd, byte); ++count) {
+        if (byte >= 0x40 && byte <= 0x7E) return code_of_final(byte, number);
+        if (byte == ';') first_parameter = false;
+        if (first_parameter && byte >= '0' && byte <= '9' && number < 1000) {
+            number = number * 10 + (byte - '0');
+        }
+    }
+    return first;
+}
+
+}  // namespace
+
+int read_terminal_key(KeyReader& keys) {
+    flush_output();  // everything printed so far is on the screen before the wait
+    const RawModeGuard guard(keys.fd);
+    unsigned char byte;
+    if (!read_byte(keys.fd, byte)) {
+        keys.input_ended = true;
+        return ordinary_key;
+    }
+    if (byte != escape_key) return byte;
+    unsigned char next;
+    if (!byte_within_gap(keys.fd, next)) return escape_key;
+    // Two Escapes in quick succession are two presses of Escape.
+    keys.pending_code = next == escape_key ? escape_key : read_sequence_code(keys.fd, next);
+    return next == escape_key ? escape_key : 0;
+}
+
+}  // namespace kiro
