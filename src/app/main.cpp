@@ -3,11 +3,12 @@
 #include <span>
 
 #include "app/entry.h"
+#include "platform/arguments.h"
 #include "platform/process_start.h"
 #include "platform/standard_output.h"
 
 int main(int argc, char** argv) {
     kiro::prepare_process();
-    const std::span<const char* const> arguments(argv + 1, argc > 0 ? argc - 1 : 0);
+    const std::span<const char* const> arguments = kiro::program_arguments(argc, argv);
     kiro::end_program(kiro::run_kiro(arguments));
 }

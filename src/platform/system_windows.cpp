@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// The system calls of the platform layer on Windows, through the C runtime's descriptors in
+// binary mode: the text rules are the layer's own, as on every system.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <string>
+
+#include "system.h"
+
+namespace kiro::system {
+
+long read_bytes(int fd, void* buffer, std::size_t size) {
+    const unsigned chunk = size > 0x40000000 ? 0x40000000 : static_cast<unsigned>(size);
+    return _read(fd, buffer, chunk);
+}
+
+long write_bytes(int fd, const void* data, std::size_t size) {
+    const unsigned chunk = size > 0x40000000 ? 0x40000000 : static_cast<unsigned>(size);
+    return _write(fd, data, chunk);
+}
+
+bool wait_until_writable(int) { return false; }  // a Windows descriptor never says EAGAIN
+
+bool is_terminal(int fd) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    DWORD mode;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+// The name as UTF-8 (as the command line was converted), opened through its wide form so
+// that every name the console can pass opens.
+int open_for_reading(const char* name) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
+    if (length <= 0) return -1;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, name, -1, wide.data(), length);
+    const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY);
+    if (fd < 0) return -1;
+    struct _stat64 status;
+    if (_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) == _S_IFDIR) {
+        _close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void close_file(int fd) { _close(fd); }
+
+}  // namespace kiro::system
