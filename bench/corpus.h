@@ -69,8 +69,8 @@ std::size_t decode_stream(const PaddedStream& stream, Use&& use) {
         if (length < 0) length = kiro::fast::prefixed_length(op, static_cast<std::uint8_t>(after));
         after &= kept_bytes[length];
         use(kiro::fast::decode_instruction(op, static_cast<std::uint8_t>(after),
-                                     static_cast<std::uint8_t>(after >> 8),
-                                     static_cast<std::uint8_t>(after >> 16)));
+                                           static_cast<std::uint8_t>(after >> 8),
+                                           static_cast<std::uint8_t>(after >> 16)));
         position += static_cast<std::size_t>(length);
     }
     return count;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The arguments on Windows, from the wide command line, so that file names of any
 // characters arrive whole; as UTF-8, which the file opening turns back.
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -19,7 +19,8 @@ std::span<const char* const> program_arguments(int, char**) {
     for (int k = 1; k < count; ++k) {
         const int size = WideCharToMultiByte(CP_UTF8, 0, wide[k], -1, nullptr, 0, nullptr, nullptr);
         std::string word(size > 0 ? static_cast<std::size_t>(size - 1) : 0, '\0');
-        if (size > 1) WideCharToMultiByte(CP_UTF8, 0, wide[k], -1, word.data(), size, nullptr, nullptr);
+        if (size > 1)
+            WideCharToMultiByte(CP_UTF8, 0, wide[k], -1, word.data(), size, nullptr, nullptr);
         words.push_back(std::move(word));
     }
     LocalFree(wide);

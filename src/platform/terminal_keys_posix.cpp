@@ -15,7 +15,6 @@
 namespace kiro {
 namespace {
 
-
 // The bytes of a key's escape sequence arrive together; a lone Escape has none after it.
 constexpr int sequence_gap_ms = 30;
 

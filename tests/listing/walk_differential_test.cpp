@@ -136,8 +136,7 @@ TEST(WalkDifferential, RandomFilesListAsTheByteByByteWalkDoes) {
         std::string start_argument = "$";
         start_argument += hex2(start >> 8);
         start_argument += hex2(start);
-        const RunResult result =
-            run_kiro({temporary_file("random.hex", file), start_argument}, "");
+        const RunResult result = run_kiro({temporary_file("random.hex", file), start_argument}, "");
         SCOPED_TRACE("file " + std::to_string(file_number) + ", start " + start_argument);
         ASSERT_EQ(result.status, 0);
         ASSERT_EQ(result.out, model_listing(records, start)) << file;
