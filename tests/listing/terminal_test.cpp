@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <cstring>
 #include <string>
 
 #include "support/run_program.h"
@@ -13,9 +14,6 @@
 
 namespace kiro_test {
 namespace {
-
-const std::string five_records =
-    ":01010000C9FF\n:0101010000FF\n:0101020076FF\n:01010300F3FF\n:01010400FBFF\n:00000001FF\n";
 
 TEST(TerminalKeys, AKeyACursorKeyAndEscape) {
     const std::string file = temporary_file("terminal.hex", five_records);
@@ -31,23 +29,29 @@ TEST(TerminalKeys, AKeyACursorKeyAndEscape) {
 
     EXPECT_EQ(terminal.screen.find("EI"), std::string::npos);  // Escape ended the listing
     EXPECT_EQ(terminal.screen.find('x'), std::string::npos);   // no echo
-    termios after;
-    ASSERT_EQ(tcgetattr(terminal.slave, &after), 0);
-    EXPECT_TRUE(same_settings(terminal.before, after));
+    EXPECT_TRUE(settings_as_before(terminal));
+    close_terminal(terminal);
+}
+
+TEST(TerminalKeys, TwoEscapesInOneBurstAreTwoPressesOfEscape) {
+    Terminal terminal = start_on_terminal({temporary_file("burst.hex", five_records)});
+    press(terminal, "\x1b\x1b");
+    EXPECT_EQ(finish(terminal), 0);
+    EXPECT_EQ(terminal.screen.find("NOP"), std::string::npos);
+    EXPECT_TRUE(settings_as_before(terminal));
     close_terminal(terminal);
 }
 
 TEST(TerminalKeys, ASignalDuringAWaitRestoresTheSettingsFirst) {
     const std::string file = temporary_file("terminal-signal.hex", five_records);
-    for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+    for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                    SIGABRT, SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF}) {
         Terminal terminal = start_on_terminal({file});
         ASSERT_TRUE(wait_for(terminal, "RET"));
         ASSERT_TRUE(wait_for_key_wait(terminal));
         kill(terminal.child, signal_number);
         EXPECT_EQ(finish(terminal), 128 + signal_number);
-        termios after;
-        ASSERT_EQ(tcgetattr(terminal.slave, &after), 0);
-        EXPECT_TRUE(same_settings(terminal.before, after)) << signal_number;
+        EXPECT_TRUE(settings_as_before(terminal)) << strsignal(signal_number);
         close_terminal(terminal);
     }
 }

@@ -177,37 +177,6 @@ TEST(ProcessFaults, OutputIsWrittenBeforeEachWaitForATerminalKey) {
     close_terminal(terminal);
 }
 
-const std::string five_records =
-    ":01010000C9FF\n:0101010000FF\n:0101020076FF\n:01010300F3FF\n:01010400FBFF\n:00000001FF\n";
-
-TEST(ProcessFaults, TwoEscapesInOneBurstAreTwoPressesOfEscape) {
-    Terminal terminal = start_on_terminal({temporary_file("burst.hex", five_records)});
-    press(terminal, "\x1b\x1b");
-    EXPECT_EQ(finish(terminal), 0);
-    EXPECT_EQ(terminal.screen.find("NOP"), std::string::npos);
-    termios after;
-    ASSERT_EQ(tcgetattr(terminal.slave, &after), 0);
-    EXPECT_TRUE(same_settings(terminal.before, after));
-    close_terminal(terminal);
-}
-
-TEST(ProcessFaults, EverySignalThatEndsAWaitRestoresTheTerminalFirst) {
-    const std::string file = temporary_file("signals.hex", five_records);
-    for (const int signal_number :
-         {SIGUSR1, SIGUSR2, SIGALRM, SIGABRT, SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF, SIGQUIT}) {
-        SCOPED_TRACE(strsignal(signal_number));
-        Terminal terminal = start_on_terminal({file});
-        ASSERT_TRUE(wait_for(terminal, "RET"));
-        ASSERT_TRUE(wait_for_key_wait(terminal));
-        kill(terminal.child, signal_number);
-        EXPECT_EQ(finish(terminal), 128 + signal_number);
-        termios after;
-        ASSERT_EQ(tcgetattr(terminal.slave, &after), 0);
-        EXPECT_TRUE(same_settings(terminal.before, after));
-        close_terminal(terminal);
-    }
-}
-
 // A small job-control shell: a session of its own on a new terminal, kiro in a process
 // group of its own. Runs in a child process and gives what went wrong, "" when nothing did.
 using ShellScript = std::function<std::string(Terminal&, pid_t kiro)>;

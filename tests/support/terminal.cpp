@@ -98,6 +98,11 @@ bool same_settings(const termios& a, const termios& b) {
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+bool settings_as_before(const Terminal& terminal) {
+    termios now;
+    return tcgetattr(terminal.slave, &now) == 0 && same_settings(terminal.before, now);
+}
+
 void close_terminal(Terminal& terminal) {
     close(terminal.master);
     close(terminal.slave);

@@ -45,6 +45,14 @@ int finish(Terminal& terminal);
 
 bool same_settings(const termios& a, const termios& b);
 
+// Whether the terminal's settings are what they were before the program started.
+bool settings_as_before(const Terminal& terminal);
+
+// Five records of one instruction each (RET, NOP, HALT, DI, EI at 0100 to 0104): a key wait
+// after each.
+inline const std::string five_records =
+    ":01010000C9FF\n:0101010000FF\n:0101020076FF\n:01010300F3FF\n:01010400FBFF\n:00000001FF\n";
+
 // Closes both sides of the terminal.
 void close_terminal(Terminal& terminal);
 
