@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The arguments on Windows, from the wide command line, so that file names of any
 // characters arrive whole; as UTF-8, which the file opening turns back.
-#include <shellapi.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
