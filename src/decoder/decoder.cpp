@@ -23,12 +23,11 @@ bool read_instruction(std::span<const std::uint8_t> bytes, InstructionSet set, s
     } else {
         for (std::size_t k = 0; k < size && k < 4; ++k) code |= std::uint32_t{bytes[k]} << 8 * k;
     }
-    static constexpr std::uint32_t kept[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
     const auto op = static_cast<std::uint8_t>(code);
     length = fast::unprefixed_length(op);
     if (length > 0) [[likely]] {
         if (size < static_cast<std::size_t>(length)) return false;
-        code &= kept[length];
+        code &= fast::instruction_byte_masks[length];
         entry = {&detail::unprefixed_page, op};
         return true;
     }
@@ -36,7 +35,7 @@ bool read_instruction(std::span<const std::uint8_t> bytes, InstructionSet set, s
     const auto b1 = static_cast<std::uint8_t>(code >> 8);
     length = prefix_page(op, set).lengths[b1];
     if (size < static_cast<std::size_t>(length)) return false;
-    code &= kept[length];
+    code &= fast::instruction_byte_masks[length];
     entry = prefixed_entry(op, b1, static_cast<std::uint8_t>(code >> 24), set);
     return true;
 }

@@ -33,6 +33,10 @@ inline int prefixed_length(std::uint8_t op, std::uint8_t b1) {
     return 2;
 }
 
+// Masks that keep an instruction's bytes, by its length, of the four read in one load (the
+// first lowest, as a little-endian host loads them).
+inline constexpr std::uint32_t instruction_byte_masks[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
+
 inline InstructionText decode_instruction(std::uint8_t op, std::uint8_t b1, std::uint8_t b2,
                                           std::uint8_t b3) {
     return fill_template(page_entry(op, b1, b3).form(), b1, b2, b3);

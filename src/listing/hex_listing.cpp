@@ -45,10 +45,9 @@ inline void print_listing_line(std::int32_t address, const std::uint8_t* bytes, 
     std::memcpy(line + bytes_column - 3, " : ", 3);
     std::uint8_t code[4];  // the bytes it has; those it does not are 0
     if constexpr (std::endian::native == std::endian::little) {  // one masked load
-        static constexpr std::uint32_t kept[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
         std::uint32_t word;
         std::memcpy(&word, bytes, 4);
-        word &= kept[length];
+        word &= fast::instruction_byte_masks[length];
         std::memcpy(code, &word, 4);
     } else {
         for (int k = 0; k < 4; ++k) code[k] = k < length ? bytes[k] : 0;
