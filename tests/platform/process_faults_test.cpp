@@ -198,7 +198,10 @@ std::string run_in_job_control_shell(const std::string& file, bool kiro_in_foreg
             tcgetattr(terminal.slave, &terminal.before);
             const pid_t kiro = fork();
             if (kiro == 0) {
+                // As a shell does, in the child as in the parent: the job has its group and
+                // the terminal before it runs, whichever of the two gets there first.
                 setpgid(0, 0);
+                if (kiro_in_foreground) tcsetpgrp(terminal.slave, getpid());
                 signal(SIGTTOU, SIG_DFL);
                 dup2(terminal.slave, 0);
                 dup2(terminal.slave, 1);
