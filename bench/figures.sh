@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Every figure of the README's performance section, in one run: the whole-process comparison,
+# start-up, host instructions per listing line and per decoded instruction (callgrind), and
+# the decoder benchmark (medians of 5). Needs build/kiro and build-bench (the README's
+# benchmark build), and what the scripts it calls need.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+echo "== bench/compare.sh 5"
+bash "$root/bench/compare.sh" 5
+echo "== bench/startup.sh 5"
+bash "$root/bench/startup.sh" 5
+echo "== bench/callgrind_listing.sh"
+bash "$root/bench/callgrind_listing.sh"
+echo "== bench/callgrind_count.sh (text, structured)"
+bash "$root/bench/callgrind_count.sh" "$root/build-bench/bench/decode_corpus"
+bash "$root/bench/callgrind_count.sh" "$root/build-bench/bench/decode_corpus" structured
+echo "== decoder_benchmark, medians of 5"
+"$root/build-bench/bench/decoder_benchmark" --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true 2>/dev/null | grep median
