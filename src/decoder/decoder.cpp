@@ -40,8 +40,8 @@ bool read_instruction(std::span<const std::uint8_t> bytes, InstructionSet set, s
     return true;
 }
 
-// Every kind of target is worked out and one picked without a branch: the mix of
-// instructions in real code would keep a branch mispredicted.
+// Every kind of target is worked out and one picked, which compiles to selects rather than
+// a jump table that the mix of instructions in real code would keep mispredicting.
 void set_target(Instruction& instruction, Target target, std::uint32_t code) {
     const auto b1 = static_cast<std::uint8_t>(code >> 8);
     const auto absolute = static_cast<std::uint16_t>(code >> 8);

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "standard_output.h"
+#include "system.h"
 #include "terminal_keys.h"
 
 namespace kiro {
@@ -146,13 +147,7 @@ struct RawModeGuard {
     }
 };
 
-bool read_byte(int fd, unsigned char& byte) {
-    ssize_t count;
-    do {
-        count = read(fd, &byte, 1);
-    } while (count < 0 && errno == EINTR);
-    return count == 1;
-}
+bool read_byte(int fd, unsigned char& byte) { return system::read_bytes(fd, &byte, 1) == 1; }
 
 bool byte_within_gap(int fd, unsigned char& byte) {
     pollfd waiting = {fd, POLLIN, 0};

@@ -242,9 +242,7 @@ int next_state(Terminal& terminal, pid_t kiro) {
 }
 
 std::string settings_differ(const Terminal& terminal, const char* when) {
-    termios now;
-    tcgetattr(terminal.slave, &now);
-    return same_settings(terminal.before, now) ? "" : std::string("settings changed ") + when;
+    return settings_as_before(terminal) ? "" : std::string("settings changed ") + when;
 }
 
 // Gives the terminal to kiro, continues it, and ends its listing with a key and Escape.
