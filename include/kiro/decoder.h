@@ -54,27 +54,178 @@ enum class Flow : std::uint8_t { none, jump, call, ret, restart };
 
 // The documented Zilog set, or with it the undocumented instructions that real Z80 software
 // relies on (SLL, the index halves IXH/IXL/IYH/IYL, the DDCB forms that copy their result
-// to a register, the ED mirrors, IN F,(C), OUT (C),0). A DD or FD that changes nothing is
-// then an instruction of one byte of its own.
+// to a register, the ED mirrors, IN F,(C), OUT (C),0). Any other value is the documented set.
 enum class InstructionSet : std::uint8_t { documented, undocumented };
+
+// Zilog mnemonics; `unknown` for an encoding that the set does not decode. and, or and xor
+// are C++ keywords, hence the underscores.
+enum class Mnemonic : std::uint8_t {
+    unknown,
+    adc,
+    add,
+    and_,
+    bit,
+    call,
+    ccf,
+    cp,
+    cpd,
+    cpdr,
+    cpi,
+    cpir,
+    cpl,
+    daa,
+    dec,
+    di,
+    djnz,
+    ei,
+    ex,
+    exx,
+    halt,
+    im,
+    in,
+    inc,
+    ind,
+    indr,
+    ini,
+    inir,
+    jp,
+    jr,
+    ld,
+    ldd,
+    lddr,
+    ldi,
+    ldir,
+    neg,
+    nop,
+    or_,
+    otdr,
+    otir,
+    out,
+    outd,
+    outi,
+    pop,
+    push,
+    res,
+    ret,
+    reti,
+    retn,
+    rl,
+    rla,
+    rlc,
+    rlca,
+    rld,
+    rr,
+    rra,
+    rrc,
+    rrca,
+    rrd,
+    rst,
+    sbc,
+    scf,
+    set,
+    sla,
+    sll,
+    sra,
+    srl,
+    sub,
+    xor_,
+};
+
+enum class Register : std::uint8_t {
+    none,
+    b,
+    c,
+    d,
+    e,
+    h,
+    l,
+    a,
+    f,
+    i,
+    r,
+    ixh,
+    ixl,
+    iyh,
+    iyl,  // 8 bits
+    bc,
+    de,
+    hl,
+    sp,
+    af,
+    af_shadow,
+    ix,
+    iy,  // 16 bits (af_shadow: AF')
+};
+
+enum class Condition : std::uint8_t { nz, z, nc, c, po, pe, p, m };
+
+enum class OperandKind : std::uint8_t {
+    none,
+    register8,       // reg: A, B, ..., I, R, F (IN F,(C)), IXH, ...
+    register_pair,   // reg: BC, DE, HL, SP, AF, AF', IX, IY
+    immediate8,      // value: n (OUT (C),0 has the fixed value 0)
+    immediate16,     // value: nn, also the target of JP nn and CALL nn
+    memory,          // value: the address nn of (nn)
+    indirect,        // reg: (BC), (DE), (HL), (SP), and JP's (HL), (IX), (IY)
+    indexed,         // reg: IX or IY; displacement: d of (IX+d)
+    port,            // value: n of (n)
+    port_c,          // (C)
+    bit,             // value: 0 to 7
+    interrupt_mode,  // value: 0, 1 or 2
+    restart,         // value: the RST address, 00 to 38
+    relative,        // value: the absolute target of JR and DJNZ, address + 2 + d
+    condition,       // condition: of JP, JR, CALL and RET
+};
+
+struct Operand {
+    OperandKind kind = OperandKind::none;
+    Register reg = Register::none;
+    Condition condition = Condition::nz;
+    std::int8_t displacement = 0;
+    std::uint16_t value = 0;
+
+    friend constexpr bool operator==(const Operand&, const Operand&) = default;
+};
 
 struct Instruction {
     std::uint16_t address = 0;  // where the instruction stands
     std::uint8_t length = 0;    // 1 to 4; 0 when the bytes end before the instruction does
-    InstructionText text;       // as decode_instruction gives it
-    bool documented = false;    // false for the unknown-instruction text
+    InstructionText text;       // the classic text, as the program lists it
+    bool documented = false;    // false for an undocumented form and an unknown encoding
     Flow flow = Flow::none;
     bool conditional = false;             // JP cc, JR cc, CALL cc, RET cc, DJNZ
     std::optional<std::uint16_t> target;  // JP/CALL nn, JR/DJNZ address+2+d, RST p
     std::uint8_t t_states = 0;            // when a condition fails or a block instruction ends
     std::uint8_t t_states_taken = 0;      // when it holds or repeats; else equal to t_states
+    Mnemonic mnemonic = Mnemonic::unknown;
+    std::uint8_t operand_count = 0;
+    Operand operands[3];                      // in Zilog order: destination first
+    Register jump_register = Register::none;  // HL, IX or IY for JP (HL), (IX), (IY)
+    std::uint8_t bytes[4] = {};               // the instruction's bytes; those past length 0
+
+    constexpr std::span<const Operand> operand_list() const { return {operands, operand_count}; }
 };
 
+// Upper-case Zilog names: "LD", "IXH", "AF'", "NZ"; "" for Mnemonic::unknown and
+// Register::none.
+KIRO_API std::string_view name_of(Mnemonic mnemonic);
+KIRO_API std::string_view name_of(Register reg);
+KIRO_API std::string_view name_of(Condition condition);
+
 // Decodes the instruction at the start of bytes, which stands at address. Never reads
-// past the end of bytes: an instruction cut short there has length 0. In the undocumented
-// set, `documented` is false for the undocumented forms, whose text names them.
+// past the end of bytes: an instruction cut short there has length 0. Every encoding has
+// the length that a Z80 gives it, in both sets (DD 26 nn is three bytes); an encoding that
+// the set does not decode has the unknown-instruction text, no operands and `documented`
+// false. In the undocumented set its own forms have `documented` false and their names.
 KIRO_API Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address,
                             InstructionSet set = InstructionSet::documented);
+
+// Decodes instructions one after another from the start of bytes (at address) into out,
+// as decode would one by one; gives how many it wrote. Stops when out is full or before an
+// instruction that bytes cut short.
+KIRO_API std::size_t decode_many(std::span<const std::uint8_t> bytes, std::uint16_t address,
+                                 std::span<Instruction> out,
+                                 InstructionSet set = InstructionSet::documented);
 
 // The instructions of a buffer one after another, from its start address on, ending before
 // an instruction that the buffer cuts short:

@@ -50,6 +50,74 @@ enum kiro_set { KIRO_SET_DOCUMENTED = 0, KIRO_SET_UNDOCUMENTED = 1 };
 KIRO_API size_t kiro_decode_in(const uint8_t* bytes, size_t size, uint16_t address, int set,
                                struct kiro_instruction* out);
 
+/* Decodes instructions one after another from address on into out[0..], as kiro_decode_in
+   would one by one, and gives how many it wrote: it stops at capacity, or before an
+   instruction that size cuts short. */
+KIRO_API size_t kiro_decode_many(const uint8_t* bytes, size_t size, uint16_t address, int set,
+                                 struct kiro_instruction* out, size_t capacity);
+
+/* An operand; kind is enum kiro_operand_kind, reg enum kiro_register, condition enum
+   kiro_condition (the order of kiro::OperandKind, kiro::Register and kiro::Condition). */
+enum kiro_operand_kind {
+    KIRO_OPERAND_NONE, KIRO_OPERAND_REGISTER8, KIRO_OPERAND_REGISTER_PAIR,
+    KIRO_OPERAND_IMMEDIATE8, KIRO_OPERAND_IMMEDIATE16, KIRO_OPERAND_MEMORY,
+    KIRO_OPERAND_INDIRECT, KIRO_OPERAND_INDEXED, KIRO_OPERAND_PORT, KIRO_OPERAND_PORT_C,
+    KIRO_OPERAND_BIT, KIRO_OPERAND_INTERRUPT_MODE, KIRO_OPERAND_RESTART, KIRO_OPERAND_RELATIVE,
+    KIRO_OPERAND_CONDITION
+};
+
+struct kiro_operand {
+    uint8_t kind;
+    uint8_t reg;          /* register8, register_pair, indirect, indexed (IX or IY) */
+    uint8_t condition;    /* condition */
+    int8_t displacement;  /* indexed: d of (IX+d) */
+    uint16_t value;       /* immediates, (nn), port n, bit, mode, RST address, JR target */
+};
+
+/* What kiro_decode_details adds to struct kiro_instruction. mnemonic is the order of
+   kiro::Mnemonic (0 unknown); kiro_mnemonic_name names it. */
+struct kiro_details {
+    uint8_t mnemonic;
+    uint8_t operand_count;
+    uint8_t jump_register; /* JP (HL), (IX), (IY): the register; 0 otherwise */
+    uint8_t bytes[4];      /* the instruction's bytes; those past its length 0 */
+    struct kiro_operand operands[3];
+};
+
+/* kiro_decode_in, and the instruction's mnemonic and operands into details (zeroed when it
+   gives 0). */
+KIRO_API size_t kiro_decode_details(const uint8_t* bytes, size_t size, uint16_t address, int set,
+                                    struct kiro_instruction* out, struct kiro_details* details);
+
+/* Upper-case names: "LD"; "IXH", "AF'"; "NZ"; "" for a value without a name. */
+KIRO_API const char* kiro_mnemonic_name(int mnemonic);
+KIRO_API const char* kiro_register_name(int reg);
+KIRO_API const char* kiro_condition_name(int condition);
+
+enum kiro_syntax { KIRO_SYNTAX_CLASSIC = 0, KIRO_SYNTAX_PASMO = 1, KIRO_SYNTAX_Z80ASM = 2,
+                   KIRO_SYNTAX_SDAS = 3, KIRO_SYNTAX_GAS = 4 };
+
+/* The instruction at bytes, decoded as kiro_decode_in decodes it in set, as text in syntax:
+   for KIRO_SYNTAX_CLASSIC exactly the text of struct kiro_instruction; for the others the
+   mnemonic and operands with no leading blank, padding or trailing blank, a relative branch as
+   its absolute target in the syntax's number style (gas: relative to the instruction). Writes
+   the text and a NUL into buffer and gives the text's length; 0 when size ends before the
+   instruction ("" written); -1 when the syntax has no spelling for it (an unknown encoding, or
+   a form its assembler lacks); -2 when capacity is too small. Never reads past size, never
+   writes past capacity. */
+KIRO_API int kiro_format(const uint8_t* bytes, size_t size, uint16_t address, int set,
+                         int syntax, char* buffer, size_t capacity);
+
+/* A name for an address, or NULL for none; *offset > 0 when the address lies inside what the
+   name labels (written name+offset). */
+typedef const char* (*kiro_label_lookup)(void* context, uint16_t address, uint16_t* offset);
+
+/* kiro_format with names from lookup (called with context) for branch targets and 16-bit
+   operands. */
+KIRO_API int kiro_format_labels(const uint8_t* bytes, size_t size, uint16_t address, int set,
+                                int syntax, kiro_label_lookup lookup, void* context,
+                                char* buffer, size_t capacity);
+
 /* KIRO_VERSION_STRING of the library as built. */
 KIRO_API const char* kiro_version(void);
 
