@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "lookup.h"
 #include "names.h"
@@ -94,13 +95,12 @@ Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, I
 std::size_t decode_many(std::span<const std::uint8_t> bytes, std::uint16_t address,
                         std::span<Instruction> out, InstructionSet set) {
     std::size_t count = 0;
-    while (count < out.size()) {
-        out[count] = decode(bytes, address, set);
-        const std::uint8_t length = out[count].length;
-        if (length == 0) break;
-        bytes = bytes.subspan(length);
-        address = static_cast<std::uint16_t>(address + length);
-        ++count;
+    for (; count < out.size(); ++count) {
+        // Made in place: assigning would copy a just-patched result.
+        const Instruction& made = *::new (&out[count]) Instruction(decode(bytes, address, set));
+        if (made.length == 0) break;
+        bytes = bytes.subspan(made.length);
+        address = static_cast<std::uint16_t>(address + made.length);
     }
     return count;
 }
