@@ -231,7 +231,12 @@ bool lacks_spelling(const Instruction& instruction, const Syntax& syntax) {
         !syntax.has_copy_forms) {
         return true;
     }
-    for (const Operand& operand : instruction.operand_list()) {
+    const auto operands = instruction.operand_list();
+    if (!syntax.has_every_index_half_form && !operands.empty() &&
+        (is_index_half(operands[0].reg) || is_index_half(operands.back().reg))) {
+        if (instruction.mnemonic != Mnemonic::ld || operands[0].reg == Register::a) return true;
+    }
+    for (const Operand& operand : operands) {
         if (operand.kind == OperandKind::immediate8 && instruction.mnemonic == Mnemonic::out &&
             !syntax.has_out_c_zero) {
             return true;

@@ -19,13 +19,14 @@ constexpr Syntax pasmo_profile{
     .has_copy_forms = false,
 };
 
-// Debian's z80asm spells SLL as SLI. It reads "RLC (IX+d),B" but assembles RLC (IX+d), so the
-// copy forms have no spelling there.
+// Debian's z80asm spells SLL as SLI. It takes the index halves in LD only, and not in
+// LD A,IXH; it reads "ADD A,IXH" and "RLC (IX+d),B" but assembles ADD A,IXL and RLC (IX+d).
 constexpr Syntax z80asm_profile{
     .name = SyntaxName::z80asm,
     .letter_case = LetterCase::lower,
     .numbers = NumberStyle::dollar,
     .sll = "SLI",
+    .has_every_index_half_form = false,
     .has_copy_forms = false,
     .byte_directive = "defb",
     .word_directive = "defw",
