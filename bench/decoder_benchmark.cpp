@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "corpus.h"
+#include "kiro/format.h"
 
 namespace {
 
@@ -57,9 +58,29 @@ void BM_DecodeMany(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(instructions));
 }
 
+// The formatter alone, pasmo's syntax, over the same instructions decoded beforehand.
+void BM_FormatPasmo(benchmark::State& state) {
+    const kiro_bench::PaddedStream stream = kiro_bench::mixed_stream();
+    const std::span<const std::uint8_t> bytes(stream.bytes.data(), stream.size);
+    std::vector<kiro::Instruction> instructions;
+    for (const kiro::Instruction& instruction : kiro::decode_all(bytes, 0)) {
+        instructions.push_back(instruction);
+    }
+    const kiro::Syntax& syntax = kiro::syntax_profile(kiro::SyntaxName::pasmo);
+    char text[32];
+    for (auto _ : state) {
+        for (const kiro::Instruction& instruction : instructions) {
+            benchmark::DoNotOptimize(kiro::format(instruction, syntax, text));
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * instructions.size()));
+}
+
 BENCHMARK(BM_MixedStream);
 BENCHMARK(BM_DecodeMany);
 BENCHMARK(BM_StructuredDecode);
+BENCHMARK(BM_FormatPasmo);
 BENCHMARK(BM_CompiledCode);
 BENCHMARK(BM_EveryPage);
 
