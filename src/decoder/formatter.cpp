@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kiro/format.h"
+#include "names.h"
 
 namespace kiro {
 namespace {
@@ -92,7 +93,7 @@ bool is_index_half(Register reg) {
 // IXH and IXL in the syntax's spelling; IY's by the same pattern, X turned into Y.
 void put_register(TextOut& out, Register reg, const Syntax& syntax) {
     if (!is_index_half(reg)) {
-        out.put_cased(name_of(reg), syntax.letter_case);
+        out.put_cased(detail::register_names[static_cast<int>(reg)], syntax.letter_case);
         return;
     }
     const bool high = reg == Register::ixh || reg == Register::iyh;
@@ -206,7 +207,10 @@ void put_operand(TextOut& out, const Instruction& instruction, const Operand& op
         case OperandKind::relative:
             put_relative(out, instruction, operand.value, syntax, labels);
             break;
-        case OperandKind::condition: out.put_cased(name_of(operand.condition), letter_case); break;
+        case OperandKind::condition:
+            out.put_cased(detail::condition_names[static_cast<int>(operand.condition) & 7],
+                          letter_case);
+            break;
     }
 }
 
@@ -288,7 +292,9 @@ int format_source(const Instruction& instruction, const Syntax& syntax, TextOut&
         return format_not_expressible;
     }
     const std::string_view mnemonic =
-        instruction.mnemonic == Mnemonic::sll ? syntax.sll : name_of(instruction.mnemonic);
+        instruction.mnemonic == Mnemonic::sll
+            ? syntax.sll
+            : detail::mnemonic_names[static_cast<int>(instruction.mnemonic)];
     if (syntax.classic_layout) out.put(' ');
     out.put_cased(mnemonic, syntax.letter_case);
     const auto operands = instruction.operand_list();
