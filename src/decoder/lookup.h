@@ -20,7 +20,7 @@ inline int hex_pair_value(std::string_view text) {
     if (text.size() >= 2) {
         const auto first = static_cast<unsigned char>(text[0]);
         const auto second = static_cast<unsigned char>(text[1]);
-        return detail::pair_values[first << 8 | second];
+        return detail::pair_values[second << 8 | first];
     }
     return text.empty() ? 0 : 16 * hex_digit_value(text[0]);
 }

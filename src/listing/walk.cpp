@@ -71,7 +71,9 @@ bool walk_record(Walk& walk, const HexRecord& record, ListingSink& sink) {
         walk.carried_address = record.address + static_cast<std::int32_t>(at - walk.carried);
     }
     walk.carried = total - at;
-    std::memmove(walk.bytes, walk.bytes + at, walk.carried);
+    std::uint8_t rest[4];  // at most three, copied as four: the walk reads three past its end
+    std::memcpy(rest, walk.bytes + at, 4);
+    std::memcpy(walk.bytes, rest, 4);
     return true;
 }
 
