@@ -35,12 +35,21 @@ int complain(const std::string& message, int status) {
     return status;
 }
 
+std::string hex4(std::uint16_t value) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text(4, '0');
+    for (int k = 0; k < 4; ++k) text[3 - k] = digits[(value >> (4 * k)) & 0xF];
+    return text;
+}
+
 std::string shown_name(const char* name) {
     return std::string_view(name) == "-" ? "standard input" : name;
 }
 
 std::string at_line(const char* name, std::uint32_t line) {
-    return shown_name(name) + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": ";
+    std::string text = shown_name(name);
+    if (line > 0) text.append(":").append(std::to_string(line));
+    return text.append(": ");
 }
 
 int read_or_complain(const char* name, std::string& content) {
@@ -113,7 +122,7 @@ int run(std::span<const char* const> arguments) {
     if (const int status = load_image(options, entries)) return status;
     for (const std::uint16_t entry : options.entries)
         if (!image.present[entry])
-            return complain("entry point " + std::to_string(entry) + " lies outside the image",
+            return complain("entry point " + hex4(entry) + " lies outside the image",
                             status_input);
 
     BlockList blocks;

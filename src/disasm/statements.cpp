@@ -113,6 +113,22 @@ struct Walker {
         statement.length = static_cast<std::uint8_t>(count);
     }
 
+    // The instruction in the profile's spelling where it has one, else in the classic one.
+    void add_note(const Instruction& instruction) {
+        const int written = format(instruction, d.syntax, note.chars);
+        if (written > 0) {
+            note.size = static_cast<std::size_t>(written);
+            return;
+        }
+        bool blank = true;
+        for (const char c : instruction.text.view()) {
+            if (c == ' ' && blank) continue;
+            blank = c == ' ';
+            note.add(c);
+        }
+        if (note.size > 0 && blank) --note.size;
+    }
+
     std::uint32_t code(std::uint32_t address) {
         Statement statement = begin(StatementKind::code, address);
         std::size_t size = 1;
@@ -136,10 +152,7 @@ struct Walker {
             // The undocumented set names what the documented one leaves unknown.
             const Instruction named = decode({image().bytes + address, size}, statement.address,
                                              InstructionSet::undocumented);
-            std::string_view classic = named.text.view();
-            while (classic.starts_with(' ')) classic.remove_prefix(1);
-            while (classic.ends_with(' ')) classic.remove_suffix(1);
-            note.add(classic);
+            if (named.mnemonic != Mnemonic::unknown) add_note(named);
             statement.note = note.view();
         }
         statement.text = text.view();
