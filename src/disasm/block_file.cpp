@@ -42,11 +42,16 @@ bool read_block_file(std::string_view text, BlockList& list, TextError& error) {
             return true;
         }
         Block block;
-        if (words[0] == "code") block.kind = BlockKind::code;
-        else if (words[0] == "bytes") block.kind = BlockKind::bytes;
-        else if (words[0] == "words") block.kind = BlockKind::words;
-        else if (words[0] == "text") block.kind = BlockKind::text;
-        else return fail("unknown block kind '" + std::string(words[0]) + "'");
+        if (words[0] == "code")
+            block.kind = BlockKind::code;
+        else if (words[0] == "bytes")
+            block.kind = BlockKind::bytes;
+        else if (words[0] == "words")
+            block.kind = BlockKind::words;
+        else if (words[0] == "text")
+            block.kind = BlockKind::text;
+        else
+            return fail("unknown block kind '" + std::string(words[0]) + "'");
         if (!address(1, block.first) || !address(2, block.last)) return false;
         if (block.last < block.first) return fail("end address before start address");
         std::string comment;

@@ -20,7 +20,8 @@ void put_string(Output& output, std::string_view text) {
             const char escaped[2] = {'\\', c};
             put(output, {escaped, 2});
         } else if (byte < 0x20) {
-            const char escaped[6] = {'\\', 'u', '0', '0', hex_digits[byte >> 4], hex_digits[byte & 0xF]};
+            const char escaped[6] = {
+                '\\', 'u', '0', '0', hex_digits[byte >> 4], hex_digits[byte & 0xF]};
             put(output, {escaped, 6});
         } else {
             put(output, {&c, 1});
@@ -41,11 +42,11 @@ void put_number(Output& output, unsigned value) {
 
 std::string_view flow_name(Flow flow) {
     switch (flow) {
-    case Flow::none: break;
-    case Flow::jump: return "jump";
-    case Flow::call: return "call";
-    case Flow::ret: return "return";
-    case Flow::restart: return "restart";
+        case Flow::none: break;
+        case Flow::jump: return "jump";
+        case Flow::call: return "call";
+        case Flow::ret: return "return";
+        case Flow::restart: return "restart";
     }
     return "none";
 }
@@ -55,7 +56,8 @@ void put_object(void* context, const Statement& statement) {
     const JsonContext& c = *static_cast<const JsonContext*>(context);
     Output& out = c.output;
     const Instruction* instruction = statement.instruction;
-    put(out, instruction != nullptr ? "{\"kind\":\"code\",\"address\":" : "{\"kind\":\"data\",\"address\":");
+    put(out, instruction != nullptr ? "{\"kind\":\"code\",\"address\":"
+                                    : "{\"kind\":\"data\",\"address\":");
     put_number(out, statement.address);
     put(out, ",\"bytes\":\"");
     for (std::size_t k = 0; k < statement.length; ++k) {

@@ -10,8 +10,23 @@
 namespace kiro::disasm {
 namespace {
 
-enum class Id { format, origin, entry, blocks, syntax, undocumented, symbols, write_symbols,
-                address, bytes, timing, json, output, help, version };
+enum class Id {
+    format,
+    origin,
+    entry,
+    blocks,
+    syntax,
+    undocumented,
+    symbols,
+    write_symbols,
+    address,
+    bytes,
+    timing,
+    json,
+    output,
+    help,
+    version
+};
 
 struct Spec {
     Id id;
@@ -21,13 +36,13 @@ struct Spec {
 };
 
 constexpr Spec specs[] = {
-    {Id::format, 'f', "format", true},      {Id::origin, 'g', "origin", true},
-    {Id::entry, 'e', "entry", true},        {Id::blocks, 'b', "blocks", true},
-    {Id::syntax, 's', "syntax", true},      {Id::undocumented, 'u', "undocumented", false},
-    {Id::symbols, 'S', "symbols", true},    {Id::write_symbols, '\0', "write-symbols", true},
-    {Id::address, 'a', "address", false},   {Id::bytes, 't', "bytes", false},
-    {Id::timing, '\0', "timing", false},    {Id::json, '\0', "json", false},
-    {Id::output, 'o', "output", true},      {Id::help, '\0', "help", false},
+    {Id::format, 'f', "format", true},     {Id::origin, 'g', "origin", true},
+    {Id::entry, 'e', "entry", true},       {Id::blocks, 'b', "blocks", true},
+    {Id::syntax, 's', "syntax", true},     {Id::undocumented, 'u', "undocumented", false},
+    {Id::symbols, 'S', "symbols", true},   {Id::write_symbols, '\0', "write-symbols", true},
+    {Id::address, 'a', "address", false},  {Id::bytes, 't', "bytes", false},
+    {Id::timing, '\0', "timing", false},   {Id::json, '\0', "json", false},
+    {Id::output, 'o', "output", true},     {Id::help, '\0', "help", false},
     {Id::version, '\0', "version", false},
 };
 
@@ -71,39 +86,44 @@ bool apply(const Spec& spec, const char* value, Options& options, std::string& e
         return true;
     };
     switch (spec.id) {
-    case Id::format:
-        if (text == "auto") options.format = InputFormat::automatic;
-        else if (text == "binary") options.format = InputFormat::binary;
-        else if (text == "ihex") options.format = InputFormat::intel_hex;
-        else return error = "unknown format '" + std::string(text) + "' (auto, binary or ihex)", false;
-        return true;
-    case Id::origin: return address(options.origin);
-    case Id::entry: {
-        std::uint16_t entry = 0;
-        if (!address(entry)) return false;
-        options.entries.push_back(entry);
-        return true;
-    }
-    case Id::blocks: options.blocks = value; return true;
-    case Id::syntax: {
-        const std::optional<SyntaxName> name = syntax_named(text);
-        if (!name || *name == SyntaxName::classic) {
-            error = "unknown syntax '" + std::string(text) + "' (pasmo, z80asm, sdas or gas)";
-            return false;
+        case Id::format:
+            if (text == "auto")
+                options.format = InputFormat::automatic;
+            else if (text == "binary")
+                options.format = InputFormat::binary;
+            else if (text == "ihex")
+                options.format = InputFormat::intel_hex;
+            else
+                return error = "unknown format '" + std::string(text) + "' (auto, binary or ihex)",
+                       false;
+            return true;
+        case Id::origin: return address(options.origin);
+        case Id::entry: {
+            std::uint16_t entry = 0;
+            if (!address(entry)) return false;
+            options.entries.push_back(entry);
+            return true;
         }
-        options.syntax = *name;
-        return true;
-    }
-    case Id::undocumented: options.undocumented = true; return true;
-    case Id::symbols: options.symbol_files.push_back(value); return true;
-    case Id::write_symbols: options.write_symbols = value; return true;
-    case Id::address: options.address = true; return true;
-    case Id::bytes: options.bytes = true; return true;
-    case Id::timing: options.timing = true; return true;
-    case Id::json: options.json = true; return true;
-    case Id::output: options.output = value; return true;
-    case Id::help: options.help = true; return true;
-    case Id::version: options.version = true; return true;
+        case Id::blocks: options.blocks = value; return true;
+        case Id::syntax: {
+            const std::optional<SyntaxName> name = syntax_named(text);
+            if (!name || *name == SyntaxName::classic) {
+                error = "unknown syntax '" + std::string(text) + "' (pasmo, z80asm, sdas or gas)";
+                return false;
+            }
+            options.syntax = *name;
+            return true;
+        }
+        case Id::undocumented: options.undocumented = true; return true;
+        case Id::symbols: options.symbol_files.push_back(value); return true;
+        case Id::write_symbols: options.write_symbols = value; return true;
+        case Id::address: options.address = true; return true;
+        case Id::bytes: options.bytes = true; return true;
+        case Id::timing: options.timing = true; return true;
+        case Id::json: options.json = true; return true;
+        case Id::output: options.output = value; return true;
+        case Id::help: options.help = true; return true;
+        case Id::version: options.version = true; return true;
     }
     return true;
 }

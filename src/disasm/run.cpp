@@ -122,8 +122,7 @@ int run(std::span<const char* const> arguments) {
     if (const int status = load_image(options, entries)) return status;
     for (const std::uint16_t entry : options.entries)
         if (!image.present[entry])
-            return complain("entry point " + hex4(entry) + " lies outside the image",
-                            status_input);
+            return complain("entry point " + hex4(entry) + " lies outside the image", status_input);
 
     BlockList blocks;
     if (options.blocks != nullptr) {
@@ -151,13 +150,14 @@ int run(std::span<const char* const> arguments) {
     analysis_options.entries = entries;
     analysis_options.blocks = blocks.blocks;
     analysis_options.symbols = symbols;
-    analysis_options.set = options.undocumented ? InstructionSet::undocumented
-                                                : InstructionSet::documented;
+    analysis_options.set =
+        options.undocumented ? InstructionSet::undocumented : InstructionSet::documented;
     analyse(image, analysis_options, analysis);
 
     const bool commented = options.address || options.bytes || options.timing;
-    const Disassembly disassembly{image,           analysis,       syntax_profile(options.syntax),
-                                  commented ? 8u : 16u, blocks.blocks, blocks.comments};
+    const Disassembly disassembly{
+        image,         analysis,       syntax_profile(options.syntax), commented ? 8u : 16u,
+        blocks.blocks, blocks.comments};
     return write_everything(options, disassembly);
 }
 

@@ -49,7 +49,8 @@ void put_comments(const SourceContext& c, const Statement& statement) {
         }
         put(c.output, "  ");
         for (std::size_t k = 0; k < statement.length; ++k) {
-            const char shown = bytes[k] >= 0x20 && bytes[k] < 0x7F ? static_cast<char>(bytes[k]) : '.';
+            const char shown =
+                bytes[k] >= 0x20 && bytes[k] < 0x7F ? static_cast<char>(bytes[k]) : '.';
             put(c.output, {&shown, 1});
         }
     }
@@ -115,8 +116,7 @@ void put_equates(const Disassembly& d, Output& output) {
 
 }  // namespace
 
-void write_source(const Disassembly& d, Comments comments, std::string_view name,
-                  Output& output) {
+void write_source(const Disassembly& d, Comments comments, std::string_view name, Output& output) {
     put(output, d.syntax.comment);
     put(output, " kiro-disasm: ");
     put(output, name);

@@ -12,7 +12,9 @@ constexpr std::size_t longest_text_run = 32;
 constexpr std::size_t shortest_text_in_data = 4;  // shorter printable runs stay bytes
 
 // What a text directive can quote in every profile: no quote mark, no backslash.
-bool quotable(std::uint8_t byte) { return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\'; }
+bool quotable(std::uint8_t byte) {
+    return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
+}
 
 struct Text {
     char chars[512];
@@ -54,7 +56,8 @@ Label operand_name(const void* context, std::uint16_t address) {
 // JR and DJNZ whose target lies past either end of memory: an assembler cannot reach it.
 bool branch_wraps(const Image& image, std::uint16_t address, const Instruction& instruction) {
     const std::uint8_t op = image.bytes[address];
-    const bool relative = instruction.length == 2 && (op == 0x10 || op == 0x18 || (op & 0xE7) == 0x20);
+    const bool relative =
+        instruction.length == 2 && (op == 0x10 || op == 0x18 || (op & 0xE7) == 0x20);
     if (!relative) return false;
     const int raw = address + 2 + static_cast<std::int8_t>(image.bytes[(address + 1) & 0xFFFF]);
     return raw < 0 || raw > 0xFFFF;
@@ -95,7 +98,8 @@ struct Walker {
         statement.kind = kind;
         statement.address = static_cast<std::uint16_t>(address);
         if (kind != StatementKind::origin) {
-            if (analysis().labelled[address]) statement.label = label_at(analysis(), statement.address);
+            if (analysis().labelled[address])
+                statement.label = label_at(analysis(), statement.address);
             statement.block_comment = block_comment(address);
         }
         text.size = 0;
@@ -162,8 +166,8 @@ struct Walker {
 
     std::uint32_t word(std::uint32_t address) {
         Statement statement = begin(StatementKind::data, address);
-        const auto value = static_cast<std::uint16_t>(image().bytes[address] |
-                                                      image().bytes[address + 1] << 8);
+        const auto value =
+            static_cast<std::uint16_t>(image().bytes[address] | image().bytes[address + 1] << 8);
         text.add(d.syntax.word_directive);
         text.add(' ');
         const Label label = label_at(analysis(), value);
@@ -220,9 +224,9 @@ struct Walker {
                 sink(context, origin);
             }
             switch (analysis().item[address]) {
-            case Item::code: address = code(address); break;
-            case Item::word: address = word(address); break;
-            default: address = row(address); break;
+                case Item::code: address = code(address); break;
+                case Item::word: address = word(address); break;
+                default: address = row(address); break;
             }
         }
     }

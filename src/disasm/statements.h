@@ -19,9 +19,9 @@ struct Disassembly {
     const Image& image;
     const Analysis& analysis;
     const Syntax& syntax;
-    std::size_t row_bytes = 16;                // of a data row: 8 or 16
-    std::span<const Block> blocks;             // of the block file, for their comments
-    std::span<const std::string> comments;     // one per block
+    std::size_t row_bytes = 16;             // of a data row: 8 or 16
+    std::span<const Block> blocks;          // of the block file, for their comments
+    std::span<const std::string> comments;  // one per block
 };
 
 enum class StatementKind : std::uint8_t { origin, code, data };
@@ -29,11 +29,11 @@ enum class StatementKind : std::uint8_t { origin, code, data };
 struct Statement {
     StatementKind kind = StatementKind::data;
     std::uint16_t address = 0;
-    std::uint8_t length = 0;          // bytes
-    std::string_view text;            // "LD A,01h", "DEFB 01h,02h", "ORG 8000h"
-    Label label;                      // the label defined here; name empty for none
-    std::string_view note;            // what bytes written as data would be as an instruction
-    std::string_view block_comment;   // the comment of a block that begins here
+    std::uint8_t length = 0;         // bytes
+    std::string_view text;           // "LD A,01h", "DEFB 01h,02h", "ORG 8000h"
+    Label label;                     // the label defined here; name empty for none
+    std::string_view note;           // what bytes written as data would be as an instruction
+    std::string_view block_comment;  // the comment of a block that begins here
     const Instruction* instruction = nullptr;  // code
 };
 

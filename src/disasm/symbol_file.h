@@ -20,8 +20,7 @@ struct NamedAddress {
 // Adds the file's symbols to symbols, each name once (its first value). Lines of other
 // kinds are passed over, as are names no assembler takes as a label (".__.ABS.", "HL"),
 // sdcc's area lengths (l__CODE) and values past FFFF.
-bool read_symbol_file(std::string_view text, std::vector<NamedAddress>& symbols,
-                      TextError& error);
+bool read_symbol_file(std::string_view text, std::vector<NamedAddress>& symbols, TextError& error);
 
 // Whether every assembler here takes name as a label: a letter or '_', then letters,
 // digits and '_', and no register, condition, mnemonic or directive.
