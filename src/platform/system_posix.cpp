@@ -39,6 +39,7 @@ int open_for_reading(const char* name) {
     struct stat status;
     if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
         close(fd);
+        errno = EISDIR;
         return -1;
     }
     return fd;

@@ -53,6 +53,7 @@ int open_for_reading(const char* name) {
     struct _stat64 status;
     if (_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) == _S_IFDIR) {
         _close(fd);
+        errno = EISDIR;
         return -1;
     }
     return fd;
@@ -70,8 +71,7 @@ PathKind path_kind(const char* name) {
 int create_new_file(const char* name) {
     const std::wstring wide = wide_name(name);
     if (wide.empty()) return -1;
-    return _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                  _S_IREAD | _S_IWRITE);
+    return _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
 int open_for_writing(const char* name) {

@@ -65,8 +65,8 @@ def assemble(source, work, image):
         # Its binary runs from the lowest address to the highest (its HEX output of a whole
         # 64 KiB is empty).
         run([TOOLS["pasmo"], source, work + "/out.bin"])
-        data = open(work + "/out.bin", "rb").read()
-        return {min(image) + k: byte for k, byte in enumerate(data)}, "filled"
+        data, first = open(work + "/out.bin", "rb").read(), min(image)
+        return {first + k: byte for k, byte in enumerate(data)}, "filled"
     if PROFILE == "z80asm":
         run([TOOLS["z80asm"], source, "-o", work + "/out.bin"])
         return dict(enumerate(open(work + "/out.bin", "rb").read())), "joined"

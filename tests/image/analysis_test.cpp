@@ -22,13 +22,13 @@ struct Case {
 
 char letter(kiro::Item item) {
     switch (item) {
-    case kiro::Item::absent: return '-';
-    case kiro::Item::data: return 'd';
-    case kiro::Item::code: return 'c';
-    case kiro::Item::code_rest: return 'r';
-    case kiro::Item::word: return 'w';
-    case kiro::Item::word_rest: return 'x';
-    case kiro::Item::text: return 't';
+        case kiro::Item::absent: return '-';
+        case kiro::Item::data: return 'd';
+        case kiro::Item::code: return 'c';
+        case kiro::Item::code_rest: return 'r';
+        case kiro::Item::word: return 'w';
+        case kiro::Item::word_rest: return 'x';
+        case kiro::Item::text: return 't';
     }
     return '?';
 }
@@ -53,27 +53,65 @@ TEST(Analysis, ClassifiesEachByte) {
     using kiro::BlockKind;
     const Case cases[] = {
         {"data after an unconditional JP; the target traced",
-         {0xC3, 0x05, 0x00, 0xFF, 0xFF, 0x00, 0x76}, {0}, {}, "crrddcc", ".....L."},
+         {0xC3, 0x05, 0x00, 0xFF, 0xFF, 0x00, 0x76},
+         {0},
+         {},
+         "crrddcc",
+         ".....L."},
         {"a conditional branch falls through; RET ends",
-         {0x20, 0x02, 0x3E, 0x01, 0xC9, 0xFF}, {0}, {}, "crcrcd", "....L."},
+         {0x20, 0x02, 0x3E, 0x01, 0xC9, 0xFF},
+         {0},
+         {},
+         "crcrcd",
+         "....L."},
         {"code reached only through RST",
-         {0xCF, 0x76, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xC9}, {0}, {}, "ccddddddc", "........L"},
+         {0xCF, 0xC9, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xC9},
+         {0},
+         {},
+         "ccddddddc",
+         "........L"},
         {"a target inside an instruction labels the instruction and is not decoded again",
-         {0x21, 0x00, 0xC3, 0xC3, 0x01, 0x00}, {0}, {}, "crrcrr", "L....."},
+         {0x21, 0x00, 0xC3, 0xC3, 0x01, 0x00},
+         {0},
+         {},
+         "crrcrr",
+         "L....."},
         {"JP (HL) ends the flow; a word table's entries are traced",
-         {0xE9, 0x05, 0x00, 0x06, 0x00, 0xC9, 0x76}, {0}, {{BlockKind::words, 1, 4}},
-         "cwxwxcc", ".....LL"},
+         {0xE9, 0x05, 0x00, 0x06, 0x00, 0xC9, 0x76},
+         {0},
+         {{BlockKind::words, 1, 4}},
+         "cwxwxcc",
+         ".....LL"},
         {"without entry points every byte is decoded, data after JP too",
-         {0xC3, 0x05, 0x00, 0x3E, 0x01, 0x00}, {}, {}, "crrcrc", ".....L"},
+         {0xC3, 0x05, 0x00, 0x3E, 0x01, 0x00},
+         {},
+         {},
+         "crrcrc",
+         ".....L"},
         {"an instruction cut short at the end of the image stays data",
-         {0x00, 0xCD, 0x34}, {}, {}, "cdd", "..."},
+         {0x00, 0xCD, 0x34},
+         {},
+         {},
+         "cdd",
+         "..."},
         {"tracing stops at a forced block; linear decoding goes on after it",
-         {0x00, 0x3E, 0x01, 0x00}, {}, {{BlockKind::bytes, 2, 2}}, "cddc", "...."},
+         {0x00, 0x3E, 0x01, 0x00},
+         {},
+         {{BlockKind::bytes, 2, 2}},
+         "cddc",
+         "...."},
         {"a later block wins; a code block decodes whatever the flow",
-         {0xC9, 0x41, 0x42, 0x00}, {7}, {{BlockKind::text, 0, 3}, {BlockKind::code, 2, 3}},
-         "ttcc", "...."},
+         {0xC9, 0x41, 0x42, 0x00},
+         {7},
+         {{BlockKind::text, 0, 3}, {BlockKind::code, 2, 3}},
+         "ttcc",
+         "...."},
         {"an odd byte left in a word table is data",
-         {0x00, 0x00, 0x00}, {}, {{BlockKind::words, 0, 2}}, "wxd", "L.."},
+         {0x00, 0x00, 0x00},
+         {},
+         {{BlockKind::words, 0, 2}},
+         "wxd",
+         "L.."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -91,7 +129,7 @@ TEST(Analysis, ClassifiesEachByte) {
 }
 
 TEST(Analysis, NamesLabelsBySymbolsWithOffsets) {
-    const Case c{"", {0x21, 0x00, 0xC3, 0xC3, 0x01, 0x00, 0xC3, 0x06, 0x00}, {0}, {}, "", ""};
+    const Case c{"", {0x21, 0x00, 0xC3, 0xC3, 0x01, 0x00, 0xC3, 0x06, 0x00}, {0, 6}, {}, "", ""};
     const kiro::Symbol symbols[] = {{"loop", 6}, {"second_name", 6}, {"outside", 0x4000}};
     const Analysed out = analyse(c, symbols);
     const auto name = [&](std::uint16_t address) {

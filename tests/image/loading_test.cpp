@@ -39,8 +39,8 @@ TEST(IntelHex, RecordsOutOfOrderWithGapsAndExtendedAddresses) {
     const kiro::LoadResult result = kiro::load_intel_hex(text, *image);
     ASSERT_TRUE(result.ok()) << result.line << ": " << result.error;
     EXPECT_FALSE(result.start);
-    const std::pair<int, int> bytes[] = {{0x0100, 0x11}, {0x0101, 0x22}, {0x8000, 0x44},
-                                         {0x8010, 0x33}, {0xFFFF, 0x55}};
+    const std::pair<int, int> bytes[] = {
+        {0x0100, 0x11}, {0x0101, 0x22}, {0x8000, 0x44}, {0x8010, 0x33}, {0xFFFF, 0x55}};
     int present = 0;
     for (const std::uint8_t mark : image->present) present += mark;
     EXPECT_EQ(present, 5);
@@ -52,9 +52,10 @@ TEST(IntelHex, RecordsOutOfOrderWithGapsAndExtendedAddresses) {
 
 TEST(IntelHex, StartAddressesBecomeTheStart) {
     const auto image = std::make_unique<kiro::Image>();
-    EXPECT_EQ(kiro::load_intel_hex(record(0, 0, {0}) + record(3, 0, {0x01, 0x00, 0x00, 0x34}), *image)
-                  .start,
-              0x1034);  // CS 0100, IP 0034
+    EXPECT_EQ(
+        kiro::load_intel_hex(record(0, 0, {0}) + record(3, 0, {0x01, 0x00, 0x00, 0x34}), *image)
+            .start,
+        0x1034);  // CS 0100, IP 0034
     EXPECT_EQ(kiro::load_intel_hex(record(5, 0, {0, 0, 0x80, 0x00}), *image).start, 0x8000);
 }
 
