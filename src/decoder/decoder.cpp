@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "lookup.h"
 #include "names.h"
@@ -27,10 +28,11 @@ bool read_instruction(std::span<const std::uint8_t> bytes, InstructionSet set, s
     int length;
     if (!detail::unprefixed_page.templates[op].is_prefix) [[likely]] {
         entry = {&detail::unprefixed_page, op};
-        length = entry.image().length;
+        length = entry.image().prototype.length;
     } else {
         if (size < 2) return false;
-        length = lookup::prefix_page(op, set).entries[static_cast<std::uint8_t>(code >> 8)].length;
+        const auto b1 = static_cast<std::uint8_t>(code >> 8);
+        length = lookup::prefix_page(op, set).entries[b1].prototype.length;
     }
     if (size < static_cast<std::size_t>(length)) return false;
     code &= lookup::instruction_byte_masks[length];
@@ -41,14 +43,13 @@ bool read_instruction(std::span<const std::uint8_t> bytes, InstructionSet set, s
     return true;
 }
 
-// An operand's value from the instruction's bytes, as its entry's source says.
-std::uint16_t operand_value(std::uint8_t source, std::uint32_t code, std::uint16_t address) {
-    const auto read = static_cast<std::uint16_t>(code >> 8 * (source & 3) &
-                                                 (source & detail::word_value ? 0xFFFF : 0xFF));
-    if (source & detail::relative_value) {
-        return static_cast<std::uint16_t>(address + 2 + static_cast<std::int8_t>(read));
-    }
-    return read;
+// The operand's value: its fixed part and what the source reads from the bytes. Made from
+// the entry, not read back from the result just written.
+std::uint16_t operand_value(std::uint16_t fixed, const detail::OperandSource& source,
+                            std::uint32_t code, std::uint16_t address) {
+    const auto read = static_cast<std::uint16_t>(code >> source.shift & source.mask);
+    const auto relative = static_cast<std::uint16_t>(address + 2 + static_cast<std::int8_t>(read));
+    return static_cast<std::uint16_t>(fixed | (source.relative ? relative : read));
 }
 
 }  // namespace
@@ -70,51 +71,42 @@ std::size_t write_instruction_text(char* destination, std::uint8_t op, std::uint
 }
 
 Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, InstructionSet set) {
-    Instruction instruction;
-    instruction.address = address;
     std::uint32_t code;
     lookup::PageEntry entry;
-    if (!read_instruction(bytes, set, code, entry)) return instruction;
-    const auto b1 = static_cast<std::uint8_t>(code >> 8),
-               b2 = static_cast<std::uint8_t>(code >> 16),
-               b3 = static_cast<std::uint8_t>(code >> 24);
+    const bool whole = read_instruction(bytes, set, code, entry);
+    // One result, made in the caller's place (DESIGN.md).
+    Instruction instruction = whole ? entry.image().prototype : Instruction{};
+    instruction.address = address;
+    if (!whole) return instruction;
     const detail::EntryImage& image = entry.image();
-    instruction.length = image.length;
-    instruction.text.length =
-        static_cast<std::uint8_t>(write_template(instruction.text.chars, entry.form(), b1, b2, b3));
-    instruction.documented = image.documented;
-    instruction.flow = image.flow;
-    instruction.conditional = image.conditional;
-    instruction.t_states = image.t_states;
-    instruction.t_states_taken = image.t_states_taken;
-    instruction.mnemonic = image.mnemonic;
-    instruction.operand_count = image.operand_count;
-    instruction.jump_register = image.jump_register;
+    detail::apply_patches(
+        instruction.text.chars, entry.form(), static_cast<std::uint8_t>(code >> 8),
+        static_cast<std::uint8_t>(code >> 16), static_cast<std::uint8_t>(code >> 24));
+    std::uint16_t values[3];
     for (int k = 0; k < 3; ++k) {
-        Operand& operand = instruction.operands[k];
-        operand = image.operands[k];
-        if (image.sources[k] != detail::fixed_value) {
-            operand.value = operand_value(image.sources[k], code, address);
-        }
-        if (operand.kind == OperandKind::indexed)
-            operand.displacement = static_cast<std::int8_t>(b2);
+        values[k] =
+            operand_value(image.prototype.operands[k].value, image.sources[k], code, address);
+        instruction.operands[k].value = values[k];
+        instruction.operands[k].displacement =
+            static_cast<std::int8_t>(code >> 16 & image.sources[k].displacement_mask);
     }
-    if (image.target_operand >= 0)
-        instruction.target = instruction.operands[image.target_operand].value;
-    for (int k = 0; k < 4; ++k) instruction.bytes[k] = static_cast<std::uint8_t>(code >> 8 * k);
+    if (image.target_operand >= 0) instruction.target = values[image.target_operand];
+    std::memcpy(instruction.bytes, &code, 4);  // op lowest: the order on a little-endian host
+    if constexpr (std::endian::native != std::endian::little) {
+        for (int k = 0; k < 4; ++k) instruction.bytes[k] = static_cast<std::uint8_t>(code >> 8 * k);
+    }
     return instruction;
 }
 
 std::size_t decode_many(std::span<const std::uint8_t> bytes, std::uint16_t address,
                         std::span<Instruction> out, InstructionSet set) {
     std::size_t count = 0;
-    while (count < out.size()) {
-        out[count] = decode(bytes, address, set);
-        const std::uint8_t length = out[count].length;
-        if (length == 0) break;
-        bytes = bytes.subspan(length);
-        address = static_cast<std::uint16_t>(address + length);
-        ++count;
+    for (; count < out.size(); ++count) {
+        // Made in place: assigning would copy a just-patched result.
+        const Instruction& made = *::new (&out[count]) Instruction(decode(bytes, address, set));
+        if (made.length == 0) break;
+        bytes = bytes.subspan(made.length);
+        address = static_cast<std::uint16_t>(address + made.length);
     }
     return count;
 }

@@ -4,39 +4,53 @@
 #include <algorithm>
 
 #include "kiro/format.h"
+#include "names.h"
 
 namespace kiro {
 namespace {
 
-// Appends to a fixed buffer; whatever does not fit is dropped and remembered.
+// Appends to a fixed buffer, a piece at a time; a piece that does not fit is dropped and
+// remembered.
 struct TextOut {
     std::span<char> buffer;
     std::size_t length = 0;
     bool overflow = false;
 
-    void put(char c) {
-        if (length < buffer.size()) {
-            buffer[length++] = c;
-        } else {
+    char* room(std::size_t count) {
+        if (count > buffer.size() - length) {
             overflow = true;
+            return nullptr;
         }
+        char* at = buffer.data() + length;
+        length += count;
+        return at;
+    }
+    void put(char c) {
+        if (char* at = room(1)) *at = c;
     }
     void put(std::string_view text) {
-        for (const char c : text) put(c);
+        char* at = room(text.size());
+        if (at == nullptr) return;
+        for (const char c : text) *at++ = c;  // a few characters: no call to memmove
     }
+    // Letters in the case given, without a branch per character.
     void put_cased(std::string_view text, LetterCase letter_case) {
+        char* at = room(text.size());
+        if (at == nullptr) return;
+        const int lower = letter_case == LetterCase::lower ? 0x20 : 0;
         for (const char c : text) {
-            put(letter_case == LetterCase::lower && c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+            const bool letter = static_cast<unsigned>(c - 'A') < 26;
+            *at++ = static_cast<char>(c | (letter ? lower : 0));
         }
     }
     void put_decimal(unsigned value) {
         char digits[5];
-        int count = 0;
+        std::size_t count = 0;
         do {
-            digits[count++] = char('0' + value % 10);
+            digits[sizeof digits - ++count] = static_cast<char>('0' + value % 10);
             value /= 10;
         } while (value != 0);
-        while (count > 0) put(digits[--count]);
+        put({digits + sizeof digits - count, count});
     }
     int result() const { return overflow ? format_buffer_too_small : static_cast<int>(length); }
 };
@@ -47,18 +61,28 @@ void put_number(TextOut& out, std::uint16_t value, int digits, bool immediate,
         syntax.letter_case == LetterCase::lower ? "0123456789abcdef" : "0123456789ABCDEF";
     int count = value > 0xFFF ? 4 : value > 0xFF ? 3 : value > 0xF ? 2 : 1;
     count = std::max(count, digits);
+    char text[8];
+    std::size_t length = 0;
     switch (syntax.numbers) {
         case NumberStyle::bare: break;
-        case NumberStyle::dollar: out.put('$'); break;
+        case NumberStyle::dollar: text[length++] = '$'; break;
         case NumberStyle::suffix_h:
-            if (((value >> 4 * (count - 1)) & 0xF) > 9) out.put('0');
+            if (((value >> 4 * (count - 1)) & 0xF) > 9) text[length++] = '0';
             break;
-        case NumberStyle::prefix_0x: out.put("0x"); break;
-        case NumberStyle::hash_0x: out.put(immediate ? "#0x" : "0x"); break;
-        case NumberStyle::ampersand: out.put('&'); break;
+        case NumberStyle::prefix_0x:
+            text[length++] = '0';
+            text[length++] = 'x';
+            break;
+        case NumberStyle::hash_0x:
+            if (immediate) text[length++] = '#';
+            text[length++] = '0';
+            text[length++] = 'x';
+            break;
+        case NumberStyle::ampersand: text[length++] = '&'; break;
     }
-    for (int k = count - 1; k >= 0; --k) out.put(hex[(value >> 4 * k) & 0xF]);
-    if (syntax.numbers == NumberStyle::suffix_h) out.put('h');
+    for (int k = count - 1; k >= 0; --k) text[length++] = hex[(value >> 4 * k) & 0xF];
+    if (syntax.numbers == NumberStyle::suffix_h) text[length++] = 'h';
+    out.put({text, length});
 }
 
 bool is_index_half(Register reg) {
@@ -69,7 +93,7 @@ bool is_index_half(Register reg) {
 // IXH and IXL in the syntax's spelling; IY's by the same pattern, X turned into Y.
 void put_register(TextOut& out, Register reg, const Syntax& syntax) {
     if (!is_index_half(reg)) {
-        out.put_cased(name_of(reg), syntax.letter_case);
+        out.put_cased(detail::register_names[static_cast<int>(reg)], syntax.letter_case);
         return;
     }
     const bool high = reg == Register::ixh || reg == Register::iyh;
@@ -183,7 +207,10 @@ void put_operand(TextOut& out, const Instruction& instruction, const Operand& op
         case OperandKind::relative:
             put_relative(out, instruction, operand.value, syntax, labels);
             break;
-        case OperandKind::condition: out.put_cased(name_of(operand.condition), letter_case); break;
+        case OperandKind::condition:
+            out.put_cased(detail::condition_names[static_cast<int>(operand.condition) & 7],
+                          letter_case);
+            break;
     }
 }
 
@@ -257,12 +284,17 @@ bool lacks_spelling(const Instruction& instruction, const Syntax& syntax) {
 
 int format_source(const Instruction& instruction, const Syntax& syntax, TextOut& out,
                   Labels labels) {
-    if (instruction.mnemonic == Mnemonic::unknown || has_other_encoding(instruction) ||
-        lacks_spelling(instruction, syntax)) {
+    if (instruction.mnemonic == Mnemonic::unknown) return format_not_expressible;
+    // Every unprefixed instruction has one encoding and the same spelling everywhere.
+    const std::uint8_t op = instruction.bytes[0];
+    if ((op == 0xCB || op == 0xED || is_index_prefix(op)) &&
+        (has_other_encoding(instruction) || lacks_spelling(instruction, syntax))) {
         return format_not_expressible;
     }
     const std::string_view mnemonic =
-        instruction.mnemonic == Mnemonic::sll ? syntax.sll : name_of(instruction.mnemonic);
+        instruction.mnemonic == Mnemonic::sll
+            ? syntax.sll
+            : detail::mnemonic_names[static_cast<int>(instruction.mnemonic)];
     if (syntax.classic_layout) out.put(' ');
     out.put_cased(mnemonic, syntax.letter_case);
     const auto operands = instruction.operand_list();

@@ -59,7 +59,7 @@ constexpr Page make_index_page(InstructionSet set, IndexContext context) {
                           {.first_operand_byte = 2, .prefixed = true}, set);
     // DD CB d op: the fourth byte chooses the entry, on the index bit page.
     page.entries[0xCB] = EntryImage{};
-    page.entries[0xCB].length = 4;
+    page.entries[0xCB].prototype.length = 4;
     page.listing_lengths[0xCB] = 4;
     return page;
 }

@@ -14,26 +14,22 @@
 
 namespace kiro::detail {
 
-// Where a decoded operand's value comes from: 0 for the fixed value of the image, else the
-// byte (1 to 3) in the low bits, with a flag for a word (that byte low, the next high) or
-// for a relative target (address + 2 + d).
-enum ValueSource : std::uint8_t { fixed_value = 0, word_value = 4, relative_value = 8 };
+// How decoding fills in an operand's value from the instruction's bytes (op lowest in a
+// 32-bit word): (word >> shift) & mask, as a relative target address + 2 + d where
+// `relative` is set, and the displacement of (IX+d) as b2 & displacement_mask.
+struct OperandSource {
+    std::uint8_t shift = 0;
+    bool relative = false;
+    std::uint16_t mask = 0;
+    std::uint8_t displacement_mask = 0;
+};
 
-// Everything of the structured result that the entry fixes; decoding copies it and fills
-// in the operand values.
+// The structured result of an entry, made at compile time with everything the entry fixes
+// (its fixed operand values included); decoding copies it and fills in the rest.
 struct EntryImage {
-    Mnemonic mnemonic = Mnemonic::unknown;
-    std::uint8_t operand_count = 0;
-    std::uint8_t length = 0;  // as a Z80 runs it
-    Flow flow = Flow::none;
-    bool conditional = false;
-    bool documented = false;
-    std::uint8_t t_states = 0;
-    std::uint8_t t_states_taken = 0;
-    Register jump_register = Register::none;
+    Instruction prototype;
+    OperandSource sources[3];
     std::int8_t target_operand = -1;  // the operand whose value is the branch target
-    std::uint8_t sources[3] = {};
-    Operand operands[3];
 };
 
 struct Page {
@@ -49,15 +45,18 @@ struct PageShape {
     bool prefixed;
 };
 
-constexpr std::uint8_t value_source(const OperandRule& operand, const FieldPositions& at) {
+constexpr OperandSource operand_source(const OperandRule& operand, const FieldPositions& at) {
+    const auto shift_of = [](std::uint8_t position) {
+        return static_cast<std::uint8_t>(8 * position);
+    };
     switch (operand.field) {
-        case Field::n: return at.n;
-        case Field::d: return fixed_value;  // the displacement, which decoding reads apart
-        case Field::nn: return static_cast<std::uint8_t>(at.nn | word_value);
-        case Field::e: return static_cast<std::uint8_t>(at.e | relative_value);
-        case Field::none: return fixed_value;
+        case Field::n: return {.shift = shift_of(at.n), .mask = 0xFF};
+        case Field::nn: return {.shift = shift_of(at.nn), .mask = 0xFFFF};
+        case Field::e: return {.shift = shift_of(at.e), .relative = true, .mask = 0xFF};
+        case Field::d: return {.displacement_mask = 0xFF};
+        case Field::none: return {};
     }
-    return fixed_value;
+    return {};
 }
 
 constexpr int operand_bytes(Field field) {
@@ -69,30 +68,36 @@ constexpr bool is_branch_target(OperandKind kind) {
            kind == OperandKind::restart;
 }
 
-constexpr EntryImage entry_image(const Entry& entry, const FieldPositions& at, int first) {
+constexpr EntryImage entry_image(const Entry& entry, const TextTemplate& form,
+                                 const FieldPositions& at, int first) {
     EntryImage image;
-    image.mnemonic = entry.mnemonic;
-    image.operand_count = entry.operand_count;
+    Instruction& prototype = image.prototype;
+    prototype.text = form.text;
+    prototype.mnemonic = entry.mnemonic;
+    const bool known = entry.mnemonic != Mnemonic::unknown;
+    prototype.operand_count = known ? entry.operand_count : 0;
     int length = first;
     for (int k = 0; k < entry.operand_count; ++k) {
         const OperandRule& rule = entry.operands[k];
         length += operand_bytes(rule.field);
-        image.operands[k] = {
+        if (!known) continue;  // only the length
+        prototype.operands[k] = {
             .kind = rule.kind, .reg = rule.reg, .condition = rule.condition, .value = rule.fixed};
-        image.sources[k] = value_source(rule, at);
+        image.sources[k] = operand_source(rule, at);
         if (entry.flow != Flow::none && entry.flow != Flow::ret && is_branch_target(rule.kind)) {
             image.target_operand = static_cast<std::int8_t>(k);
+            prototype.target = rule.fixed;
         }
         if (entry.flow == Flow::jump && rule.kind == OperandKind::indirect) {
-            image.jump_register = rule.reg;
+            prototype.jump_register = rule.reg;
         }
     }
-    image.length = static_cast<std::uint8_t>(entry.length != 0 ? entry.length : length);
-    image.flow = entry.flow;
-    image.conditional = entry.conditional;
-    image.documented = entry.documented;
-    image.t_states = entry.t_states;
-    image.t_states_taken = entry.t_states_taken;
+    prototype.length = static_cast<std::uint8_t>(entry.length != 0 ? entry.length : length);
+    prototype.flow = entry.flow;
+    prototype.conditional = entry.conditional;
+    prototype.documented = entry.documented;
+    prototype.t_states = entry.t_states;
+    prototype.t_states_taken = entry.t_states_taken;
     return image;
 }
 
@@ -105,7 +110,7 @@ constexpr Entry in_set(Entry entry, InstructionSet set) {
     unknown.length = entry.length;
     // The operand bytes still belong to it.
     for (int k = 0; k < entry.operand_count && unknown.length == 0; ++k) {
-        unknown.operands[unknown.operand_count++] = {.field = entry.operands[k].field};
+        unknown.operands[unknown.operand_count++].field = entry.operands[k].field;
     }
     return unknown;
 }
@@ -119,19 +124,14 @@ constexpr Page make_page(Rule rule, PageShape shape, InstructionSet set) {
         const FieldPositions at = field_positions(entry, shape.first_operand_byte);
         page.templates[value] = classic_template(entry, at);
         page.templates[value].is_prefix = entry.is_prefix;
-        page.entries[value] = entry_image(entry, at, shape.first_operand_byte);
-        if (entry.mnemonic == Mnemonic::unknown) {  // only the length and the count stay
-            EntryImage image;
-            image.length = page.entries[value].length;
-            image.t_states = page.entries[value].t_states;
-            image.t_states_taken = page.entries[value].t_states_taken;
-            page.entries[value] = image;
-        }
+        page.entries[value] =
+            entry_image(entry, page.templates[value], at, shape.first_operand_byte);
         const Entry listed = in_set(described, InstructionSet::documented);
-        page.listing_lengths[value] = static_cast<std::int8_t>(
-            described.is_prefix                                      ? -1
-            : shape.prefixed && listed.mnemonic == Mnemonic::unknown ? 2
-                                                                     : page.entries[value].length);
+        page.listing_lengths[value] =
+            static_cast<std::int8_t>(described.is_prefix ? -1
+                                     : shape.prefixed && listed.mnemonic == Mnemonic::unknown
+                                         ? 2
+                                         : page.entries[value].prototype.length);
     }
     return page;
 }

@@ -2,30 +2,32 @@
 // The only writer of file descriptors 1 and 2.
 #include "standard_output.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "system.h"
 #include "write_fully.h"
 
 namespace kiro {
 
-detail::StandardOutput detail::standard_output;
-
 namespace {
 
 constexpr int output_fd = 1;
 
-detail::StandardOutput& out = detail::standard_output;
+struct StandardOutput {
+    int terminal = -1;  // not yet asked
+    std::size_t used = 0;
+    char buffer[1 << 16];
+};
+StandardOutput out;
 
 // Lost output is never reported as success: the first failed write ends the program, with
 // one line on standard error, before any more input is read or key awaited.
 [[noreturn]] void end_on_write_error(int error) {
-    char line[160] = "kiro: write error: ";
-    std::strncat(line, std::strerror(error), sizeof line - std::strlen(line) - 2);
-    std::strcat(line, "\n");
-    [[maybe_unused]] const long ignored = system::write_bytes(2, line, std::strlen(line));
+    report_system_error("write error", error);
     std::exit(1);
 }
 
@@ -34,6 +36,12 @@ void write_all(const char* data, std::size_t size) {
 }
 
 }  // namespace
+
+void report_system_error(std::string_view subject, int error) {
+    std::string line = "kiro: ";
+    line.append(subject).append(": ").append(std::strerror(error)).append("\n");
+    [[maybe_unused]] const long ignored = system::write_bytes(2, line.data(), line.size());
+}
 
 bool output_is_terminal() {
     if (out.terminal < 0) out.terminal = system::is_terminal(output_fd) ? 1 : 0;
@@ -51,8 +59,20 @@ void write_closing_colour() {
     if (output_is_terminal()) write_output("\x1b[0m");  // attributes off
 }
 
+char* output_space(std::size_t size) {
+    assert(size <= sizeof out.buffer / 16);
+    if (out.used + size > sizeof out.buffer) flush_output();
+    return out.buffer + out.used;
+}
+
+void commit_output(std::size_t used) {
+    out.used += used;
+    if (out.terminal != 0 && output_is_terminal()) flush_output();
+}
+
+// A large text (a listing's block) goes out as it stands, without a copy.
 void write_output(std::string_view text) {
-    if (text.size() > sizeof out.buffer) {
+    if (text.size() >= sizeof out.buffer / 4) {
         flush_output();
         return write_all(text.data(), text.size());
     }

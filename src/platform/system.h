@@ -8,11 +8,15 @@
 
 namespace kiro::system {
 
-// Reads up to `size` bytes: how many, 0 at the end, -1 on an error (interruptions retried).
+// Reads up to `size` bytes: how many, 0 at the end, -1 with errno set on an error.
+// Interruptions are retried, and a non-blocking descriptor is waited on until it has data.
 long read_bytes(int fd, void* buffer, std::size_t size);
 
+// Whether a read would return at once: data, the end or an error is there (a file always).
+bool input_ready(int fd);
+
 // Writes up to `size` bytes: how many, or -1 with errno set; EAGAIN where the descriptor is
-// non-blocking and full.
+// non-blocking and full, EPIPE where the reader has gone.
 long write_bytes(int fd, const void* data, std::size_t size);
 
 // Waits until a non-blocking descriptor takes more; false on an error (errno set).
@@ -42,5 +46,8 @@ bool replace_file(const char* from, const char* to);
 void remove_file(const char* name);
 
 int process_id();
+
+// Whether two descriptors read the same file or pipe.
+bool same_file(int fd, int other_fd);
 
 }  // namespace kiro::system

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         run.arguments.assign(words.begin() + 2, words.end());
         run.arguments.insert(run.arguments.end(), c.arguments.begin(), c.arguments.end());
         run.input = c.input;
-        const kiro_test::RunResult result = kiro_test::run_kiro(run);
+        const kiro_test::RunResult result = kiro_test::spawn_kiro(run);
         if (rebase) {
             std::ofstream(path, std::ios::binary)
                 << with_status(c.head, result.status) << result.out;
@@ -120,11 +120,13 @@ int main(int argc, char** argv) {
             continue;
         }
         ++failed;
-        std::printf("%s: status %d (expected %d)%s\n", path.filename().c_str(), result.status,
-                    c.status, result.out == c.out ? "" : ", standard output differs:");
+        std::printf("%s: status %d (expected %d)%s%s\n", path.filename().c_str(), result.status,
+                    c.status, result.timed_out ? ", timed out" : "",
+                    result.out == c.out ? "" : ", standard output differs:");
         if (result.out != c.out) {
             std::printf("--- expected\n%s\n--- got\n%s\n", c.out.c_str(), result.out.c_str());
         }
+        if (!result.err.empty()) std::printf("--- standard error\n%s\n", result.err.c_str());
     }
     if (rebase) {
         std::printf("%zu cases rebased\n", paths.size());

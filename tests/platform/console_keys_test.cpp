@@ -14,6 +14,7 @@ TEST(ConsoleKeys, RecordedEventsGiveTheDosCodes) {
     } cases[] = {
         {{true, 0x41, 0x1E, 'a'}, 'a', -1},      // a letter
         {{true, 0x1B, 0x01, 27}, 27, -1},        // Escape
+        {{true, 0x1B, 0x01, 0}, 27, -1},         // Escape without its character, as Wine has it
         {{true, 0x43, 0x2E, 3}, 3, -1},          // Ctrl-C: an ordinary code
         {{true, 0x0D, 0x1C, '\r'}, '\r', -1},    // Enter
         {{true, 0x26, 0x48, 0}, 0, 72},          // cursor up: 0, then its scan code
@@ -25,6 +26,7 @@ TEST(ConsoleKeys, RecordedEventsGiveTheDosCodes) {
         {{false, 0x41, 0x1E, 'a'}, -1, -1},      // a key released
         {{true, 0x10, 0x2A, 0}, -1, -1},         // Shift alone
         {{true, 0xA2, 0x1D, 0}, -1, -1},         // left Ctrl alone
+        {{true, 0x12, 0x38, 0}, -1, -1},         // Alt alone
         {{true, 0x14, 0x3A, 0}, -1, -1},         // Caps Lock
     };
     for (const auto& c : cases) {

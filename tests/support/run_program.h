@@ -15,6 +15,7 @@ struct KiroRun {
     std::string input;                // standard input; a file, not a terminal
     bool close_input = false;         // standard input closed, as with <&-
     bool hold_input = false;          // input through a pipe held open: reads past it wait
+    bool pipe_input = false;          // input through a pipe, closed once it is all written
     std::string output_path;          // standard output goes here instead of being captured
     bool close_output = false;        // standard output closed, as with >&-
     bool output_reader_gone = false;  // standard output a pipe whose reader has closed it
@@ -35,8 +36,8 @@ struct RunResult {
     long peak_rss_kib = 0;
 };
 
-RunResult run_kiro(const KiroRun& run);
-RunResult run_kiro(std::vector<std::string> arguments, std::string input = {});
+RunResult spawn_kiro(const KiroRun& run);
+RunResult spawn_kiro(std::vector<std::string> arguments, std::string input = {});
 
 // A file in a fresh temporary folder that lives as long as the test program.
 std::string temporary_file(const std::string& name, const std::string& content);
