@@ -20,7 +20,7 @@ kiro_test::RunResult disasm(std::vector<std::string> arguments, std::string inpu
     run.binary = KIRO_DISASM_BINARY;
     run.arguments = std::move(arguments);
     run.input = std::move(input);
-    return kiro_test::run_kiro(run);
+    return kiro_test::spawn_kiro(run);
 }
 
 const std::string see_help = " (see kiro-disasm --help)\n";
