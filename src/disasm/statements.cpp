@@ -29,6 +29,12 @@ struct Text {
         if (size < sizeof chars) chars[size++] = c;
     }
     std::string_view view() const { return {chars, size}; }
+    void add_cased(std::string_view piece, LetterCase letter_case) {
+        for (const char c : piece) {
+            add(letter_case == LetterCase::lower && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32)
+                                                                         : c);
+        }
+    }
 };
 
 void add_number(Text& text, std::uint16_t value, int digits, const Syntax& syntax) {
@@ -69,6 +75,7 @@ struct Walker {
     void* context;
     Text text;
     Text note;
+    bool falls_through = false;  // the statement before is an instruction that goes on
 
     const Image& image() const { return d.image; }
     const Analysis& analysis() const { return d.analysis; }
@@ -133,6 +140,20 @@ struct Walker {
         if (note.size > 0 && blank) --note.size;
     }
 
+    // Data that code runs into and the end of the image's bytes cuts short: the comment names
+    // the instruction it begins.
+    void note_cut_short(std::uint32_t address, std::size_t count) {
+        const std::uint32_t end = address + count;
+        if (count >= 4 || (end < image_size && image().present[end])) return;
+        std::uint8_t padded[4] = {};
+        std::memcpy(padded, image().bytes + address, count);
+        const Instruction begun =
+            decode(padded, static_cast<std::uint16_t>(address), analysis().set);
+        if (begun.mnemonic == Mnemonic::unknown || begun.length <= count) return;
+        note.add_cased(name_of(begun.mnemonic), d.syntax.letter_case);
+        note.add(", cut short by the end of the bytes");
+    }
+
     std::uint32_t code(std::uint32_t address) {
         Statement statement = begin(StatementKind::code, address);
         std::size_t size = 1;
@@ -146,6 +167,9 @@ struct Walker {
         int written = format_not_expressible;
         if (!branch_wraps(image(), statement.address, instruction))
             written = format(instruction, d.syntax, text.chars, {operand_name, &names});
+        const bool ends_flow = (instruction.flow == Flow::jump || instruction.flow == Flow::ret) &&
+                               !instruction.conditional;
+        falls_through = !ends_flow;
         if (written > 0) {
             text.size = static_cast<std::size_t>(written);
             statement.length = instruction.length;
@@ -166,6 +190,7 @@ struct Walker {
 
     std::uint32_t word(std::uint32_t address) {
         Statement statement = begin(StatementKind::data, address);
+        falls_through = false;
         const auto value =
             static_cast<std::uint16_t>(image().bytes[address] | image().bytes[address + 1] << 8);
         text.add(d.syntax.word_directive);
@@ -202,8 +227,11 @@ struct Walker {
                    !(can_quote && quotable_run(address + count, item, shortest) >= shortest))
                 ++count;
             bytes_statement(statement, address, count);
+            if (item == Item::data && falls_through) note_cut_short(address, count);
         }
+        falls_through = false;
         statement.text = text.view();
+        statement.note = note.view();
         sink(context, statement);
         return address + statement.length;
     }
@@ -222,6 +250,7 @@ struct Walker {
                 add_number(text, static_cast<std::uint16_t>(address), 4, d.syntax);
                 origin.text = text.view();
                 sink(context, origin);
+                falls_through = false;
             }
             switch (analysis().item[address]) {
                 case Item::code: address = code(address); break;

@@ -133,6 +133,16 @@ TEST(DisasmCommandLine, ExactSourceFromStandardInput) {
     }
 }
 
+// Code that runs into the end of the bytes: the instruction it began is named beside them;
+// after a RET the same bytes are plain data.
+TEST(DisasmCommandLine, AnInstructionCutShortByTheEndIsDataThatNamesIt) {
+    const kiro_test::RunResult cut = disasm({"-"}, std::string("\x3E\x01\xCD\x08", 4));
+    EXPECT_EQ(cut.out, "; kiro-disasm: standard input\n\tORG 0000h\n\tLD A,01h\n" +
+                           commented("DEFB 0CDh,08h", "CALL, cut short by the end of the bytes"));
+    const kiro_test::RunResult after_ret = disasm({"-e", "0", "-"}, std::string("\xC9\xCD", 2));
+    EXPECT_EQ(after_ret.out, "; kiro-disasm: standard input\n\tORG 0000h\n\tRET\n\tDEFB 0CDh\n");
+}
+
 TEST(DisasmCommandLine, JsonObjectsCarryEveryField) {
     const kiro_test::RunResult result =
         disasm({"--json", "-e", "0", "-"}, std::string("\x20\xFE\xC9\x41\x42\x43\x44", 7));
