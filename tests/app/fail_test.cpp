@@ -14,9 +14,7 @@ TEST(FailDeathTest, EveryCodeHasItsMessageAndStatusOne) {
         int code;
         const char* message;
     } cases[] = {
-        {1, "^File error\n$"},
-        {2, "^File Format Error\n$"},
-        {3, "^Can't Analisis this File\n$"},
+        {1, "^File error\n$"}, {2, "^File Format Error\n$"}, {3, "^Can't Analisis this File\n$"},
         {0, "^Error\n$"},  // outside the table
         {7, "^Error\n$"},
     };
