@@ -44,7 +44,7 @@ void list_hex_file(const char* file_name, std::uint16_t start_address) {
     FileRun run;
     // Records piped in as standard input (kiro /dev/stdin) are no keys.
     open_key_reader(run.keys, is_same_file(file, 0) ? no_keys : 0);
-    const auto buffer = std::make_unique<char[]>(sink_size);
+    const std::unique_ptr<char[]> buffer(new char[sink_size]);  // filled before it is read
     run.sink = {{buffer.get(), sink_size}, 0, write_lines, nullptr};
     const std::optional<ErrorCode> error =
         list_hex_records(file, start_address, run.sink, {next_key, &run});
