@@ -25,9 +25,6 @@ struct RecordLine {
 
 enum class RecordRead { end_of_file, record, not_a_record };
 
-// Reads the next line as a record; the rest of a line longer than RecordLine is passed over.
-RecordRead read_record(TextFile& file, RecordLine& line, HexRecord& record);
-
 // A field past the end of the line's text reads as 0.
 inline int field_at(std::string_view line, std::size_t position) {
     return position < line.size()
@@ -52,6 +49,20 @@ inline void read_data_bytes(const HexRecord& record, std::uint8_t* data) {
         data[k] =
             static_cast<std::uint8_t>(field_at(line, first + 2 * static_cast<std::size_t>(k)));
     }
+}
+
+// Reads the next line as a record; the rest of a line longer than RecordLine is passed over.
+inline RecordRead read_record(TextFile& file, RecordLine& kept, HexRecord& record) {
+    std::string_view line;
+    const LineRead read = read_line(file, kept.kept, line);
+    if (read == LineRead::none) return RecordRead::end_of_file;
+    if (line.empty() || line[0] != ':') return RecordRead::not_a_record;
+    if (read == LineRead::cut) skip_rest_of_line(file);
+    record.count = field_at(line, 1);
+    record.address = 256 * field_at(line, 3) + field_at(line, 5);
+    record.type = field_at(line, 7);
+    record.line = line;
+    return RecordRead::record;
 }
 
 }  // namespace kiro

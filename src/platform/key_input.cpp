@@ -37,7 +37,7 @@ void open_key_reader(KeyReader& keys, int fd) {
 
 bool pipe_has_input(const KeyReader& keys) { return system::input_ready(keys.fd); }
 
-int read_key(KeyReader& keys) {
+int read_key_from_input(KeyReader& keys) {
     if (keys.pending_code >= 0) {
         const int code = keys.pending_code;
         keys.pending_code = -1;
