@@ -7,22 +7,29 @@ include(CMakePackageConfigHelpers)
 # The program's package: the program, its manual, shell completions and the documents.
 install(TARGETS kiro kiro-disasm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 
-# Manuals are installed compressed, without a time stamp, so that packages are reproducible.
-find_program(GZIP gzip REQUIRED)
-function(kiro_gzip source target)
-  add_custom_command(OUTPUT ${target} COMMAND ${GZIP} -9 -n -c ${source} > ${target}
-    DEPENDS ${source} VERBATIM)
-endfunction()
-kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/man/kiro.1 ${CMAKE_CURRENT_BINARY_DIR}/kiro.1.gz)
-kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/man/kiro-disasm.1 ${CMAKE_CURRENT_BINARY_DIR}/kiro-disasm.1.gz)
-kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/man/kiro-decoder.3 ${CMAKE_CURRENT_BINARY_DIR}/kiro-decoder.3.gz)
-kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
-add_custom_target(kiro_documents ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/kiro.1.gz
-  ${CMAKE_CURRENT_BINARY_DIR}/kiro-disasm.1.gz
-  ${CMAKE_CURRENT_BINARY_DIR}/kiro-decoder.3.gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
-
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiro.1.gz ${CMAKE_CURRENT_BINARY_DIR}/kiro-disasm.1.gz
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+# Manuals and the change log are installed compressed, without a time stamp, so that
+# packages are reproducible; Windows, which reads no manuals, gets the change log as it is.
+if(WIN32)
+  set(kiro_changelog packaging/changelog)
+else()
+  find_program(GZIP gzip REQUIRED)
+  function(kiro_gzip source target)
+    add_custom_command(OUTPUT ${target} COMMAND ${GZIP} -9 -n -c ${source} > ${target}
+      DEPENDS ${source} VERBATIM)
+  endfunction()
+  kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/man/kiro.1 ${CMAKE_CURRENT_BINARY_DIR}/kiro.1.gz)
+  kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/man/kiro-disasm.1 ${CMAKE_CURRENT_BINARY_DIR}/kiro-disasm.1.gz)
+  kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/man/kiro-decoder.3 ${CMAKE_CURRENT_BINARY_DIR}/kiro-decoder.3.gz)
+  kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+  add_custom_target(kiro_documents ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/kiro.1.gz
+    ${CMAKE_CURRENT_BINARY_DIR}/kiro-disasm.1.gz
+    ${CMAKE_CURRENT_BINARY_DIR}/kiro-decoder.3.gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+  set(kiro_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiro.1.gz ${CMAKE_CURRENT_BINARY_DIR}/kiro-disasm.1.gz
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiro-decoder.3.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man3
+    COMPONENT dev)
+endif()
 foreach(program kiro kiro-disasm)
   install(FILES packaging/completions/${program}.bash
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program} COMPONENT program)
@@ -34,13 +41,11 @@ endforeach()
 
 # Every package carries the licence and the change log.
 function(kiro_documents component package)
-  install(FILES packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+  install(FILES packaging/copyright ${kiro_changelog}
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
 endfunction()
 kiro_documents(program kiro)
 kiro_documents(dev libkiro-dev)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiro-decoder.3.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man3
-  COMPONENT dev)
 
 set(KIRO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kiro)
 # The library's packages: the shared library alone in its runtime package, everything
@@ -72,58 +77,3 @@ endif()
 configure_file(cmake/kiro.pc.in ${CMAKE_CURRENT_BINARY_DIR}/kiro.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiro.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT dev)
-
-# cpack -G DEB: kiro, libkiro-dev and, with BUILD_SHARED_LIBS, libkiro-decoder1, each
-# with dependencies from dpkg-shlibdeps and stripped binaries.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME kiro)
-set(CPACK_PACKAGE_VENDOR "The kiro developers")
-set(CPACK_PACKAGE_CONTACT "The kiro developers <developers@kiro.invalid>")
-# CPack puts a summary other than its default in front of every package's description;
-# with the default, each package's own first line is its synopsis.
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(kiro_runtime_package libkiro-decoder${PROJECT_VERSION_MAJOR})
-set(CPACK_COMPONENTS_ALL program dev)
-if(BUILD_SHARED_LIBS)
-  list(APPEND CPACK_COMPONENTS_ALL runtime)
-endif()
-
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME kiro)
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION devel)
-set(CPACK_COMPONENT_PROGRAM_DESCRIPTION "Z80 disassembler for the command line
-kiro turns Z80 machine code into Zilog assembler text, one line per
-instruction: from a code string, from built-in samples, or from an Intel HEX
-file listed record by record with address, bytes and text. kiro-disasm turns
-a whole image, Intel HEX or binary, into labelled source, traced from entry
-points, that pasmo, z80asm, sdasz80 or binutils' as assembles back into the
-same bytes.")
-
-set(CPACK_DEBIAN_DEV_PACKAGE_NAME libkiro-dev)
-set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-set(CPACK_COMPONENT_DEV_DESCRIPTION "Z80 instruction decoder library (development files)
-The kiro decoder gives the length, Zilog text, control flow, branch target and
-T-states of every Z80 instruction, documented or, on request, undocumented,
-through a C++20 and a C interface. This package has the headers, the library
-to link against, the CMake package and the pkg-config file.")
-
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${kiro_runtime_package})
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)  # for the package with the shared library
-# ldconfig runs from a trigger; these scripts stand in for CPack's, which would call it.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/packaging/runtime/triggers
-  ${CMAKE_CURRENT_SOURCE_DIR}/packaging/runtime/postinst ${CMAKE_CURRENT_SOURCE_DIR}/packaging/runtime/postrm)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "Z80 instruction decoder library
-The kiro decoder gives the length, Zilog text, control flow, branch target and
-T-states of every Z80 instruction, documented or, on request, undocumented,
-through a C++20 and a C interface. This package has the shared library.")
-if(BUILD_SHARED_LIBS)
-  set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${kiro_runtime_package} (= ${PROJECT_VERSION})")
-endif()
-include(CPack)

@@ -17,6 +17,7 @@ constexpr std::size_t sink_size = 1 << 16;
 struct FileRun {
     KeyReader keys;
     ListingSink sink;
+    bool output_on_terminal = false;
 };
 
 void write_lines(ListingSink& sink) {
@@ -26,10 +27,10 @@ void write_lines(ListingSink& sink) {
 
 // Everything listed so far is out before a wait that would block: on the screen for a person
 // at the terminal, and for a front end that answers through a pipe what it has seen. Keys
-// already there (a batch run's) leave the output in its buffers.
+// already there (a batch run's) leave the output in its buffers, unless it is a terminal.
 int next_key(void* context) {
     FileRun& run = *static_cast<FileRun*>(context);
-    if (key_read_would_wait(run.keys)) {
+    if (run.output_on_terminal || key_read_would_wait(run.keys)) {
         write_lines(run.sink);
         flush_output();
     }
@@ -44,8 +45,9 @@ void list_hex_file(const char* file_name, std::uint16_t start_address) {
     FileRun run;
     // Records piped in as standard input (kiro /dev/stdin) are no keys.
     open_key_reader(run.keys, is_same_file(file, 0) ? no_keys : 0);
-    const auto buffer = std::make_unique<char[]>(sink_size);
+    const std::unique_ptr<char[]> buffer(new char[sink_size]);  // filled before it is read
     run.sink = {{buffer.get(), sink_size}, 0, write_lines, nullptr};
+    run.output_on_terminal = output_is_terminal();
     const std::optional<ErrorCode> error =
         list_hex_records(file, start_address, run.sink, {next_key, &run});
     write_lines(run.sink);

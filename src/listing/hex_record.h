@@ -27,9 +27,6 @@ struct RecordLine {
 
 enum class RecordRead { end_of_file, record, not_a_record };
 
-// Reads the next line as a record; the rest of a line longer than RecordLine is passed over.
-RecordRead read_record(TextFile& file, RecordLine& line, HexRecord& record);
-
 // A field past the end of the line's text reads as 0.
 inline int field_at(std::string_view line, std::size_t position) {
     return position < line.size()
@@ -43,9 +40,10 @@ inline int field_at(std::string_view line, std::size_t position) {
 inline void read_data_bytes(const HexRecord& record, std::uint8_t* data) {
     constexpr std::size_t first = 9;
     const std::string_view line = record.line;
-    if (first + 2 * static_cast<std::size_t>(record.count) <= line.size()) {
+    const int count = record.count;  // a local: the bytes written could alias the record
+    if (first + 2 * static_cast<std::size_t>(count) <= line.size()) {
         const char* digits = line.data() + first;
-        for (int k = 0; k < record.count; ++k, digits += 2) {
+        for (int k = 0; k < count; ++k, digits += 2) {
             if constexpr (std::endian::native == std::endian::little) {  // one load a pair
                 std::uint16_t pair;
                 std::memcpy(&pair, digits, 2);
@@ -56,10 +54,25 @@ inline void read_data_bytes(const HexRecord& record, std::uint8_t* data) {
         }
         return;
     }
-    for (int k = 0; k < record.count; ++k) {
+    for (int k = 0; k < count; ++k) {
         data[k] =
             static_cast<std::uint8_t>(field_at(line, first + 2 * static_cast<std::size_t>(k)));
     }
+}
+
+// Reads the next line as a record; the rest of a line longer than RecordLine is passed over.
+// The line goes straight into the record: a copy of it as a whole, read back at once, would
+// stall the processor at every record.
+inline RecordRead read_record(TextFile& file, RecordLine& kept, HexRecord& record) {
+    const LineRead read = read_line(file, kept.kept, record.line);
+    const std::string_view line = record.line;
+    if (read == LineRead::none) return RecordRead::end_of_file;
+    if (line.empty() || line[0] != ':') return RecordRead::not_a_record;
+    if (read == LineRead::cut) skip_rest_of_line(file);
+    record.count = field_at(line, 1);
+    record.address = 256 * field_at(line, 3) + field_at(line, 5);
+    record.type = field_at(line, 7);
+    return RecordRead::record;
 }
 
 }  // namespace kiro

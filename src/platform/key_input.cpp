@@ -32,12 +32,12 @@ void open_key_reader(KeyReader& keys, int fd) {
     keys.input_ended = false;
     keys.pending_code = -1;
     keys.next = keys.filled = 0;
-    if (!keys.block) keys.block = std::make_unique<unsigned char[]>(block_size);
+    if (!keys.block) keys.block.reset(new unsigned char[block_size]);  // filled before it is read
 }
 
 bool pipe_has_input(const KeyReader& keys) { return system::input_ready(keys.fd); }
 
-int read_key(KeyReader& keys) {
+int read_key_from_input(KeyReader& keys) {
     if (keys.pending_code >= 0) {
         const int code = keys.pending_code;
         keys.pending_code = -1;

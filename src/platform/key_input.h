@@ -9,6 +9,8 @@
 namespace kiro {
 
 inline constexpr int escape_key = 27;
+// Given for every wait once input has ended: any code but Escape would do; this is Enter.
+inline constexpr int ordinary_key = '\r';
 
 struct KeyReader {
     int fd = 0;
@@ -33,8 +35,14 @@ inline bool key_read_would_wait(const KeyReader& keys) {
     return keys.terminal || (keys.next == keys.filled && !pipe_has_input(keys));
 }
 
+int read_key_from_input(KeyReader& keys);
+
 // Waits for one key code. A cursor or function key gives 0, then a second code at the next
-// wait. Once input has ended, every wait gives an ordinary key at once.
-int read_key(KeyReader& keys);
+// wait. Once input has ended, every wait gives ordinary_key at once; inline, as a batch run
+// asks at every record.
+inline int read_key(KeyReader& keys) {
+    if (keys.input_ended && keys.pending_code < 0) return ordinary_key;
+    return read_key_from_input(keys);
+}
 
 }  // namespace kiro

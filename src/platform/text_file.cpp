@@ -92,7 +92,8 @@ LineRead copy_line(TextFile& file, std::span<char> kept, std::size_t& length) {
 }  // namespace
 
 bool open_text_file(TextFile& file, const char* name) {
-    if (!file.block) file.block = std::make_unique<char[]>(block_size);
+    if (!file.block)
+        file.block.reset(new char[block_size]);  // not cleared: filled before it is read
     file.fd = system::open_for_reading(name);
     file.ended = false;
     file.read_error = 0;

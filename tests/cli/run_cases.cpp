@@ -8,6 +8,8 @@
 //
 // Case lines: "argument: WORD" (one a line, in order; "{cases}" stands for the folder),
 // "stdin: TEXT" (\e, \n, \r and \xHH escapes), "status: N", comments starting with "#".
+// "variant: WORDS..." lines (words split at spaces; none for no arguments) run the case once
+// for each, with those arguments in place of the case's, all with the same expected result.
 // --rebase rewrites each case's status and stdout with what the program did, for a
 // deliberate change; review the diff before committing it.
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@ namespace {
 
 struct Case {
     std::vector<std::string> arguments;
+    std::vector<std::vector<std::string>> variants;
     std::string input;
     int status = 0;
     std::string head;  // everything before the expected output, as written
@@ -70,6 +74,11 @@ Case read_case(const std::filesystem::path& path, const std::string& folder) {
                 word.replace(at, 7, folder);
             }
             c.arguments.push_back(word);
+        } else if (line.starts_with("variant:")) {
+            std::vector<std::string> words;
+            std::istringstream split(value("variant:"));
+            for (std::string word; split >> word;) words.push_back(word);
+            c.variants.push_back(words);
         } else if (line.starts_with("stdin: ")) {
             c.input = unescaped(value("stdin: "));
         } else if (line.starts_with("status: ")) {
@@ -83,6 +92,16 @@ std::string with_status(std::string head, int status) {
     const std::size_t at = head.find("status: ");
     const std::size_t end = head.find('\n', at);
     return head.replace(at, end - at, "status: " + std::to_string(status));
+}
+
+void report_failure(const std::string& name, const Case& c, const kiro_test::RunResult& result) {
+    std::printf("%s: status %d (expected %d)%s%s\n", name.c_str(), result.status, c.status,
+                result.timed_out ? ", timed out" : "",
+                result.out == c.out ? "" : ", standard output differs:");
+    if (result.out != c.out) {
+        std::printf("--- expected\n%s\n--- got\n%s\n", c.out.c_str(), result.out.c_str());
+    }
+    if (!result.err.empty()) std::printf("--- standard error\n%s\n", result.err.c_str());
 }
 
 }  // namespace
@@ -103,30 +122,32 @@ int main(int argc, char** argv) {
     std::sort(paths.begin(), paths.end());
     int passed = 0, failed = 0;
     for (const auto& path : paths) {
-        const Case c = read_case(path, folder);
-        kiro_test::KiroRun run;
-        run.binary = words[1];
-        run.arguments.assign(words.begin() + 2, words.end());
-        run.arguments.insert(run.arguments.end(), c.arguments.begin(), c.arguments.end());
-        run.input = c.input;
-        const kiro_test::RunResult result = kiro_test::spawn_kiro(run);
-        if (rebase) {
-            std::ofstream(path, std::ios::binary)
-                << with_status(c.head, result.status) << result.out;
-            continue;
+        Case c = read_case(path, folder);
+        if (c.variants.empty()) c.variants.push_back(c.arguments);
+        for (const std::vector<std::string>& arguments : c.variants) {
+            kiro_test::KiroRun run;
+            run.binary = words[1];
+            run.arguments.assign(words.begin() + 2, words.end());
+            run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
+            run.input = c.input;
+            const kiro_test::RunResult result = kiro_test::spawn_kiro(run);
+            if (rebase) {
+                std::ofstream(path, std::ios::binary)
+                    << with_status(c.head, result.status) << result.out;
+                break;
+            }
+            if (result.out == c.out && result.status == c.status && !result.timed_out) {
+                ++passed;
+                continue;
+            }
+            ++failed;
+            std::string name = path.filename().string();
+            if (c.variants.size() > 1) {
+                name += " with";
+                for (const std::string& argument : arguments) name += " " + argument;
+            }
+            report_failure(name, c, result);
         }
-        if (result.out == c.out && result.status == c.status && !result.timed_out) {
-            ++passed;
-            continue;
-        }
-        ++failed;
-        std::printf("%s: status %d (expected %d)%s%s\n", path.filename().c_str(), result.status,
-                    c.status, result.timed_out ? ", timed out" : "",
-                    result.out == c.out ? "" : ", standard output differs:");
-        if (result.out != c.out) {
-            std::printf("--- expected\n%s\n--- got\n%s\n", c.out.c_str(), result.out.c_str());
-        }
-        if (!result.err.empty()) std::printf("--- standard error\n%s\n", result.err.c_str());
     }
     if (rebase) {
         std::printf("%zu cases rebased\n", paths.size());

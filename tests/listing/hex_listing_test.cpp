@@ -19,26 +19,7 @@ void expect_listing(const Listed& listed, const std::string& lines,
     EXPECT_EQ(listed.error, error);
 }
 
-const std::string worked_example =
-    ":05010000003E05013482\n:0801050012DD210020CB27C907\n:00000001FF\n";
-
-TEST(HexListing, WorkedExampleFromTheStart) {
-    expect_listing(list(worked_example),
-                   " 00100 : 00       : NOP    \n"
-                   " 00101 : 3E05     : LD    A,05 \n"
-                   " 00103 : 013412   : LD    BC,1234 \n"
-                   " 00106 : DD210020 : LD    IX,2000 \n"
-                   " 0010A : CB27     : SLA   A \n"
-                   " 0010C : C9       : RET \n");
-}
-
-TEST(HexListing, WorkedExampleFromAStartInsideTheFirstRecord) {
-    expect_listing(list(worked_example, 0x0103),
-                   " 00103 : 013412   : LD    BC,1234 \n"
-                   " 00106 : DD210020 : LD    IX,2000 \n"
-                   " 0010A : CB27     : SLA   A \n"
-                   " 0010C : C9       : RET \n");
-}
+// The worked example, from the start and from 0103, is a golden case (tests/cli).
 
 const std::string split_jump = ":040100003E01C300F9\n:02010400017682\n:00000001FF\n";
 
