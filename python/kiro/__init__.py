@@ -1,0 +1,28 @@
+# SPDX-License-Identifier: MIT
+"""Z80 machine code decoded by the kiro library: instructions with their operands, control
+flow, targets and T-states, documented or undocumented.
+
+    >>> import kiro
+    >>> kiro.decode(b"\\x3e\\x01", 0x0100)
+    <kiro.Instruction 0100 ' LD    A,01'>
+"""
+from kiro._kiro import (
+    Flow,
+    Instruction,
+    Operand,
+    OperandKind,
+    __version__,
+    decode,
+    decode_all,
+    decode_many,
+)
+
+__all__ = [
+    "Flow",
+    "Instruction",
+    "Operand",
+    "OperandKind",
+    "decode",
+    "decode_all",
+    "decode_many",
+]
