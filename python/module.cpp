@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 
 #include "decode_functions.h"
+#include "format_function.h"
 #include "instruction_object.h"
 #include "kiro/version.h"
 
@@ -14,4 +15,5 @@ PYBIND11_MODULE(_kiro, module) {
     module.attr("__version__") = KIRO_VERSION_STRING;
     kiro_python::add_instruction_types(module);
     kiro_python::add_decode_functions(module);
+    kiro_python::add_format_function(module);
 }

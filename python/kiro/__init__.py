@@ -15,6 +15,7 @@ from kiro._kiro import (
     decode,
     decode_all,
     decode_many,
+    format,
 )
 
 __all__ = [
@@ -25,4 +26,5 @@ __all__ = [
     "decode",
     "decode_all",
     "decode_many",
+    "format",
 ]
