@@ -38,6 +38,15 @@ kiro_documents(dev libkiro-dev)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiro-decoder.3.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man3
   COMPONENT dev)
 
+# The Python module's package, where Debian's python3 finds modules.
+if(TARGET kiro_python)
+  set(KIRO_PYTHON_INSTALL_DIR lib/python3/dist-packages CACHE PATH
+    "Where the Python package kiro is installed, below the prefix")
+  install(TARGETS kiro_python LIBRARY DESTINATION ${KIRO_PYTHON_INSTALL_DIR}/kiro COMPONENT python)
+  install(FILES ${KIRO_PYTHON_FILES} DESTINATION ${KIRO_PYTHON_INSTALL_DIR}/kiro COMPONENT python)
+  kiro_documents(python python3-kiro)
+endif()
+
 set(KIRO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kiro)
 # The library's packages: the shared library alone in its runtime package, everything
 # else for building against it in the development package.
@@ -64,8 +73,9 @@ configure_file(cmake/kiro.pc.in ${CMAKE_CURRENT_BINARY_DIR}/kiro.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiro.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT dev)
 
-# cpack -G DEB: kiro, libkiro-dev and, with BUILD_SHARED_LIBS, libkiro-decoder1, each
-# with dependencies from dpkg-shlibdeps and stripped binaries.
+# cpack -G DEB: kiro, libkiro-dev, with BUILD_SHARED_LIBS libkiro-decoder1 and with the
+# Python module python3-kiro, each with dependencies from dpkg-shlibdeps and stripped
+# binaries.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kiro)
 set(CPACK_PACKAGE_VENDOR "The kiro developers")
@@ -83,6 +93,9 @@ set(kiro_runtime_package libkiro-decoder${PROJECT_VERSION_MAJOR})
 set(CPACK_COMPONENTS_ALL program dev)
 if(BUILD_SHARED_LIBS)
   list(APPEND CPACK_COMPONENTS_ALL runtime)
+endif()
+if(TARGET kiro_python)
+  list(APPEND CPACK_COMPONENTS_ALL python)
 endif()
 
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME kiro)
@@ -111,7 +124,21 @@ set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "Z80 instruction decoder library
 The kiro decoder gives the length, Zilog text, control flow, branch target and
 T-states of every Z80 instruction, documented or, on request, undocumented,
 through a C++20 and a C interface. This package has the shared library.")
+
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-kiro)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_COMPONENT_PYTHON_DESCRIPTION "Z80 instruction decoder for Python
+The Python module kiro decodes Z80 machine code from any buffer into
+instructions with their mnemonic, operands, control flow, branch target and
+T-states, documented or, on request, undocumented, and writes them as source
+in the syntax of pasmo, z80asm, sdasz80 or binutils' as.")
+# The extension is built for one version of Python.
+set(kiro_python_depends "python3 (>= ${KIRO_PYTHON_VERSION}~), python3 (<< ${KIRO_PYTHON_NEXT_VERSION})")
 if(BUILD_SHARED_LIBS)
   set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${kiro_runtime_package} (= ${PROJECT_VERSION})")
+  # dpkg-shlibdeps finds the library beside the module's package, not on the system.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_CURRENT_BINARY_DIR})
+  string(APPEND kiro_python_depends ", ${kiro_runtime_package} (= ${PROJECT_VERSION})")
 endif()
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS ${kiro_python_depends})
 include(CPack)
