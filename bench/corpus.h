@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "decoder/fast.h"
+#include "decoder/lookup.h"
 #include "kiro/decoder.h"
 
 namespace kiro_bench {
@@ -65,12 +65,13 @@ std::size_t decode_stream(const PaddedStream& stream, Use&& use) {
             after = bytes[position + 1] | bytes[position + 2] << 8 |
                     std::uint32_t{bytes[position + 3]} << 16;
         }
-        int length = kiro::fast::unprefixed_length(op);
-        if (length < 0) length = kiro::fast::prefixed_length(op, static_cast<std::uint8_t>(after));
+        int length = kiro::lookup::unprefixed_length(op);
+        if (length < 0)
+            length = kiro::lookup::prefixed_length(op, static_cast<std::uint8_t>(after));
         after &= kept_bytes[length];
-        use(kiro::fast::decode_instruction(op, static_cast<std::uint8_t>(after),
-                                           static_cast<std::uint8_t>(after >> 8),
-                                           static_cast<std::uint8_t>(after >> 16)));
+        use(kiro::lookup::decode_instruction(op, static_cast<std::uint8_t>(after),
+                                             static_cast<std::uint8_t>(after >> 8),
+                                             static_cast<std::uint8_t>(after >> 16)));
         position += static_cast<std::size_t>(length);
     }
     return count;

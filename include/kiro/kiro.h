@@ -59,19 +59,29 @@ KIRO_API size_t kiro_decode_many(const uint8_t* bytes, size_t size, uint16_t add
 /* An operand; kind is enum kiro_operand_kind, reg enum kiro_register, condition enum
    kiro_condition (the order of kiro::OperandKind, kiro::Register and kiro::Condition). */
 enum kiro_operand_kind {
-    KIRO_OPERAND_NONE, KIRO_OPERAND_REGISTER8, KIRO_OPERAND_REGISTER_PAIR,
-    KIRO_OPERAND_IMMEDIATE8, KIRO_OPERAND_IMMEDIATE16, KIRO_OPERAND_MEMORY,
-    KIRO_OPERAND_INDIRECT, KIRO_OPERAND_INDEXED, KIRO_OPERAND_PORT, KIRO_OPERAND_PORT_C,
-    KIRO_OPERAND_BIT, KIRO_OPERAND_INTERRUPT_MODE, KIRO_OPERAND_RESTART, KIRO_OPERAND_RELATIVE,
+    KIRO_OPERAND_NONE,
+    KIRO_OPERAND_REGISTER8,
+    KIRO_OPERAND_REGISTER_PAIR,
+    KIRO_OPERAND_IMMEDIATE8,
+    KIRO_OPERAND_IMMEDIATE16,
+    KIRO_OPERAND_MEMORY,
+    KIRO_OPERAND_INDIRECT,
+    KIRO_OPERAND_INDEXED,
+    KIRO_OPERAND_PORT,
+    KIRO_OPERAND_PORT_C,
+    KIRO_OPERAND_BIT,
+    KIRO_OPERAND_INTERRUPT_MODE,
+    KIRO_OPERAND_RESTART,
+    KIRO_OPERAND_RELATIVE,
     KIRO_OPERAND_CONDITION
 };
 
 struct kiro_operand {
     uint8_t kind;
-    uint8_t reg;          /* register8, register_pair, indirect, indexed (IX or IY) */
-    uint8_t condition;    /* condition */
-    int8_t displacement;  /* indexed: d of (IX+d) */
-    uint16_t value;       /* immediates, (nn), port n, bit, mode, RST address, JR target */
+    uint8_t reg;         /* register8, register_pair, indirect, indexed (IX or IY) */
+    uint8_t condition;   /* condition */
+    int8_t displacement; /* indexed: d of (IX+d) */
+    uint16_t value;      /* immediates, (nn), port n, bit, mode, RST address, JR target */
 };
 
 /* What kiro_decode_details adds to struct kiro_instruction. mnemonic is the order of
@@ -94,8 +104,13 @@ KIRO_API const char* kiro_mnemonic_name(int mnemonic);
 KIRO_API const char* kiro_register_name(int reg);
 KIRO_API const char* kiro_condition_name(int condition);
 
-enum kiro_syntax { KIRO_SYNTAX_CLASSIC = 0, KIRO_SYNTAX_PASMO = 1, KIRO_SYNTAX_Z80ASM = 2,
-                   KIRO_SYNTAX_SDAS = 3, KIRO_SYNTAX_GAS = 4 };
+enum kiro_syntax {
+    KIRO_SYNTAX_CLASSIC = 0,
+    KIRO_SYNTAX_PASMO = 1,
+    KIRO_SYNTAX_Z80ASM = 2,
+    KIRO_SYNTAX_SDAS = 3,
+    KIRO_SYNTAX_GAS = 4
+};
 
 /* The instruction at bytes, decoded as kiro_decode_in decodes it in set, as text in syntax:
    for KIRO_SYNTAX_CLASSIC exactly the text of struct kiro_instruction; for the others the
@@ -105,8 +120,8 @@ enum kiro_syntax { KIRO_SYNTAX_CLASSIC = 0, KIRO_SYNTAX_PASMO = 1, KIRO_SYNTAX_Z
    instruction ("" written); -1 when the syntax has no spelling for it (an unknown encoding, or
    a form its assembler lacks); -2 when capacity is too small. Never reads past size, never
    writes past capacity. */
-KIRO_API int kiro_format(const uint8_t* bytes, size_t size, uint16_t address, int set,
-                         int syntax, char* buffer, size_t capacity);
+KIRO_API int kiro_format(const uint8_t* bytes, size_t size, uint16_t address, int set, int syntax,
+                         char* buffer, size_t capacity);
 
 /* A name for an address, or NULL for none; *offset > 0 when the address lies inside what the
    name labels (written name+offset). */
@@ -115,8 +130,8 @@ typedef const char* (*kiro_label_lookup)(void* context, uint16_t address, uint16
 /* kiro_format with names from lookup (called with context) for branch targets and 16-bit
    operands. */
 KIRO_API int kiro_format_labels(const uint8_t* bytes, size_t size, uint16_t address, int set,
-                                int syntax, kiro_label_lookup lookup, void* context,
-                                char* buffer, size_t capacity);
+                                int syntax, kiro_label_lookup lookup, void* context, char* buffer,
+                                size_t capacity);
 
 /* KIRO_VERSION_STRING of the library as built. */
 KIRO_API const char* kiro_version(void);

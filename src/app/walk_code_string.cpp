@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "app/entry.h"
-#include "decoder/fast.h"
+#include "decoder/lookup.h"
 #include "platform/standard_output.h"
 
 namespace kiro {
@@ -12,7 +12,7 @@ namespace {
 // Positions at or past the end read as the digit 0, so a cut-short instruction still decodes.
 std::uint8_t byte_at(std::string_view code, std::size_t position) {
     return static_cast<std::uint8_t>(
-        position < code.size() ? fast::hex_pair_value(code.substr(position)) : 0);
+        position < code.size() ? lookup::hex_pair_value(code.substr(position)) : 0);
 }
 
 }  // namespace
@@ -22,14 +22,14 @@ void walk_code_string(std::string_view code) {
     while (position < code.size()) {
         std::uint8_t bytes[4] = {byte_at(code, position), 0, 0, 0};
         position += 2;
-        int length = fast::unprefixed_length(bytes[0]);
-        if (length < 0) length = fast::prefixed_length(bytes[0], byte_at(code, position));
+        int length = lookup::unprefixed_length(bytes[0]);
+        if (length < 0) length = lookup::prefixed_length(bytes[0], byte_at(code, position));
         for (int k = 1; k < length; ++k, position += 2) bytes[k] = byte_at(code, position);
 
         // The text goes straight into standard output's buffer, its line end behind it.
         char* line = output_space(InstructionText::capacity + 1);
         const std::size_t text_length =
-            fast::write_instruction_text(line, bytes[0], bytes[1], bytes[2], bytes[3]);
+            lookup::write_instruction_text(line, bytes[0], bytes[1], bytes[2], bytes[3]);
         line[text_length] = '\n';
         commit_output(text_length + 1);
     }

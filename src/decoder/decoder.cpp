@@ -5,17 +5,16 @@
 #include <bit>
 #include <cstring>
 
-#include "fast.h"
-#include "page_tables.h"
+#include "lookup.h"
+#include "names.h"
 
 namespace kiro {
 namespace {
 
-// The instruction's bytes, op lowest, those it does not have 0, and its page entry; false
-// when the buffer ends before the instruction does. A buffer of four bytes or more is read
-// in one load.
+// The instruction's bytes, op lowest, those it does not have 0, and its entry; false when
+// the buffer ends before the instruction does. Never reads past the buffer.
 bool read_instruction(std::span<const std::uint8_t> bytes, InstructionSet set, std::uint32_t& code,
-                      int& length, PageEntry& entry) {
+                      lookup::PageEntry& entry) {
     const std::size_t size = bytes.size();
     code = 0;
     if (size >= 4 && std::endian::native == std::endian::little) [[likely]] {
@@ -23,77 +22,97 @@ bool read_instruction(std::span<const std::uint8_t> bytes, InstructionSet set, s
     } else {
         for (std::size_t k = 0; k < size && k < 4; ++k) code |= std::uint32_t{bytes[k]} << 8 * k;
     }
+    if (size == 0) return false;
     const auto op = static_cast<std::uint8_t>(code);
-    length = fast::unprefixed_length(op);
-    if (length > 0) [[likely]] {
-        if (size < static_cast<std::size_t>(length)) return false;
-        code &= fast::instruction_byte_masks[length];
+    int length;
+    if (!detail::unprefixed_page.templates[op].is_prefix) [[likely]] {
         entry = {&detail::unprefixed_page, op};
-        return true;
+        length = entry.image().prototype.length;
+    } else {
+        if (size < 2) return false;
+        const auto b1 = static_cast<std::uint8_t>(code >> 8);
+        length = lookup::prefix_page(op, set).entries[b1].prototype.length;
     }
-    if (size < 2) return false;
-    const auto b1 = static_cast<std::uint8_t>(code >> 8);
-    length = prefix_page(op, set).lengths[b1];
     if (size < static_cast<std::size_t>(length)) return false;
-    code &= fast::instruction_byte_masks[length];
-    entry = prefixed_entry(op, b1, static_cast<std::uint8_t>(code >> 24), set);
+    code &= lookup::instruction_byte_masks[length];
+    if (detail::unprefixed_page.templates[op].is_prefix) {
+        entry = lookup::prefixed_entry(op, static_cast<std::uint8_t>(code >> 8),
+                                       static_cast<std::uint8_t>(code >> 24), set);
+    }
     return true;
 }
 
-// Every kind of target is worked out and one picked, which compiles to selects rather than
-// a jump table that the mix of instructions in real code would keep mispredicting.
-void set_target(Instruction& instruction, Target target, std::uint32_t code) {
-    const auto b1 = static_cast<std::uint8_t>(code >> 8);
-    const auto absolute = static_cast<std::uint16_t>(code >> 8);
-    const auto relative =
-        static_cast<std::uint16_t>(instruction.address + 2 + static_cast<std::int8_t>(b1));
-    const auto restart = static_cast<std::uint16_t>(code & 0x38);
-    const std::uint16_t value = target == Target::absolute   ? absolute
-                                : target == Target::relative ? relative
-                                                             : restart;
-    if (target != Target::none) instruction.target = value;
+void fill_operand(Operand& operand, const detail::OperandSource& source, std::uint32_t code,
+                  std::uint16_t address) {
+    const auto read = static_cast<std::uint16_t>(code >> source.shift & source.mask);
+    const auto relative = static_cast<std::uint16_t>(address + 2 + static_cast<std::int8_t>(read));
+    operand.value = static_cast<std::uint16_t>(operand.value | (source.relative ? relative : read));
+    operand.displacement = static_cast<std::int8_t>(code >> 16 & source.displacement_mask);
 }
 
 }  // namespace
 
-int hex_pair_value(std::string_view text) { return fast::hex_pair_value(text); }
+int hex_pair_value(std::string_view text) { return lookup::hex_pair_value(text); }
 
-int unprefixed_length(std::uint8_t op) { return fast::unprefixed_length(op); }
+int unprefixed_length(std::uint8_t op) { return lookup::unprefixed_length(op); }
 
-int prefixed_length(std::uint8_t op, std::uint8_t b1) { return fast::prefixed_length(op, b1); }
+int prefixed_length(std::uint8_t op, std::uint8_t b1) { return lookup::prefixed_length(op, b1); }
 
 InstructionText decode_instruction(std::uint8_t op, std::uint8_t b1, std::uint8_t b2,
                                    std::uint8_t b3) {
-    return fast::decode_instruction(op, b1, b2, b3);
+    return lookup::decode_instruction(op, b1, b2, b3);
 }
 
 std::size_t write_instruction_text(char* destination, std::uint8_t op, std::uint8_t b1,
                                    std::uint8_t b2, std::uint8_t b3) {
-    return fast::write_instruction_text(destination, op, b1, b2, b3);
+    return lookup::write_instruction_text(destination, op, b1, b2, b3);
 }
 
 Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, InstructionSet set) {
-    Instruction instruction;
-    instruction.address = address;
     std::uint32_t code;
-    int length;
-    PageEntry entry;
-    if (!read_instruction(bytes, set, code, length, entry)) return instruction;
-    const auto b1 = static_cast<std::uint8_t>(code >> 8),
-               b2 = static_cast<std::uint8_t>(code >> 16),
-               b3 = static_cast<std::uint8_t>(code >> 24);
-    const TextTemplate& form = entry.form();
-    const InstructionFacts& facts = entry.facts();
-    instruction.length = static_cast<std::uint8_t>(length);
-    instruction.text.length =
-        static_cast<std::uint8_t>(write_template(instruction.text.chars, form, b1, b2, b3));
-    instruction.documented = facts.documented;
-    instruction.flow = facts.flow;
-    instruction.conditional = facts.conditional;
-    set_target(instruction, facts.target, code & 0xFFFFFF);
-    instruction.t_states = facts.t_states;
-    instruction.t_states_taken = facts.t_states_taken;
+    lookup::PageEntry entry;
+    const bool whole = read_instruction(bytes, set, code, entry);
+    // One result, made in the caller's place: a copy of a just-patched result would stall.
+    Instruction instruction = whole ? entry.image().prototype : Instruction{};
+    instruction.address = address;
+    if (!whole) return instruction;
+    const detail::EntryImage& image = entry.image();
+    detail::apply_patches(
+        instruction.text.chars, entry.form(), static_cast<std::uint8_t>(code >> 8),
+        static_cast<std::uint8_t>(code >> 16), static_cast<std::uint8_t>(code >> 24));
+    for (int k = 0; k < 3; ++k)
+        fill_operand(instruction.operands[k], image.sources[k], code, address);
+    if (image.target_operand >= 0)
+        instruction.target = instruction.operands[image.target_operand].value;
+    std::memcpy(instruction.bytes, &code, 4);  // op lowest: the order on a little-endian host
+    if constexpr (std::endian::native != std::endian::little) {
+        for (int k = 0; k < 4; ++k) instruction.bytes[k] = static_cast<std::uint8_t>(code >> 8 * k);
+    }
     return instruction;
+}
+
+std::size_t decode_many(std::span<const std::uint8_t> bytes, std::uint16_t address,
+                        std::span<Instruction> out, InstructionSet set) {
+    std::size_t count = 0;
+    while (count < out.size()) {
+        out[count] = decode(bytes, address, set);
+        const std::uint8_t length = out[count].length;
+        if (length == 0) break;
+        bytes = bytes.subspan(length);
+        address = static_cast<std::uint16_t>(address + length);
+        ++count;
+    }
+    return count;
+}
+
+std::string_view name_of(Mnemonic mnemonic) {
+    return detail::name_in(detail::mnemonic_names, static_cast<int>(mnemonic));
+}
+std::string_view name_of(Register reg) {
+    return detail::name_in(detail::register_names, static_cast<int>(reg));
+}
+std::string_view name_of(Condition condition) {
+    return detail::name_in(detail::condition_names, static_cast<int>(condition));
 }
 
 }  // namespace kiro

@@ -1,108 +1,84 @@
 // SPDX-License-Identifier: MIT
-// The ED page: exactly the documented ED instructions, with their T-states; the rest are
-// unknown.
-#include "hex_text.h"
-#include "pages.h"
-#include "text_template.h"
+// The ED page by the fields x, y, z, p, q: the 16-bit arithmetic and loads through (nn),
+// the port instructions on (C), the interrupt and refresh registers, the block
+// instructions, and the undocumented mirrors; every other second byte is no instruction.
+#include "page.h"
+#include "unprefixed_rules.h"
 
-namespace kiro {
+namespace kiro::detail {
 namespace {
 
-constexpr std::string_view fixed_text(std::uint8_t b1) {
-    switch (b1) {
-        case 0x44: return " NEG";
-        case 0x45: return " RETN";
-        case 0x46: return " IM    0";
-        case 0x47: return " LD    I,A";
-        case 0x4D: return " RETI";
-        case 0x4F: return " LD    R,A";
-        case 0x56: return " IM    1";
-        case 0x57: return " LD    A,I";
-        case 0x5E: return " IM    2";
-        case 0x5F: return " LD    A,R";
-        case 0x67: return " RRD";
-        case 0x6F: return " RLD";
-        case 0xA0: return " LDI";
-        case 0xA1: return " CPI";
-        case 0xA2: return " INI";
-        case 0xA3: return " OUTI";
-        case 0xA8: return " LDD";
-        case 0xA9: return " CPD";
-        case 0xAA: return " IND";
-        case 0xAB: return " OUTD";
-        case 0xB0: return " LDIR";
-        case 0xB1: return " CPIR";
-        case 0xB2: return " INIR";
-        case 0xB3: return " OTIR";
-        case 0xB8: return " LDDR";
-        case 0xB9: return " CPDR";
-        case 0xBA: return " INDR";
-        case 0xBB: return " OTDR";
-        default: return {};
-    }
-}
-
-// The undocumented mirrors of NEG, RETN, RETI and IM (RETI where bit 3 is set, as other
-// decoders name them), and the forms with register code 6.
-constexpr std::string_view undocumented_text(std::uint8_t b1) {
-    constexpr std::string_view interrupt_modes[8] = {" IM    0", " IM    0", " IM    1",
-                                                     " IM    2", " IM    0", " IM    0",
-                                                     " IM    1", " IM    2"};
-    if (b1 < 0x40 || b1 > 0x7F) return {};
-    switch (b1 & 7) {
-        case 4: return " NEG";
-        case 5: return b1 & 8 ? " RETI" : " RETN";
-        case 6: return interrupt_modes[(b1 >> 3) & 7];
-        default: break;
-    }
-    if (b1 == 0x70) return " IN    F,(C)";
-    if (b1 == 0x71) return " OUT   (C),0";
-    return {};
-}
-
-constexpr TextTemplate extended_template(std::uint8_t b1, InstructionSet set) {
-    if (const std::string_view text = fixed_text(b1); !text.empty()) return build_template(text);
-    if (is_undocumented(set)) {
-        if (const std::string_view text = undocumented_text(b1); !text.empty()) {
-            return build_template(text);
+constexpr Entry extended_quadrant_1(std::uint8_t y, std::uint8_t z) {
+    const std::uint8_t p = y >> 1;
+    const bool q = y & 1;
+    const IndexContext plain = IndexContext::none;
+    switch (z) {
+        case 0:  // register code 6 only sets the flags
+            if (y == 6)
+                return undocumented(instruction(Mnemonic::in, 12, reg8(Register::f), port_c));
+            return instruction(Mnemonic::in, 12, r(y, plain), port_c);
+        case 1:
+            if (y == 6) return undocumented(instruction(Mnemonic::out, 12, port_c, zero));
+            return instruction(Mnemonic::out, 12, port_c, r(y, plain));
+        case 2:
+            return instruction(q ? Mnemonic::adc : Mnemonic::sbc, 15, pair(Register::hl),
+                               rp(p, plain));
+        case 3:
+            if (q) return instruction(Mnemonic::ld, 20, rp(p, plain), memory_nn);
+            return instruction(Mnemonic::ld, 20, memory_nn, rp(p, plain));
+        case 4: {
+            const Entry neg = instruction(Mnemonic::neg, 8);
+            return y == 0 ? neg : undocumented(neg);
         }
+        case 5: {  // the mirrors where bit 3 is set are taken for RETI, as other decoders do
+            const Entry entry =
+                flows(instruction(q ? Mnemonic::reti : Mnemonic::retn, 14), Flow::ret);
+            return y < 2 ? entry : undocumented(entry);
+        }
+        case 6: {
+            constexpr std::uint8_t modes[8] = {0, 0, 1, 2, 0, 0, 1, 2};
+            const Entry entry = instruction(Mnemonic::im, 8, interrupt_mode(modes[y]));
+            return y == 0 || y == 2 || y == 3 ? entry : undocumented(entry);
+        }
+        default:
+            switch (y) {
+                case 0: return instruction(Mnemonic::ld, 9, reg8(Register::i), reg8(Register::a));
+                case 1: return instruction(Mnemonic::ld, 9, reg8(Register::r), reg8(Register::a));
+                case 2: return instruction(Mnemonic::ld, 9, reg8(Register::a), reg8(Register::i));
+                case 3: return instruction(Mnemonic::ld, 9, reg8(Register::a), reg8(Register::r));
+                case 4: return instruction(Mnemonic::rrd, 18);
+                case 5: return instruction(Mnemonic::rld, 18);
+                default: return no_instruction(8);
+            }
     }
-
-    const std::string_view pair = pair_name((b1 >> 4) & 3, "HL");
-    const std::uint8_t r = (b1 >> 3) & 7;
-    constexpr AddressOperand nn{Source::b2, Source::b3};  // third byte low, fourth high
-    switch (b1 & 0xCF) {
-        case 0x4B: return build_template(" LD    ", pair, ",(", nn, ")");
-        case 0x43: return build_template(" LD    (", nn, "),", pair);
-        case 0x4A: return build_template(" ADC   HL,", pair);
-        case 0x42: return build_template(" SBC   HL,", pair);
-        default: break;
-    }
-    // Register code 6 (ED 70, ED 71) is undocumented.
-    if ((b1 & 0xC7) == 0x40 && r != 6) return build_template(" IN    ", register_name(r), ",(C)");
-    if ((b1 & 0xC7) == 0x41 && r != 6) return build_template(" OUT   (C),", register_name(r));
-    return unknown_template;
 }
 
-constexpr InstructionFacts extended_facts(std::uint8_t b1) {
-    if ((b1 & 0xC7) == 0x45) return branch(Flow::ret, Target::none, 14);  // RETN, RETI
-    if (b1 >= 0xA0) return b1 & 0x10 ? repeats(16, 21) : takes(16);       // block instructions
-    switch (b1 & 0xC7) {
-        case 0x40:
-        case 0x41: return takes(12);                   // IN r,(C), OUT (C),r
-        case 0x42: return takes(15);                   // SBC HL,rp and ADC HL,rp
-        case 0x43: return takes(20);                   // LD (nn),rp and LD rp,(nn)
-        case 0x47: return takes(b1 >= 0x60 ? 18 : 9);  // RRD, RLD; LD I,A and the like
-        default: return takes(8);                      // NEG, IM
-    }
+// LDI, CPI, INI, OUTI and their decrementing and repeating forms, by y (4 to 7) and z.
+constexpr Entry block_instruction(std::uint8_t y, std::uint8_t z) {
+    constexpr Mnemonic mnemonics[4][4] = {
+        {Mnemonic::ldi, Mnemonic::cpi, Mnemonic::ini, Mnemonic::outi},
+        {Mnemonic::ldd, Mnemonic::cpd, Mnemonic::ind, Mnemonic::outd},
+        {Mnemonic::ldir, Mnemonic::cpir, Mnemonic::inir, Mnemonic::otir},
+        {Mnemonic::lddr, Mnemonic::cpdr, Mnemonic::indr, Mnemonic::otdr},
+    };
+    const Entry entry = instruction(mnemonics[y - 4][z], 16);
+    return y >= 6 ? taken_takes(entry, 21) : entry;  // 21 while it repeats
+}
+
+constexpr Entry extended_entry(std::uint8_t b1) {
+    const std::uint8_t x = b1 >> 6, y = (b1 >> 3) & 7, z = b1 & 7;
+    if (x == 1) return extended_quadrant_1(y, z);
+    if (x == 2 && z <= 3 && y >= 4) return block_instruction(y, z);
+    return no_instruction(8);
+}
+
+constexpr Page make_extended_page(InstructionSet set) {
+    return make_page(extended_entry, {.first_operand_byte = 2, .prefixed = true}, set);
 }
 
 }  // namespace
 
-// A second byte that no Z80 runs as an instruction still takes 8 T-states.
-extern constexpr Page detail::extended_pages[2] = {
-    make_page(extended_template, extended_facts, 2, InstructionSet::documented),
-    make_page(extended_template, extended_facts, 2, InstructionSet::undocumented, {2, 8}),
-};
+extern constexpr Page extended_pages[2] = {make_extended_page(InstructionSet::documented),
+                                           make_extended_page(InstructionSet::undocumented)};
 
-}  // namespace kiro
+}  // namespace kiro::detail

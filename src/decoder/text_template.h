@@ -34,10 +34,7 @@ struct alignas(32) TextTemplate {
     InstructionText text;
     std::uint8_t patch_count = 0;
     bool is_prefix = false;  // on the unprefixed page: CB, DD, ED or FD hand over to a page
-    // The last instruction byte that the text shows (0 for the opcode alone): what the
-    // instruction's length is made from.
-    std::uint8_t last_byte = 0;
-    Patch patches[2];  // two digit pairs at the most: nn, e, or d and n
+    Patch patches[2];        // two digit pairs at the most: nn, e, or d and n
 };
 static_assert(sizeof(TextTemplate) == 32);
 
@@ -60,8 +57,6 @@ constexpr void add_piece(TextTemplate& form, std::string_view piece) {
 constexpr void add_piece(TextTemplate& form, char piece) { append_text(form.text, piece); }
 constexpr void add_digits(TextTemplate& form, Source source, DigitTable table) {
     form.patches[form.patch_count++] = {form.text.length, source, table};
-    const auto byte = static_cast<std::uint8_t>(1 + static_cast<int>(source) / 8);
-    if (byte > form.last_byte) form.last_byte = byte;
     append_text(form.text, "00");
 }
 constexpr void add_piece(TextTemplate& form, ByteOperand operand) {
@@ -81,14 +76,19 @@ constexpr void add_piece(TextTemplate& form, RelativeOperand operand) {
 // Not constexpr: a template whose building reaches it fails the build.
 inline void text_too_long_for_spare_patch() {}
 
+// Every template takes two patches: an unused second one repeats the first.
+constexpr void finish_template(TextTemplate& form) {
+    if (form.patch_count == 1) form.patches[1] = form.patches[0];
+    if (form.patch_count == 0 && form.text.length > spare_position) text_too_long_for_spare_patch();
+}
+
 // One copy of the leading piece, then the operand pieces in order.
 template <typename... Pieces>
 constexpr TextTemplate build_template(std::string_view leading, const Pieces&... pieces) {
     TextTemplate form;
     copy_text(form.text, leading);
     (detail::add_piece(form, pieces), ...);
-    if (form.patch_count == 1) form.patches[1] = form.patches[0];
-    if (form.patch_count == 0 && form.text.length > spare_position) text_too_long_for_spare_patch();
+    finish_template(form);
     return form;
 }
 

@@ -6,8 +6,8 @@
 #include <bit>
 #include <cstring>
 
-#include "decoder/fast.h"
 #include "decoder/hex_text.h"
+#include "decoder/lookup.h"
 #include "platform/standard_output.h"
 
 namespace kiro {
@@ -23,7 +23,7 @@ constexpr int format_error = 2;
 // A field past the end of the line's text reads as 0.
 int field_at(std::string_view line, std::size_t position) {
     return position < line.size()
-               ? fast::hex_pair_value({line.data() + position, line.size() - position})
+               ? lookup::hex_pair_value({line.data() + position, line.size() - position})
                : 0;
 }
 
@@ -47,7 +47,7 @@ inline void print_listing_line(std::int32_t address, const std::uint8_t* bytes, 
     if constexpr (std::endian::native == std::endian::little) {  // one masked load
         std::uint32_t word;
         std::memcpy(&word, bytes, 4);
-        word &= fast::instruction_byte_masks[length];
+        word &= lookup::instruction_byte_masks[length];
         std::memcpy(code, &word, 4);
     } else {
         for (int k = 0; k < 4; ++k) code[k] = k < length ? bytes[k] : 0;
@@ -58,7 +58,7 @@ inline void print_listing_line(std::int32_t address, const std::uint8_t* bytes, 
     std::memcpy(line + bytes_column + 2 * length, "        ", 8);  // blanks over the rest
     std::memcpy(line + text_column - 2, " :", 2);
     const std::size_t text_length =
-        fast::write_instruction_text(line + text_column, code[0], code[1], code[2], code[3]);
+        lookup::write_instruction_text(line + text_column, code[0], code[1], code[2], code[3]);
     std::memcpy(line + text_column + text_length, " \n", 2);
     commit_output(text_column + text_length + 2);
 }
@@ -70,7 +70,7 @@ void read_data_bytes(std::string_view line, int count, std::uint8_t* data) {
     if (first + 2 * static_cast<std::size_t>(count) <= line.size()) {
         const char* digits = line.data() + first;
         for (int k = 0; k < count; ++k, digits += 2) {
-            data[k] = static_cast<std::uint8_t>(fast::hex_pair_value({digits, 2}));
+            data[k] = static_cast<std::uint8_t>(lookup::hex_pair_value({digits, 2}));
         }
         return;
     }
@@ -96,10 +96,10 @@ std::size_t print_instructions(const WalkBytes& walk, std::size_t from, std::siz
     std::size_t at = from;
     while (at < limit) {
         const std::uint8_t* bytes = walk.bytes + at;
-        int length = fast::unprefixed_length(bytes[0]);
+        int length = lookup::unprefixed_length(bytes[0]);
         if (length < 0) {
             if (at + 1 >= limit) break;  // the byte after the prefix is still to come
-            length = fast::prefixed_length(bytes[0], bytes[1]);
+            length = lookup::prefixed_length(bytes[0], bytes[1]);
         }
         if (at + static_cast<std::size_t>(length) > limit) break;
         const std::int32_t address =

@@ -73,25 +73,43 @@ TEST(Decode, FlowTargetsAndCountsOfEachGroup) {
     }
 }
 
-// Every case of every page: the text and length of decode_instruction, and counts exactly
-// where the text names an instruction.
-TEST(Decode, AgreesWithDecodeInstructionOnEveryPage) {
-    for (const PageCase& c : every_page_case()) {
-        SCOPED_TRACE(c.line);
-        const std::vector<std::uint8_t> bytes(c.bytes.begin(), c.bytes.begin() + c.length);
-        const Instruction instruction = decode(bytes, 0x8000);
-        EXPECT_EQ(instruction.length, c.length);
-        EXPECT_EQ(instruction.text.view(), c.text);
-        const bool known = c.text != unknown_instruction;
-        EXPECT_EQ(instruction.documented, known);
-        EXPECT_EQ(instruction.t_states > 0, known);
-        EXPECT_GE(instruction.t_states_taken, instruction.t_states);
-        if (!known) {
-            EXPECT_EQ(instruction.flow, Flow::none);
-            EXPECT_EQ(instruction.t_states_taken, 0);
-            EXPECT_FALSE(instruction.target.has_value());
+// Every encoding of every page in both sets: the documented case and the undocumented one
+// of the same bytes describe the same Z80 instruction, so both decode to its length and its
+// counts; the documented set names only the documented forms.
+TEST(Decode, EveryEncodingInBothSetsAsTheCaseFilesSay) {
+    const std::vector<PageCase> documented = every_page_case();
+    const std::vector<PageCase> undocumented = every_page_case("_undocumented");
+    ASSERT_EQ(documented.size(), undocumented.size());
+    int own_forms = 0;
+    for (std::size_t k = 0; k < documented.size(); ++k) {
+        const PageCase& known = documented[k];
+        const PageCase& any = undocumented[k];
+        SCOPED_TRACE(any.line);
+        ASSERT_EQ(known.bytes[1], any.bytes[1]);
+        const std::vector<std::uint8_t> bytes = case_buffer(any);
+        const bool named = known.text != unknown_instruction;
+        const Instruction in_documented = decode(bytes, 0x8000);
+        EXPECT_EQ(in_documented.length, any.length);
+        EXPECT_EQ(in_documented.text.view(), known.text);
+        EXPECT_EQ(in_documented.documented, named);
+        EXPECT_EQ(in_documented.t_states, known.t_states);
+        EXPECT_EQ(in_documented.t_states_taken, known.t_states_taken);
+        if (!named) {
+            EXPECT_EQ(in_documented.mnemonic, Mnemonic::unknown);
+            EXPECT_EQ(in_documented.operand_count, 0);
+            EXPECT_EQ(in_documented.flow, Flow::none);
+            EXPECT_FALSE(in_documented.target.has_value());
         }
+        const Instruction in_undocumented = decode(bytes, 0x8000, InstructionSet::undocumented);
+        EXPECT_EQ(in_undocumented.length, any.length);
+        EXPECT_EQ(in_undocumented.text.view(), any.text);
+        EXPECT_EQ(in_undocumented.documented, named);
+        EXPECT_EQ(in_undocumented.t_states, any.t_states);
+        EXPECT_EQ(in_undocumented.t_states_taken, any.t_states_taken);
+        own_forms += any.text != known.text || any.length != known.length;
     }
+    // SLL 8; ED 20; DD and FD 216 each (46 named, 170 one byte); DDCB and FDCB 225 each.
+    EXPECT_EQ(own_forms, 8 + 20 + 2 * 216 + 2 * 225);
 }
 
 // Every first and second byte, cut short at every length: nothing decoded, nothing read past
@@ -153,6 +171,62 @@ TEST(CInterface, GivesTheSameInstructionAsDecode) {
     EXPECT_EQ(djnz.target, 0x4000);
     EXPECT_EQ(kiro_decode(nullptr, 0, 0, &djnz), 0u);
     EXPECT_STREQ(kiro_version(), KIRO_VERSION_STRING);
+}
+
+// A set value other than the two named is the documented set, in C++ and in C.
+TEST(Decode, AnyOtherSetValueIsTheDocumentedSet) {
+    const std::uint8_t sll[] = {0xCB, 0x30};
+    for (const int value : {2, 3, 255}) {
+        SCOPED_TRACE(value);
+        const Instruction instruction = decode(sll, 0, static_cast<InstructionSet>(value));
+        EXPECT_EQ(instruction.text.view(), unknown_instruction);
+        kiro_instruction out;
+        EXPECT_EQ(kiro_decode_in(sll, 2, 0, value, &out), 2u);
+        EXPECT_STREQ(out.text, " ????  ????");
+    }
+}
+
+TEST(DecodeMany, DecodesAsOneByOneAndStopsAtCapacityOrACutShortInstruction) {
+    const std::uint8_t code[] = {0x3E, 0x01, 0xDD, 0x36, 0x05, 0x80, 0x10, 0xFA, 0xC9, 0xCD, 0x00};
+    Instruction many[8];
+    ASSERT_EQ(decode_many(code, 0x0100, many), 4u);
+    std::size_t at = 0;
+    for (const Instruction& instruction : std::span(many, 4)) {
+        const Instruction single =
+            decode(std::span(code).subspan(at), static_cast<std::uint16_t>(0x0100 + at));
+        EXPECT_EQ(instruction.text.view(), single.text.view());
+        EXPECT_EQ(instruction.address, single.address);
+        EXPECT_EQ(instruction.target, single.target);
+        at += instruction.length;
+    }
+    EXPECT_EQ(decode_many(code, 0, std::span(many, 2)), 2u);
+
+    kiro_instruction out[8];
+    ASSERT_EQ(kiro_decode_many(code, sizeof code, 0x0100, KIRO_SET_DOCUMENTED, out, 8), 4u);
+    EXPECT_STREQ(out[1].text, " LD    (IX+05),80");
+    EXPECT_EQ(out[2].target, 0x0102);
+    EXPECT_EQ(kiro_decode_many(code, sizeof code, 0, KIRO_SET_DOCUMENTED, out, 3), 3u);
+    EXPECT_EQ(kiro_decode_many(nullptr, 4, 0, KIRO_SET_DOCUMENTED, out, 8), 0u);
+}
+
+TEST(CInterface, DetailsGiveTheMnemonicOperandsAndBytes) {
+    const std::uint8_t code[] = {0xFD, 0x36, 0xFE, 0x80};
+    kiro_instruction out;
+    kiro_details details;
+    ASSERT_EQ(kiro_decode_details(code, sizeof code, 0, KIRO_SET_DOCUMENTED, &out, &details), 4u);
+    EXPECT_STREQ(kiro_mnemonic_name(details.mnemonic), "LD");
+    ASSERT_EQ(details.operand_count, 2);
+    EXPECT_EQ(details.operands[0].kind, KIRO_OPERAND_INDEXED);
+    EXPECT_STREQ(kiro_register_name(details.operands[0].reg), "IY");
+    EXPECT_EQ(details.operands[0].displacement, -2);
+    EXPECT_EQ(details.operands[1].kind, KIRO_OPERAND_IMMEDIATE8);
+    EXPECT_EQ(details.operands[1].value, 0x80);
+    EXPECT_EQ(std::memcmp(details.bytes, code, 4), 0);
+    EXPECT_STREQ(kiro_condition_name(7), "M");
+    EXPECT_STREQ(kiro_mnemonic_name(300), "");
+    EXPECT_STREQ(kiro_register_name(-1), "");
+    EXPECT_EQ(kiro_decode_details(code, 3, 0, KIRO_SET_DOCUMENTED, &out, &details), 0u);
+    EXPECT_EQ(details.operand_count, 0);
 }
 
 }  // namespace

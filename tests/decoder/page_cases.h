@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Whole-page case files: one instruction a line, "bytes | length | text".
+// Whole-page case files: one instruction a line, "bytes | length | text | T-states", the
+// T-states "fails/holds" or "ends/repeats" where there are two counts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,7 +23,8 @@ struct PageCase {
     int byte_count = 0;  // bytes written in the case
     int length = 0;
     std::string text;
-    int t_states = -1;  // given only for the undocumented set's own forms
+    int t_states = 0;
+    int t_states_taken = 0;
     std::string line;
 };
 
@@ -45,8 +47,10 @@ inline std::vector<PageCase> read_page_cases(const std::string& name) {
         const auto open = line.find('"', second_bar);
         const auto close = line.rfind('"');
         c.text = line.substr(open + 1, close - open - 1);
-        if (const auto bar = line.find('|', close); bar != std::string::npos) {
-            c.t_states = std::stoi(line.substr(bar + 1));
+        const std::string counts = line.substr(line.find('|', close) + 1);
+        c.t_states = c.t_states_taken = std::stoi(counts);
+        if (const auto slash = counts.find('/'); slash != std::string::npos) {
+            c.t_states_taken = std::stoi(counts.substr(slash + 1));
         }
         cases.push_back(c);
     }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The undocumented set of the library: every page swept whole from its case file, the
-// prefix that changes nothing, and the program's documented set untouched by it.
+// The undocumented set of the library: the prefix that changes nothing, the returns, and the
+// program's documented set untouched by it (every page is swept in decode_test.cpp).
 #include <gtest/gtest.h>
 
 #include "decoder/page_cases.h"
@@ -11,31 +11,6 @@ namespace kiro {
 namespace {
 
 constexpr auto undocumented = InstructionSet::undocumented;
-
-// A case with T-states is one of the undocumented set's own forms; every other case is the
-// documented instruction, the same in both sets.
-TEST(UndocumentedSet, DecodesEveryPageAsItsCaseFileSays) {
-    int own_forms = 0;
-    for (const PageCase& c : every_page_case("_undocumented")) {
-        SCOPED_TRACE(c.line);
-        const Instruction instruction = decode(case_buffer(c), 0x8000, undocumented);
-        EXPECT_EQ(instruction.length, c.length);
-        EXPECT_EQ(instruction.text.view(), c.text);
-        const bool own = c.t_states >= 0;
-        EXPECT_EQ(instruction.documented, !own && c.text != unknown_instruction);
-        if (own) {
-            EXPECT_EQ(instruction.t_states, c.t_states);
-            ++own_forms;
-        } else {
-            const Instruction in_documented_set = decode(case_buffer(c), 0x8000);
-            EXPECT_EQ(instruction.t_states, in_documented_set.t_states);
-            EXPECT_EQ(instruction.flow, in_documented_set.flow);
-        }
-    }
-    // SLL 8; ED 198 (20 named, 178 unknown); DD and FD 216 each (46 named, 170 one byte);
-    // DDCB and FDCB 225 each.
-    EXPECT_EQ(own_forms, 8 + 198 + 2 * 216 + 2 * 225);
-}
 
 TEST(UndocumentedSet, OnlyTheLibraryOptsIn) {
     const std::uint8_t sll[] = {0xCB, 0x30};

@@ -83,9 +83,9 @@ bool known_disagreement(const PageCase& c) {
 TEST(Z80exCrossCheck, EveryUndocumentedFormHasTheSameTextAndCounts) {
     int compared = 0, explained = 0;
     for (const PageCase& c : every_page_case("_undocumented")) {
-        if (c.t_states < 0) continue;  // documented: checked above
         SCOPED_TRACE(c.line);
         const Instruction ours = decode(case_buffer(c), 0, InstructionSet::undocumented);
+        if (ours.documented) continue;  // checked above
         const Z80exResult theirs = z80ex_decode(c.bytes);
         SCOPED_TRACE(theirs.text);
         if (known_disagreement(c)) {

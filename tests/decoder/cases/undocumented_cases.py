@@ -75,8 +75,7 @@ PAGES = [("bit_page", bit_page, 1), ("extended_page", extended_page, 1),
 
 for name, rule, choosing in PAGES:
     lines = (here / f"{name}.txt").read_text().splitlines()
-    out = [lines[0].replace("bytes | length | text",
-                            "bytes | length | text | T-states, in the undocumented set")]
+    out = [lines[0].replace("| T-states", "| T-states, in the undocumented set")]
     for line in lines[1:]:
         if line.startswith("#"):
             continue  # a note on the documented set

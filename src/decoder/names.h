@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// The Zilog names of mnemonics, registers and conditions, in the order of their enums.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "kiro/decoder.h"
+
+namespace kiro::detail {
+
+inline constexpr std::string_view mnemonic_names[] = {
+    "",     "ADC",  "ADD",  "AND",  "BIT",  "CALL", "CCF",  "CP",  "CPD",  "CPDR", "CPI",  "CPIR",
+    "CPL",  "DAA",  "DEC",  "DI",   "DJNZ", "EI",   "EX",   "EXX", "HALT", "IM",   "IN",   "INC",
+    "IND",  "INDR", "INI",  "INIR", "JP",   "JR",   "LD",   "LDD", "LDDR", "LDI",  "LDIR", "NEG",
+    "NOP",  "OR",   "OTDR", "OTIR", "OUT",  "OUTD", "OUTI", "POP", "PUSH", "RES",  "RET",  "RETI",
+    "RETN", "RL",   "RLA",  "RLC",  "RLCA", "RLD",  "RR",   "RRA", "RRC",  "RRCA", "RRD",  "RST",
+    "SBC",  "SCF",  "SET",  "SLA",  "SLL",  "SRA",  "SRL",  "SUB", "XOR",
+};
+static_assert(std::size(mnemonic_names) == static_cast<int>(Mnemonic::xor_) + 1);
+
+inline constexpr std::string_view register_names[] = {
+    "",    "B",   "C",   "D",  "E",  "H",  "L",  "A",  "F",   "I",  "R",  "IXH",
+    "IXL", "IYH", "IYL", "BC", "DE", "HL", "SP", "AF", "AF'", "IX", "IY",
+};
+static_assert(std::size(register_names) == static_cast<int>(Register::iy) + 1);
+
+inline constexpr std::string_view condition_names[] = {"NZ", "Z", "NC", "C", "PO", "PE", "P", "M"};
+
+constexpr std::string_view name_in(std::span<const std::string_view> names, int value) {
+    return value >= 0 && static_cast<std::size_t>(value) < names.size() ? names[value] : "";
+}
+
+}  // namespace kiro::detail
