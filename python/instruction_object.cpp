@@ -251,6 +251,7 @@ PyObject* operand_repr(PyObject* self) {
         if (o.kind == kiro::OperandKind::condition)
             text += " condition=" +
                     py::repr(condition_names[static_cast<int>(o.condition)]).cast<std::string>();
+        text += ">";
         return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
     } catch (py::error_already_set& error) {
         error.restore();
