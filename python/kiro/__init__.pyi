@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """Z80 machine code decoded by the kiro library."""
 import enum
-from typing import Iterator, Optional, Tuple, Union
+from typing import Callable, Iterator, Mapping, Optional, Tuple, Union
 
 from typing_extensions import Buffer as _Buffer
 
@@ -107,3 +107,16 @@ def decode_many(
     data: _Buffer, address: int = 0, *, undocumented: bool = False
 ) -> list[Instruction]:
     """decode_all's instructions as a list, decoded without the GIL."""
+
+_Name = Union[str, Tuple[str, int], None]
+
+def format(
+    instruction: Instruction,
+    syntax: str = "pasmo",
+    labels: Union[Mapping[int, _Name], Callable[[int], _Name], None] = None,
+) -> Optional[str]:
+    """The instruction as source in syntax ("pasmo", "z80asm", "sdas", "gas", "classic");
+    None where the syntax has no spelling for it. labels names addresses: a mapping or a
+    function of an address giving a name, (name, offset) or None.
+
+    Raises ValueError for an unknown syntax."""
