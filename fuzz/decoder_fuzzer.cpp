@@ -3,6 +3,7 @@
 // structured decode) and the code-string walker with the same bytes as text.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "app/entry.h"
@@ -41,28 +42,34 @@ void decode_bytes(const std::uint8_t* data, std::size_t size) {
 }
 
 // The structured decode through the C interface, in both sets, over the fuzzer's buffer,
-// which ends exactly at its size: the sanitizers catch any read past it. Where the buffer
-// holds the whole instruction, the documented set gives the length and text of the length
-// rules and decode_instruction, and the undocumented set a count for every instruction.
+// which ends exactly at its size: the sanitizers catch any read past it. Both sets give an
+// instruction the length and the count a Z80 gives it; the documented set the text of
+// decode_instruction, and no operands where it names nothing.
 void decode_structured(const std::uint8_t* data, std::size_t size, int set) {
     for (std::size_t position = 0; position < size;) {
         kiro_instruction out;
-        const std::size_t length = kiro_decode_in(data + position, size - position, 0, set, &out);
+        kiro_details details;
+        const std::size_t length =
+            kiro_decode_details(data + position, size - position, 0, set, &out, &details);
         if (length == 0) {
-            check(out.length == 0 && out.text[0] == 0);
+            check(out.length == 0 && out.text[0] == 0 && details.operand_count == 0);
             return;  // cut short by the end of the buffer
         }
         check(length >= 1 && length <= 4 && position + length <= size);
         const std::string_view text(out.text);
         check(text.size() >= 3 && text.size() <= 18 && text[0] == ' ');
-        check(out.t_states_taken >= out.t_states);
+        check(out.t_states > 0 && out.t_states_taken >= out.t_states);
+        check(details.operand_count <= 3 && (details.mnemonic != 0 || details.operand_count == 0));
+        check(std::memcmp(details.bytes, data + position, length) == 0);
+        kiro_instruction other;
+        const int other_set =
+            set == KIRO_SET_DOCUMENTED ? KIRO_SET_UNDOCUMENTED : KIRO_SET_DOCUMENTED;
+        check(kiro_decode_in(data + position, size - position, 0, other_set, &other) == length);
         if (set == KIRO_SET_DOCUMENTED) {
             std::uint8_t bytes[4] = {};
             for (std::size_t k = 0; k < length; ++k) bytes[k] = data[position + k];
             check(kiro::decode_instruction(bytes[0], bytes[1], bytes[2], bytes[3]) == text);
-            check(out.documented == (out.t_states > 0));
-        } else {
-            check(out.t_states > 0);
+            check(out.documented == (details.mnemonic != 0));
         }
         position += length;
     }

@@ -246,7 +246,7 @@ class InstructionRange {
         iterator& operator++() {
             rest_ = rest_.subspan(current_.length);
             const auto next = static_cast<std::uint16_t>(current_.address + current_.length);
-            // Made in place: copying a just-written result costs more than decoding it.
+            // Made in place, not copied.
             ::new (&current_) Instruction(decode(rest_, next, set_));
             return *this;
         }

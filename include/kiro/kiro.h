@@ -38,8 +38,9 @@ struct kiro_instruction {
 };
 
 /* Decodes the instruction at the start of bytes, which stands at address, in the documented
-   set. Gives its length, or 0 when size ends before the whole instruction (out is then
-   zeroed); never reads bytes[size] or beyond. */
+   set. Gives its length, as a Z80 runs it also where the set names no instruction (DD 26 nn:
+   3, with the unknown-instruction text), or 0 when size ends before the whole instruction
+   (out is then zeroed); never reads bytes[size] or beyond. */
 KIRO_API size_t kiro_decode(const uint8_t* bytes, size_t size, uint16_t address,
                             struct kiro_instruction* out);
 

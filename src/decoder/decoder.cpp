@@ -72,7 +72,7 @@ Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, I
     std::uint32_t code;
     lookup::PageEntry entry;
     const bool whole = read_instruction(bytes, set, code, entry);
-    // One result, made in the caller's place: a copy of a just-patched result would stall.
+    // One result, made in the caller's place (DESIGN.md).
     Instruction instruction = whole ? entry.image().prototype : Instruction{};
     instruction.address = address;
     if (!whole) return instruction;

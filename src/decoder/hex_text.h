@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Hex digits, register and pair names, bit digits: the operand pieces of every page.
+// Hex digits and bit digits, the digit pieces of the classic text, and the digit values that
+// reading hex text needs.
 #pragma once
 
 #include <array>
@@ -56,25 +57,6 @@ constexpr int hex_digit_value(char c) {
 // Exactly two capital digits.
 constexpr std::string_view format_byte_hex(std::uint8_t byte) {
     return {detail::digit_pieces.data() + detail::byte_digits + 2 * byte, 2};
-}
-
-// The target of JR and DJNZ as the distance from the jump's first byte: d + 2, four digits.
-constexpr std::array<char, 4> format_relative(std::uint8_t displacement) {
-    const char* high = detail::digit_pieces.data() + detail::relative_high + 2 * displacement;
-    const char* low = detail::digit_pieces.data() + detail::relative_low + 2 * displacement;
-    return {high[0], high[1], low[0], low[1]};
-}
-
-constexpr std::string_view register_name(std::uint8_t code) {
-    constexpr std::string_view names[8] = {"B", "C", "D", "E", "H", "L", "(HL)", "A"};
-    return code < 8 ? names[code] : "?";
-}
-
-// Code 2 is HL, IX or IY depending on the page that asks.
-constexpr std::string_view pair_name(std::uint8_t code, std::string_view name_for_code_2) {
-    constexpr std::string_view names[4] = {"BC", "DE", "", "SP"};
-    if (code == 2) return name_for_code_2;
-    return code < 4 ? names[code] : "??";
 }
 
 constexpr char bit_digit(std::uint8_t bit) {

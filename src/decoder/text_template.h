@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Instruction texts as templates: the page rules build every text once, at compile time,
-// with placeholders where operand bytes go; decoding copies the template and fills those
-// in. So decoding is a table read and a few two-character copies, and the rules stay the
-// one place that says what a text is.
+// Instruction texts as templates, built at compile time with placeholders where operand
+// digits go; decoding copies a template and fills those in (DESIGN.md).
 #pragma once
 
 #include <array>
@@ -29,7 +27,7 @@ struct Patch {
     detail::DigitTable table = detail::byte_digits;
 };
 
-// 32 bytes, so that a template never straddles two cache lines.
+// 32 bytes: a template never straddles two cache lines.
 struct alignas(32) TextTemplate {
     InstructionText text;
     std::uint8_t patch_count = 0;
@@ -100,7 +98,7 @@ inline void apply_patch(char* text, const Patch& patch, std::uint32_t operands) 
     std::memcpy(text + patch.position, digit_pieces.data() + patch.table + 2 * value, 2);
 }
 
-// Both patches, used or not: a branch on their count would be mispredicted on real code.
+// Both patches, used or not (DESIGN.md).
 inline void apply_patches(char* text, const TextTemplate& form, std::uint8_t b1, std::uint8_t b2,
                           std::uint8_t b3) {
     const std::uint32_t operands = b1 | std::uint32_t{b2} << 8 | std::uint32_t{b3} << 16;
@@ -117,8 +115,7 @@ inline InstructionText fill_template(const TextTemplate& form, std::uint8_t b1, 
 }
 
 // Writes the template's InstructionText::capacity characters at destination, with the
-// operand digits filled in; gives the length of the text among them. Writing straight
-// into a caller's line spares it reloading a just-patched copy, which stalls the CPU.
+// operand digits filled in, straight into the caller's line; gives the length of the text.
 inline std::size_t write_template(char* destination, const TextTemplate& form, std::uint8_t b1,
                                   std::uint8_t b2, std::uint8_t b3) {
     std::memcpy(destination, form.text.chars, InstructionText::capacity);

@@ -170,6 +170,13 @@ TEST(CInterface, GivesTheSameInstructionAsDecode) {
     EXPECT_EQ(djnz.flow, KIRO_FLOW_JUMP);
     EXPECT_EQ(djnz.target, 0x4000);
     EXPECT_EQ(kiro_decode(nullptr, 0, 0, &djnz), 0u);
+    EXPECT_EQ(kiro_decode(nullptr, 4, 0, &djnz), 0u);
+    // The longest text, 17 characters, arrives NUL-terminated.
+    const std::uint8_t longest[] = {0xFD, 0x36, 0x05, 0x80};
+    kiro_instruction out;
+    std::memset(&out, 0x55, sizeof out);
+    ASSERT_EQ(kiro_decode(longest, sizeof longest, 0, &out), 4u);
+    EXPECT_STREQ(out.text, " LD    (IY+05),80");
     EXPECT_STREQ(kiro_version(), KIRO_VERSION_STRING);
 }
 

@@ -69,35 +69,6 @@ TEST(FormatByteHex, GivesTwoCapitalDigitsForEveryByte) {
     }
 }
 
-TEST(FormatRelative, GivesTheDisplacementPlusTwoInSixteenBits) {
-    const struct {
-        std::uint8_t displacement;
-        std::string_view digits;
-    } cases[] = {
-        {0x00, "0002"}, {0x0E, "0010"}, {0x7F, "0081"}, {0x80, "FF82"},
-        {0xFD, "FFFF"}, {0xFE, "0000"}, {0xFF, "0001"},
-    };
-    for (const auto& c : cases) {
-        const auto digits = format_relative(c.displacement);
-        EXPECT_EQ(std::string_view(digits.data(), 4), c.digits) << int(c.displacement);
-    }
-}
-
-TEST(NamePickers, GiveTableNamesAndFallBackOutOfRange) {
-    EXPECT_EQ(register_name(0), "B");
-    EXPECT_EQ(register_name(6), "(HL)");
-    EXPECT_EQ(register_name(7), "A");
-    EXPECT_EQ(register_name(8), "?");
-    EXPECT_EQ(register_name(255), "?");
-    EXPECT_EQ(pair_name(0, "HL"), "BC");
-    EXPECT_EQ(pair_name(1, "IX"), "DE");
-    for (const std::string_view choice : {"HL", "IX", "IY"}) {
-        EXPECT_EQ(pair_name(2, choice), choice);
-        EXPECT_EQ(pair_name(3, choice), "SP");
-        EXPECT_EQ(pair_name(4, choice), "??");
-    }
-}
-
 TEST(DigitPickers, GiveDigitsAndTheNulFallback) {
     EXPECT_EQ(hex_digit_char(9), '9');
     EXPECT_EQ(hex_digit_char(10), 'A');
