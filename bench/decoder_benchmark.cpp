@@ -2,7 +2,10 @@
 // Decode plus text, per second, over real Z80 code.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "corpus.h"
+#include "kiro/format.h"
 
 namespace {
 
@@ -37,8 +40,47 @@ void BM_StructuredDecode(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(instructions));
 }
 
+// The batch decode into an array of 256, as a caller works through a buffer batch by batch.
+void BM_DecodeMany(benchmark::State& state) {
+    const kiro_bench::PaddedStream stream = kiro_bench::mixed_stream();
+    std::vector<kiro::Instruction> out(256);
+    std::size_t instructions = 0;
+    for (auto _ : state) {
+        std::size_t at = 0, made;
+        do {
+            made = kiro::decode_many(std::span(stream.bytes.data() + at, stream.size - at),
+                                     static_cast<std::uint16_t>(at), out);
+            for (std::size_t k = 0; k < made; ++k) at += out[k].length;
+            instructions += made;
+            benchmark::DoNotOptimize(out.data());
+        } while (made == out.size());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(instructions));
+}
+
+// The formatter alone, pasmo's syntax, over the same instructions decoded beforehand.
+void BM_FormatPasmo(benchmark::State& state) {
+    const kiro_bench::PaddedStream stream = kiro_bench::mixed_stream();
+    const std::span<const std::uint8_t> bytes(stream.bytes.data(), stream.size);
+    std::vector<kiro::Instruction> instructions;
+    for (const kiro::Instruction& instruction : kiro::decode_all(bytes, 0)) {
+        instructions.push_back(instruction);
+    }
+    const kiro::Syntax& syntax = kiro::syntax_profile(kiro::SyntaxName::pasmo);
+    char text[32];
+    for (auto _ : state) {
+        for (const kiro::Instruction& instruction : instructions) {
+            benchmark::DoNotOptimize(kiro::format(instruction, syntax, text));
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * instructions.size()));
+}
+
 BENCHMARK(BM_MixedStream);
+BENCHMARK(BM_DecodeMany);
 BENCHMARK(BM_StructuredDecode);
+BENCHMARK(BM_FormatPasmo);
 BENCHMARK(BM_CompiledCode);
 BENCHMARK(BM_EveryPage);
 

@@ -41,9 +41,10 @@ struct Syntax {
     std::string_view sll = "SLL";
     std::string_view index_high = "IXH";  // "IYH" follows by the same pattern
     std::string_view index_low = "IXL";
-    bool has_out_c_zero = true;  // OUT (C),0
-    bool has_in_f = true;        // IN F,(C)
-    bool has_copy_forms = true;  // RLC (IX+d),B and the like
+    bool has_every_index_half_form = true;  // false: only LD takes them, and not LD A,IXH
+    bool has_out_c_zero = true;             // OUT (C),0
+    bool has_in_f = true;                   // IN F,(C)
+    bool has_copy_forms = true;             // RLC (IX+d),B and the like
     // Directives and the shape of a line.
     std::string_view byte_directive = "DEFB";
     std::string_view word_directive = "DEFW";

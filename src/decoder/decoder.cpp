@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "lookup.h"
 #include "names.h"
@@ -42,12 +43,13 @@ bool read_instruction(std::span<const std::uint8_t> bytes, InstructionSet set, s
     return true;
 }
 
-void fill_operand(Operand& operand, const detail::OperandSource& source, std::uint32_t code,
-                  std::uint16_t address) {
+// The operand's value: its fixed part and what the source reads from the bytes. Made from
+// the entry, not read back from the result just written.
+std::uint16_t operand_value(std::uint16_t fixed, const detail::OperandSource& source,
+                            std::uint32_t code, std::uint16_t address) {
     const auto read = static_cast<std::uint16_t>(code >> source.shift & source.mask);
     const auto relative = static_cast<std::uint16_t>(address + 2 + static_cast<std::int8_t>(read));
-    operand.value = static_cast<std::uint16_t>(operand.value | (source.relative ? relative : read));
-    operand.displacement = static_cast<std::int8_t>(code >> 16 & source.displacement_mask);
+    return static_cast<std::uint16_t>(fixed | (source.relative ? relative : read));
 }
 
 }  // namespace
@@ -80,10 +82,15 @@ Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, I
     detail::apply_patches(
         instruction.text.chars, entry.form(), static_cast<std::uint8_t>(code >> 8),
         static_cast<std::uint8_t>(code >> 16), static_cast<std::uint8_t>(code >> 24));
-    for (int k = 0; k < 3; ++k)
-        fill_operand(instruction.operands[k], image.sources[k], code, address);
-    if (image.target_operand >= 0)
-        instruction.target = instruction.operands[image.target_operand].value;
+    std::uint16_t values[3];
+    for (int k = 0; k < 3; ++k) {
+        values[k] =
+            operand_value(image.prototype.operands[k].value, image.sources[k], code, address);
+        instruction.operands[k].value = values[k];
+        instruction.operands[k].displacement =
+            static_cast<std::int8_t>(code >> 16 & image.sources[k].displacement_mask);
+    }
+    if (image.target_operand >= 0) instruction.target = values[image.target_operand];
     std::memcpy(instruction.bytes, &code, 4);  // op lowest: the order on a little-endian host
     if constexpr (std::endian::native != std::endian::little) {
         for (int k = 0; k < 4; ++k) instruction.bytes[k] = static_cast<std::uint8_t>(code >> 8 * k);
@@ -94,13 +101,12 @@ Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, I
 std::size_t decode_many(std::span<const std::uint8_t> bytes, std::uint16_t address,
                         std::span<Instruction> out, InstructionSet set) {
     std::size_t count = 0;
-    while (count < out.size()) {
-        out[count] = decode(bytes, address, set);
-        const std::uint8_t length = out[count].length;
-        if (length == 0) break;
-        bytes = bytes.subspan(length);
-        address = static_cast<std::uint16_t>(address + length);
-        ++count;
+    for (; count < out.size(); ++count) {
+        // Made in place: assigning would copy a just-patched result.
+        const Instruction& made = *::new (&out[count]) Instruction(decode(bytes, address, set));
+        if (made.length == 0) break;
+        bytes = bytes.subspan(made.length);
+        address = static_cast<std::uint16_t>(address + made.length);
     }
     return count;
 }

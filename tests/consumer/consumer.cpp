@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Lists a few bytes of Z80 code through the installed decoder library.
+// Lists a few bytes of Z80 code through the installed decoder library, with their source
+// for pasmo and for sdcc's assembler.
 #include <kiro/decoder.h>
+#include <kiro/format.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,11 @@ int main() {
         std::printf("%04X%.*s  %d", instruction.address, static_cast<int>(text.size()), text.data(),
                     instruction.t_states);
         if (instruction.target) std::printf(" -> %04X", *instruction.target);
+        for (const kiro::SyntaxName syntax : {kiro::SyntaxName::pasmo, kiro::SyntaxName::sdas}) {
+            char source[32];
+            const int length = kiro::format(instruction, kiro::syntax_profile(syntax), source);
+            if (length >= 0) std::printf("  | %.*s", length, source);
+        }
         std::printf("\n");
     }
 }

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+// The named syntaxes: what each assembler takes, found by assembling every form with it.
+#include "kiro/format.h"
+
+namespace kiro {
+namespace {
+
+constexpr Syntax classic_profile{
+    .name = SyntaxName::classic,
+    .numbers = NumberStyle::bare,
+    .classic_layout = true,
+};
+
+// pasmo takes SLL and the index halves; no IN F,(C), OUT (C),0 or copy forms.
+constexpr Syntax pasmo_profile{
+    .name = SyntaxName::pasmo,
+    .has_out_c_zero = false,
+    .has_in_f = false,
+    .has_copy_forms = false,
+};
+
+// Debian's z80asm spells SLL as SLI. It takes the index halves in LD only, and not in
+// LD A,IXH; it reads "ADD A,IXH" and "RLC (IX+d),B" but assembles ADD A,IXL and RLC (IX+d).
+constexpr Syntax z80asm_profile{
+    .name = SyntaxName::z80asm,
+    .letter_case = LetterCase::lower,
+    .numbers = NumberStyle::dollar,
+    .sll = "SLI",
+    .has_every_index_half_form = false,
+    .has_copy_forms = false,
+    .byte_directive = "defb",
+    .word_directive = "defw",
+    .text_directive = "defm",
+    .origin_directive = "org",
+    .equate = "equ",
+};
+
+// sdasz80 in its Z80 mode refuses every undocumented form.
+constexpr Syntax sdas_profile{
+    .name = SyntaxName::sdas,
+    .letter_case = LetterCase::lower,
+    .numbers = NumberStyle::hash_0x,
+    .index_after = true,
+    .sll = "",
+    .index_high = "",
+    .index_low = "",
+    .has_out_c_zero = false,
+    .has_in_f = false,
+    .has_copy_forms = false,
+    .byte_directive = ".db",
+    .word_directive = ".dw",
+    .text_directive = ".ascii",
+    .origin_directive = ".org",
+    .equate = "=",
+};
+
+// binutils' as with -march=z80+xyhl+infc+outc0+sli+xdcb takes every undocumented form; it
+// refuses a relative branch to an absolute address.
+constexpr Syntax gas_profile{
+    .name = SyntaxName::gas,
+    .letter_case = LetterCase::lower,
+    .numbers = NumberStyle::prefix_0x,
+    .relative_to_instruction = true,
+    .byte_directive = ".db",
+    .word_directive = ".dw",
+    .text_directive = ".ascii",
+    .origin_directive = ".org",
+    .equate = "=",
+};
+
+}  // namespace
+
+const Syntax& syntax_profile(SyntaxName name) {
+    switch (name) {
+        case SyntaxName::classic: return classic_profile;
+        case SyntaxName::pasmo: return pasmo_profile;
+        case SyntaxName::z80asm: return z80asm_profile;
+        case SyntaxName::sdas: return sdas_profile;
+        case SyntaxName::gas: return gas_profile;
+    }
+    return classic_profile;
+}
+
+std::optional<SyntaxName> syntax_named(std::string_view name) {
+    constexpr std::pair<std::string_view, SyntaxName> names[] = {
+        {"classic", SyntaxName::classic}, {"pasmo", SyntaxName::pasmo},
+        {"z80asm", SyntaxName::z80asm},   {"sdas", SyntaxName::sdas},
+        {"gas", SyntaxName::gas},
+    };
+    for (const auto& [text, value] : names) {
+        if (text == name) return value;
+    }
+    return std::nullopt;
+}
+
+}  // namespace kiro
