@@ -28,3 +28,9 @@ __all__ = [
     "decode_many",
     "format",
 ]
+
+# help() and tracebacks name the package, not the extension inside it.
+for _name in __all__:
+    if getattr(globals()[_name], "__module__", None) == "kiro._kiro":
+        globals()[_name].__module__ = "kiro"
+del _name
