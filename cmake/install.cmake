@@ -69,6 +69,11 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiroConfig.cmake ${CMAKE_CURRENT_BINAR
 # pkg-config: the prefix is found from the .pc file's own place, so that the tree can be
 # installed anywhere. A static library needs the C++ runtime behind it.
 file(RELATIVE_PATH KIRO_PC_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+if(BUILD_SHARED_LIBS)
+  set(KIRO_PC_CFLAGS "")
+else()
+  set(KIRO_PC_CFLAGS " -DKIRO_STATIC")  # for Windows, where a DLL's interface is imported
+endif()
 configure_file(cmake/kiro.pc.in ${CMAKE_CURRENT_BINARY_DIR}/kiro.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiro.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT dev)
@@ -110,8 +115,8 @@ set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_COMPONENT_DEV_DESCRIPTION "Z80 instruction decoder library (development files)
 The kiro decoder gives the length, Zilog text, control flow, branch target and
 T-states of every Z80 instruction, documented or, on request, undocumented,
-through a C++20 and a C interface. This package has the headers, the static
-library, the CMake package and the pkg-config file.")
+through a C++20 and a C interface. This package has the headers, the library
+to link against, the CMake package and the pkg-config file.")
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${kiro_runtime_package})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)

@@ -24,7 +24,7 @@ enum kiro_flow {
 
 struct kiro_instruction {
     uint8_t length;      /* 1 to 4 */
-    char text[20];       /* the text of decode_instruction, NUL-terminated */
+    char text[20];       /* NUL-terminated: decode_instruction's in the documented set */
     uint8_t documented;  /* 0 for the unknown-instruction text */
     uint8_t flow;        /* enum kiro_flow */
     uint8_t conditional; /* JP cc, JR cc, CALL cc, RET cc, DJNZ */

@@ -26,6 +26,7 @@ bool is_modifier(std::uint16_t virtual_key) {
 int console_key_code(const ConsoleKeyEvent& event, int& second_code) {
     second_code = -1;
     if (!event.key_down || is_modifier(event.virtual_key)) return -1;
+    if (event.virtual_key == 0x1B) return 27;  // Escape, whether or not a character comes with it
     if (event.character != 0) return event.character < 256 ? event.character : '?';
     second_code = event.scan_code;
     return 0;

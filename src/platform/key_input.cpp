@@ -3,6 +3,7 @@
 // pipe or file.
 #include "key_input.h"
 
+#include "standard_output.h"
 #include "system.h"
 #include "terminal_keys.h"
 
@@ -11,6 +12,9 @@ namespace {
 
 int read_piped_key(KeyReader& keys) {
     if (keys.next == keys.filled) {
+        // A front end that pipes both ways answers what it sees: before a read that would
+        // wait, it sees everything so far. Keys already there leave the output buffered.
+        if (!system::input_ready(keys.fd)) flush_output();
         const long count = system::read_bytes(keys.fd, keys.block, sizeof keys.block);
         if (count <= 0) {
             keys.input_ended = true;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Key codes from standard input, one per wait: from the terminal without echo, or byte by
-// byte from a pipe or file.
+// byte from a pipe or file. Before a wait for a key that is not there yet, standard output
+// is written out.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,8 @@ struct KeyReader {
     unsigned char block[1 << 14];
 };
 
+// fd no_keys: every wait goes on at once.
+inline constexpr int no_keys = -1;
 void open_key_reader(KeyReader& keys, int fd);
 
 // Waits for one key code. A cursor or function key gives 0, then a second code at the next

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "system.h"
 
@@ -21,10 +22,7 @@ detail::StandardOutput& out = detail::standard_output;
 // Lost output is never reported as success: the first failed write ends the program, with
 // one line on standard error, before any more input is read or key awaited.
 [[noreturn]] void end_on_write_error(int error) {
-    char line[160] = "kiro: write error: ";
-    std::strncat(line, std::strerror(error), sizeof line - std::strlen(line) - 2);
-    std::strcat(line, "\n");
-    [[maybe_unused]] const long ignored = system::write_bytes(2, line, std::strlen(line));
+    report_system_error("write error", error);
     std::exit(1);
 }
 
@@ -46,6 +44,12 @@ void write_all(const char* data, std::size_t size) {
 }
 
 }  // namespace
+
+void report_system_error(std::string_view subject, int error) {
+    std::string line = "kiro: ";
+    line.append(subject).append(": ").append(std::strerror(error)).append("\n");
+    [[maybe_unused]] const long ignored = system::write_bytes(2, line.data(), line.size());
+}
 
 bool output_is_terminal() {
     if (out.terminal < 0) out.terminal = system::is_terminal(output_fd) ? 1 : 0;

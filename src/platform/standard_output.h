@@ -12,6 +12,10 @@ bool output_is_terminal();
 void write_output(std::string_view text);
 void flush_output();
 
+// One line on standard error, written at once: "kiro: ", the subject and the system's
+// reason for the error number, as "kiro: write error: Broken pipe".
+void report_system_error(std::string_view subject, int error);
+
 // ESC [37m ends the usage box and the demo; a terminal also gets ESC [0m behind it, so that
 // the user's shell is not left in white.
 void write_closing_colour();

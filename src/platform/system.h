@@ -8,11 +8,15 @@
 
 namespace kiro::system {
 
-// Reads up to `size` bytes: how many, 0 at the end, -1 on an error (interruptions retried).
+// Reads up to `size` bytes: how many, 0 at the end, -1 with errno set on an error.
+// Interruptions are retried, and a non-blocking descriptor is waited on until it has data.
 long read_bytes(int fd, void* buffer, std::size_t size);
 
+// Whether a read would return at once: data, the end or an error is there (a file always).
+bool input_ready(int fd);
+
 // Writes up to `size` bytes: how many, or -1 with errno set; EAGAIN where the descriptor is
-// non-blocking and full.
+// non-blocking and full, EPIPE where the reader has gone.
 long write_bytes(int fd, const void* data, std::size_t size);
 
 // Waits until a non-blocking descriptor takes more; false on an error (errno set).
@@ -26,5 +30,8 @@ bool is_terminal(int fd);
 // writer.
 int open_for_reading(const char* name);
 void close_file(int fd);
+
+// Whether two descriptors read the same file or pipe.
+bool same_file(int fd, int other_fd);
 
 }  // namespace kiro::system

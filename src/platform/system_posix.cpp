@@ -11,24 +11,35 @@
 
 namespace kiro::system {
 
-long read_bytes(int fd, void* buffer, std::size_t size) {
-    ssize_t count;
-    do {
-        count = read(fd, buffer, size);
-    } while (count < 0 && errno == EINTR);
-    return count;
-}
+namespace {
 
-long write_bytes(int fd, const void* data, std::size_t size) { return write(fd, data, size); }
-
-bool wait_until_writable(int fd) {
-    pollfd writable = {fd, POLLOUT, 0};
+bool wait_for(int fd, short events, int timeout_ms) {
+    pollfd waiting = {fd, events, 0};
     int ready;
     do {
-        ready = poll(&writable, 1, -1);
+        ready = poll(&waiting, 1, timeout_ms);
     } while (ready < 0 && errno == EINTR);
     return ready > 0;
 }
+
+}  // namespace
+
+// A parent may leave standard input non-blocking: EAGAIN is no end of input.
+long read_bytes(int fd, void* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t count = read(fd, buffer, size);
+        if (count >= 0) return count;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+        if (!wait_for(fd, POLLIN, -1)) return -1;
+    }
+}
+
+bool input_ready(int fd) { return fd < 0 || wait_for(fd, POLLIN, 0); }
+
+long write_bytes(int fd, const void* data, std::size_t size) { return write(fd, data, size); }
+
+bool wait_until_writable(int fd) { return wait_for(fd, POLLOUT, -1); }
 
 bool is_terminal(int fd) { return isatty(fd) != 0; }
 
@@ -44,5 +55,11 @@ int open_for_reading(const char* name) {
 }
 
 void close_file(int fd) { close(fd); }
+
+bool same_file(int fd, int other_fd) {
+    struct stat one, other;
+    return fstat(fd, &one) == 0 && fstat(other_fd, &other) == 0 && one.st_dev == other.st_dev &&
+           one.st_ino == other.st_ino;
+}
 
 }  // namespace kiro::system

@@ -18,9 +18,23 @@ long read_bytes(int fd, void* buffer, std::size_t size) {
     return _read(fd, buffer, chunk);
 }
 
+bool input_ready(int fd) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_PIPE) return true;
+    DWORD available = 0;
+    // A pipe whose writer has gone fails here, and its read returns at once.
+    return !PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) || available > 0;
+}
+
 long write_bytes(int fd, const void* data, std::size_t size) {
     const unsigned chunk = size > 0x40000000 ? 0x40000000 : static_cast<unsigned>(size);
-    return _write(fd, data, chunk);
+    const int written = _write(fd, data, chunk);
+    // The C runtime calls a pipe without a reader an invalid argument.
+    if (written < 0 && (_doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE ||
+                        _doserrno == ERROR_PIPE_NOT_CONNECTED)) {
+        errno = EPIPE;
+    }
+    return written;
 }
 
 bool wait_until_writable(int) { return false; }  // a Windows descriptor never says EAGAIN
@@ -49,5 +63,13 @@ int open_for_reading(const char* name) {
 }
 
 void close_file(int fd) { _close(fd); }
+
+bool same_file(int fd, int other_fd) {
+    BY_HANDLE_FILE_INFORMATION one, other;
+    return GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &one) &&
+           GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(other_fd)), &other) &&
+           one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+           one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+}
 
 }  // namespace kiro::system

@@ -19,10 +19,34 @@ namespace {
 // The bytes of a key's escape sequence arrive together; a lone Escape has none after it.
 constexpr int sequence_gap_ms = 30;
 
-// Signals that end the program by default: during a wait, each restores the terminal first.
-constexpr int restoring_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1,
-                                     SIGUSR2, SIGALRM,   SIGABRT, SIGPIPE, SIGXCPU,
-                                     SIGXFSZ, SIGVTALRM, SIGPROF};
+// Signals that end the program by default: during a wait, each restores the terminal first,
+// the real-time signals SIGRTMIN to SIGRTMAX too. SIGKILL cannot be caught, and SIGXFSZ is
+// ignored from start-up on.
+constexpr int restoring_signals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
+    SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+#ifdef SIGRTMIN
+constexpr std::size_t most_realtime_signals = 64;
+#else
+constexpr std::size_t most_realtime_signals = 0;
+#endif
+constexpr std::size_t most_restoring_signals = std::size(restoring_signals) + most_realtime_signals;
 // Job control: the terminal goes back before a stop and raw again on resuming.
 constexpr int job_control_signals[] = {SIGTSTP, SIGCONT};
 
@@ -44,13 +68,16 @@ void set_terminal(int fd, const termios& settings) {
 }
 
 // A background job leaves its shared terminal alone; its read then stops it with SIGTTIN,
-// and SIGCONT after fg comes back here.
+// and SIGCONT after fg comes back here. The terminal counts as raw before the change: a
+// signal that lands during it restores the settings all the same.
 void enter_raw_mode(int fd) {
     const pid_t foreground = tcgetpgrp(fd);  // fails for a terminal that is not ours to control
     if (terminal_raw || (foreground >= 0 && foreground != getpgrp())) return;
-    if (tcsetattr(fd, TCSANOW, &raw_settings) == 0) terminal_raw = 1;
+    terminal_raw = 1;
+    if (tcsetattr(fd, TCSANOW, &raw_settings) != 0) terminal_raw = 0;
 }
 
+// Raw until the settings are back: a signal meanwhile restores them once more, harmlessly.
 void leave_raw_mode(int fd) {
     if (!terminal_raw) return;
     set_terminal(fd, saved_settings);
@@ -91,12 +118,13 @@ void resume_wait(int) {
     errno = saved_errno;
 }
 
-constexpr std::size_t handled_count = std::size(restoring_signals) + std::size(job_control_signals);
+constexpr std::size_t handled_count = most_restoring_signals + std::size(job_control_signals);
 
 // Non-canonical, no echo, no signal keys, for the lifetime of the guard, whenever the
 // process has the terminal's foreground.
 struct RawModeGuard {
     int fd = -1;
+    std::size_t count = 0;  // signals handled
     int signals[handled_count] = {};
     struct sigaction previous[handled_count];
 
@@ -107,14 +135,19 @@ struct RawModeGuard {
         raw_settings.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
         raw_settings.c_cc[VMIN] = 1;
         raw_settings.c_cc[VTIME] = 0;
-        std::size_t k = 0;
         for (const int signal_number : restoring_signals) {
-            install_keeping_ignored(k++, signal_number, restore_and_die, SA_RESETHAND);
+            install_keeping_ignored(signal_number, restore_and_die, SA_RESETHAND);
         }
+#ifdef SIGRTMIN
+        for (int signal_number = SIGRTMIN;
+             signal_number <= SIGRTMAX && count < most_restoring_signals; ++signal_number) {
+            install_keeping_ignored(signal_number, restore_and_die, SA_RESETHAND);
+        }
+#endif
         for (const int signal_number : job_control_signals) {
             const auto handler =
                 signal_number == SIGTSTP ? stop_with_terminal_restored : resume_wait;
-            install_keeping_ignored(k++, signal_number, handler, 0);
+            install_keeping_ignored(signal_number, handler, 0);
         }
         fd = terminal_fd;
         waiting_fd = fd;
@@ -128,9 +161,7 @@ struct RawModeGuard {
         sigprocmask(SIG_BLOCK, &all, &previous_mask);  // no handler sees half a restore
         waiting_fd = -1;
         leave_raw_mode(fd);
-        for (std::size_t k = 0; k < handled_count; ++k) {
-            sigaction(signals[k], &previous[k], nullptr);
-        }
+        for (std::size_t k = 0; k < count; ++k) sigaction(signals[k], &previous[k], nullptr);
         sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
     }
 
@@ -139,11 +170,11 @@ struct RawModeGuard {
 
   private:
     // A signal the user had ignored (nohup) stays ignored.
-    void install_keeping_ignored(std::size_t k, int signal_number, void (*handler)(int),
-                                 int flags) {
-        signals[k] = signal_number;
-        sigaction(signal_number, nullptr, &previous[k]);
-        if (previous[k].sa_handler != SIG_IGN) install(signal_number, handler, flags);
+    void install_keeping_ignored(int signal_number, void (*handler)(int), int flags) {
+        signals[count] = signal_number;
+        sigaction(signal_number, nullptr, &previous[count]);
+        if (previous[count].sa_handler != SIG_IGN) install(signal_number, handler, flags);
+        ++count;
     }
 };
 

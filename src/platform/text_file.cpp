@@ -2,6 +2,7 @@
 // The text-mode line reader, in large blocks.
 #include "text_file.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "system.h"
@@ -21,6 +22,7 @@ bool ensure_data(TextFile& file) {
     file.plain_end = 0;
     file.filled = count > 0 ? static_cast<std::size_t>(count) : 0;
     if (count <= 0) file.ended = true;
+    if (count < 0) file.read_error = errno;
     return count > 0;
 }
 
@@ -83,7 +85,7 @@ LineRead copy_line(TextFile& file, std::span<char> kept, std::size_t& length) {
             }
         }
     }
-    return length > 0 ? LineRead::whole : LineRead::none;
+    return length > 0 && file.read_error == 0 ? LineRead::whole : LineRead::none;
 }
 
 }  // namespace
@@ -91,6 +93,7 @@ LineRead copy_line(TextFile& file, std::span<char> kept, std::size_t& length) {
 bool open_text_file(TextFile& file, const char* name) {
     file.fd = system::open_for_reading(name);
     file.ended = false;
+    file.read_error = 0;
     file.next = file.filled = file.plain_end = 0;
     return file.fd >= 0;
 }
@@ -107,6 +110,8 @@ LineRead read_line(TextFile& file, std::span<char> kept, std::string_view& line)
     line = {kept.data(), length};
     return read;
 }
+
+bool is_same_file(const TextFile& file, int fd) { return system::same_file(file.fd, fd); }
 
 void skip_rest_of_line(TextFile& file) {
     while (ensure_data(file)) {

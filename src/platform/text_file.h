@@ -12,6 +12,7 @@ namespace kiro {
 struct TextFile {
     int fd = -1;
     bool ended = false;  // end of file, a Ctrl-Z or a read error
+    int read_error = 0;  // errno of the read that failed, 0 while none has
     std::size_t next = 0;
     std::size_t filled = 0;
     std::size_t plain_end = 0;  // the block holds no carriage return or Ctrl-Z before this
@@ -29,8 +30,12 @@ void close_text_file(TextFile& file);
 // in kept or, when it needs no change, still in the file's block; either way it stays
 // valid until the next read. none: there is no further line. cut: the line goes on past
 // kept; skip_rest_of_line then passes over the rest. A longer line read in place comes
-// whole, its rest already passed over.
+// whole, its rest already passed over. A failed read ends the file with read_error set,
+// the line it cut short dropped: it is no end of the file.
 LineRead read_line(TextFile& file, std::span<char> kept, std::string_view& line);
 void skip_rest_of_line(TextFile& file);
+
+// Whether the file is the one open on fd, as a pipe read both as the file and as keys.
+bool is_same_file(const TextFile& file, int fd);
 
 }  // namespace kiro

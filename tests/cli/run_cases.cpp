@@ -120,11 +120,13 @@ int main(int argc, char** argv) {
             continue;
         }
         ++failed;
-        std::printf("%s: status %d (expected %d)%s\n", path.filename().c_str(), result.status,
-                    c.status, result.out == c.out ? "" : ", standard output differs:");
+        std::printf("%s: status %d (expected %d)%s%s\n", path.filename().c_str(), result.status,
+                    c.status, result.timed_out ? ", timed out" : "",
+                    result.out == c.out ? "" : ", standard output differs:");
         if (result.out != c.out) {
             std::printf("--- expected\n%s\n--- got\n%s\n", c.out.c_str(), result.out.c_str());
         }
+        if (!result.err.empty()) std::printf("--- standard error\n%s\n", result.err.c_str());
     }
     if (rebase) {
         std::printf("%zu cases rebased\n", paths.size());

@@ -33,7 +33,7 @@ for kind in static shared; do
     ldd "$work/shared/c_consumer" | grep -q 'libkiro-decoder.so.1 ' ||
       { echo "the C consumer does not use libkiro-decoder.so.1"; exit 1; }
     exported=$(nm -D --defined-only "$libdir/libkiro-decoder.so.1" | awk '{print $3}' | c++filt |
-      grep -v -E '^kiro_(decode|decode_in|decode_many|decode_details|mnemonic_name|register_name|condition_name|format|format_labels|version)$|^kiro::(hex_pair_value|unprefixed_length|prefixed_length|decode_instruction|write_instruction_text|decode|decode_many|name_of|format|format_number|syntax_profile|syntax_named)\(' || true)
+      sed 's/(.*//' | grep -v -x -F -f "$here/exported_names.txt" || true)
     [ -z "$exported" ] || { echo "exported beyond the API:"; echo "$exported"; exit 1; }
     echo "shared: libkiro-decoder.so.1 exports the API only"
   fi

@@ -88,6 +88,14 @@ TEST(HostileInput, FilesThatCannotBeOpenedAreFileErrors) {
     }
 }
 
+// A failed read is no end of the file: the reason goes to standard error, status 1.
+TEST(HostileInput, AReadErrorIsAFileErrorWithTheSystemsReason) {
+    const RunResult result = run_kiro({"/proc/self/mem"});
+    EXPECT_EQ(result.out, "\nFile error\n");
+    EXPECT_EQ(result.err, "kiro: /proc/self/mem: Input/output error\n");
+    EXPECT_EQ(result.status, 1);
+}
+
 // Run by root, kiro runs as user nobody, from a copy in a folder that nobody can reach.
 TEST(HostileInput, AnUnreadableFileIsAFileError) {
     char pattern[] = "/tmp/kiro-unreadable-XXXXXX";

@@ -14,6 +14,7 @@ TEST(ConsoleKeys, RecordedEventsGiveTheDosCodes) {
     } cases[] = {
         {{true, 0x41, 0x1E, 'a'}, 'a', -1},      // a letter
         {{true, 0x1B, 0x01, 27}, 27, -1},        // Escape
+        {{true, 0x1B, 0x01, 0}, 27, -1},         // Escape without its character, as Wine has it
         {{true, 0x43, 0x2E, 3}, 3, -1},          // Ctrl-C: an ordinary code
         {{true, 0x0D, 0x1C, '\r'}, '\r', -1},    // Enter
         {{true, 0x26, 0x48, 0}, 0, 72},          // cursor up: 0, then its scan code

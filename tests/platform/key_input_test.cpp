@@ -3,9 +3,11 @@
 // terminal (escape sequences as two codes).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pty.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -53,6 +55,24 @@ TEST(PipedKeys, ManyKeysArriveInOrderAcrossBlocks) {
     EXPECT_FALSE(keys->input_ended);
     read_key(*keys);
     EXPECT_TRUE(keys->input_ended);
+    close(pipe_ends[0]);
+}
+
+// As some parents leave standard input: EAGAIN is no end of the keys.
+TEST(PipedKeys, ANonBlockingPipeIsWaitedOn) {
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    fcntl(pipe_ends[0], F_SETFL, fcntl(pipe_ends[0], F_GETFL) | O_NONBLOCK);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(write(pipe_ends[1], "\x1b", 1), 1);
+        close(pipe_ends[1]);
+    });
+    auto keys = std::make_unique<KeyReader>();
+    open_key_reader(*keys, pipe_ends[0]);
+    EXPECT_EQ(read_key(*keys), escape_key);
+    writer.join();
+    EXPECT_FALSE(keys->input_ended);
     close(pipe_ends[0]);
 }
 

@@ -55,6 +55,13 @@ TEST(ProcessFaults, EachEndsAsAUnixFilterWould) {
         {"standard input closed: every wait goes on, nothing of the file read as keys",
          [](KiroRun& run) { run.close_input = true; }, 0, true, ""},
         {"a stack of 60 KiB", [](KiroRun& run) { run.stack_limit = 60 * 1024; }, 0, true, ""},
+        {"the file piped in as standard input: no keys, nothing of the records lost",
+         [](KiroRun& run) {
+             run.arguments = {"/dev/stdin"};
+             run.input = read_file(big_file);
+             run.pipe_input = true;
+         },
+         0, true, ""},
         {"reader gone: SIGPIPE ends the program silently",
          [](KiroRun& run) { run.output_reader_gone = true; }, 128 + SIGPIPE, false, ""},
         {"reader gone with SIGPIPE ignored: a write error",
@@ -125,6 +132,43 @@ TEST(ProcessFaults, NonBlockingOutputDeliversEveryByteInOrder) {
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(out == big_listing()) << out.size() << " of " << big_listing().size();
+}
+
+// An editor driving kiro through two pipes answers what it sees: each record is out
+// before the wait for its key.
+TEST(ProcessFaults, AFrontEndOnTwoPipesSeesEachRecordBeforeItsWait) {
+    int keys[2], screen[2];
+    ASSERT_EQ(pipe(keys), 0);
+    ASSERT_EQ(pipe(screen), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(keys[0], 0);
+        dup2(screen[1], 1);
+        close(keys[1]);
+        close(screen[0]);
+        execl(KIRO_BINARY, KIRO_BINARY, small_file.c_str(), nullptr);
+        _exit(127);
+    }
+    close(keys[0]);
+    close(screen[1]);
+    std::string out;
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (out.find("RET") == std::string::npos && Clock::now() < deadline) {
+        pollfd readable = {screen[0], POLLIN, 0};
+        char block[256];
+        if (poll(&readable, 1, 100) <= 0) continue;
+        const ssize_t count = read(screen[0], block, sizeof block);
+        if (count <= 0) break;
+        out.append(block, static_cast<std::size_t>(count));
+    }
+    EXPECT_EQ(out, "\n 00100 : C9       : RET \n");
+    ASSERT_EQ(write(keys[1], "\x1b", 1), 1);
+    close(keys[1]);
+    int status = 0;
+    if (out.empty()) kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    close(screen[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // A writer for the FIFO once the process sleeps in a system call (its open, here): a reader

@@ -64,7 +64,9 @@ RunResult run_kiro(const KiroRun& run) {
         if (pipe(gone) != 0) throw std::runtime_error("pipe failed");
         close(gone[0]);
     }
-    const int input = run.hold_input ? held[0] : memory_file(run.input);
+    int piped[2] = {-1, -1};
+    if (run.pipe_input && pipe(piped) != 0) throw std::runtime_error("pipe failed");
+    const int input = run.hold_input ? held[0] : run.pipe_input ? piped[0] : memory_file(run.input);
     const int output = memory_file("");
     const int errors = memory_file("");
     std::vector<char*> argv;
@@ -76,6 +78,7 @@ RunResult run_kiro(const KiroRun& run) {
 
     const pid_t child = fork();
     if (child == 0) {
+        if (run.pipe_input) close(piped[1]);
         dup2(input, 0);
         if (run.close_input) close(0);
         if (run.close_output) {
@@ -98,6 +101,22 @@ RunResult run_kiro(const KiroRun& run) {
         _exit(127);
     }
     if (run.output_reader_gone) close(gone[1]);
+    std::thread writer;
+    if (run.pipe_input) {
+        close(piped[0]);
+        writer = std::thread([&run, fd = piped[1]] {
+            sigset_t pipe_signal;  // a reader gone early is no reason to end the tests
+            sigemptyset(&pipe_signal);
+            sigaddset(&pipe_signal, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+            for (std::size_t done = 0; done < run.input.size();) {
+                const ssize_t written = write(fd, run.input.data() + done, run.input.size() - done);
+                if (written <= 0) break;
+                done += static_cast<std::size_t>(written);
+            }
+            close(fd);
+        });
+    }
     if (run.while_running) run.while_running(child);
     RunResult result;
     int status = 0;
@@ -113,11 +132,12 @@ RunResult run_kiro(const KiroRun& run) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (writer.joinable()) writer.join();
     result.peak_rss_kib = usage.ru_maxrss;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = read_all(output);
     result.err = read_all(errors);
-    close(input);
+    if (!run.pipe_input) close(input);
     if (run.hold_input) close(held[1]);
     close(output);
     close(errors);

@@ -15,6 +15,7 @@ struct KiroRun {
     std::string input;                // standard input; a file, not a terminal
     bool close_input = false;         // standard input closed, as with <&-
     bool hold_input = false;          // input through a pipe held open: reads past it wait
+    bool pipe_input = false;          // input through a pipe, closed once it is all written
     std::string output_path;          // standard output goes here instead of being captured
     bool close_output = false;        // standard output closed, as with >&-
     bool output_reader_gone = false;  // standard output a pipe whose reader has closed it
