@@ -8,12 +8,11 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
+#include <optional>
 #include <string>
 
-#include "discard_output.h"
 #include "listing/hex_listing.h"
-#include "platform/standard_output.h"
+#include "platform/key_input.h"
 
 namespace {
 
@@ -29,12 +28,11 @@ int memory_file(const std::uint8_t* data, std::size_t size) {
     return fd;
 }
 
-}  // namespace
+char lines[1 << 12];
+void discard_lines(kiro::ListingSink& sink) { sink.used = 0; }
+int next_key(void* keys) { return kiro::read_key(*static_cast<kiro::KeyReader*>(keys)); }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    discard_standard_output();
-    return 0;
-}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
@@ -43,15 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int key_fd = memory_file(data + 3, key_count);
     const int file_fd = memory_file(data + 3 + key_count, size - 3 - key_count);
 
-    auto file = std::make_unique<kiro::TextFile>();
+    kiro::TextFile file;
     const std::string name = "/proc/self/fd/" + std::to_string(file_fd);
-    if (!kiro::open_text_file(*file, name.c_str())) std::abort();
-    auto keys = std::make_unique<kiro::KeyReader>();
-    kiro::open_key_reader(*keys, key_fd);
-    const int result = kiro::list_hex_records(*file, *keys, start);
-    if (result != 0 && result != 2) std::abort();  // error code 3 is never reached
-    kiro::close_text_file(*file);
-    kiro::flush_output();
+    if (!kiro::open_text_file(file, name.c_str())) std::abort();
+    kiro::KeyReader keys;
+    kiro::open_key_reader(keys, key_fd);
+    kiro::ListingSink sink{lines, 0, discard_lines, nullptr};
+    const std::optional<kiro::ErrorCode> error =
+        kiro::list_hex_records(file, start, sink, {next_key, &keys});
+    if (error && *error != kiro::ErrorCode::format_error) std::abort();
+    kiro::close_text_file(file);
     close(key_fd);
     close(file_fd);
     return 0;

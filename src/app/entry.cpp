@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Run modes: usage, demo, one-line and file mode.
+// The entry: the run mode chosen from the arguments, the start address read, and the demo.
 #include "app/entry.h"
 
 #include <cstdint>
 
-#include "app/fail.h"
+#include "app/modes.h"
+#include "app/usage.h"
 #include "kiro/decoder.h"
 #include "platform/standard_output.h"
 
@@ -34,7 +35,7 @@ std::uint16_t start_address_of(std::span<const char* const> arguments) {
 
 }  // namespace
 
-int run_kiro(std::span<const char* const> arguments) {
+void run_kiro(std::span<const char* const> arguments) {
     write_output("\n");
     if (arguments.empty()) show_usage();
     const std::string_view first = arguments[0];
@@ -47,10 +48,9 @@ int run_kiro(std::span<const char* const> arguments) {
         } else {
             show_usage();
         }
-        return 0;
+        return;
     }
     list_hex_file(arguments[0], start_address_of(arguments));
-    return 0;
 }
 
 }  // namespace kiro

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The usage box and the error messages.
+// The error messages.
 #include "app/fail.h"
 
 #include <string_view>
@@ -9,47 +9,19 @@
 namespace kiro {
 namespace {
 
-constexpr std::string_view white_background = "\x1b[47m";
-
-constexpr std::string_view usage_lines[] = {
-    "-------- Z80 Dis Assembler version 1.01 ---------\n",
-    "   kiro: Z80 machine code as Zilog assembler     \n",
-    "                                                 \n",
-    "  Usage => KIRO [-L/-D/FILENAME] [CODE/$(ADDR)]  \n",
-    "    -L : One Line  Disassemble (CODE)            \n",
-    "    -D : Demo Samp Disassemble (TEST)            \n",
-    "  FILE : Hex File  Disassemble (ADDR:[ESC]=Quit) \n",
-    "-------------------------------------------------\n",
-};
-
-constexpr bool box_lines_are_even() {
-    for (const std::string_view line : usage_lines) {
-        if (line.size() != 50 || line.back() != '\n') return false;
+std::string_view message_of(ErrorCode error) {
+    switch (error) {
+        case ErrorCode::file_error: return "File error\n";
+        case ErrorCode::format_error: return "File Format Error\n";
+        case ErrorCode::cannot_analyse: return "Can't Analisis this File\n";
     }
-    return true;
-}
-static_assert(box_lines_are_even(), "every line of the usage box is 49 characters and a line end");
-
-std::string_view message_of(int error_code) {
-    switch (error_code) {
-        case 1: return "File error\n";
-        case 2: return "File Format Error\n";
-        case 3: return "Can't Analisis this File\n";
-        default: return "Error\n";
-    }
+    return "Error\n";  // a value outside the table
 }
 
 }  // namespace
 
-void show_usage() {
-    write_output(white_background);
-    for (const std::string_view line : usage_lines) write_output(line);
-    write_closing_colour();
-    end_program(1);
-}
-
-void fail(int error_code) {
-    write_output(message_of(error_code));
+void fail(ErrorCode error) {
+    write_output(message_of(error));
     end_program(1);
 }
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The two ways out that never return: the usage box and the error reporter.
+// The error reporter, one of the two ways out that never return (the usage box, usage.h,
+// is the other).
 #pragma once
+
+#include "listing/error_code.h"
 
 namespace kiro {
 
-// Writes the message of error_code and ends the program with status 1.
-[[noreturn]] void fail(int error_code);
-
-// Writes the usage box and ends the program with status 1.
-[[noreturn]] void show_usage();
+// Writes the message of the error code and ends the program with status 1.
+[[noreturn]] void fail(ErrorCode error);
 
 }  // namespace kiro

@@ -1,32 +1,61 @@
 // SPDX-License-Identifier: MIT
-// File mode: the file opened, listed, and its errors reported.
-#include "app/entry.h"
+// File mode: the file opened and listed to standard output with keys from standard input,
+// and its errors reported.
+#include <memory>
+
 #include "app/fail.h"
+#include "app/modes.h"
 #include "listing/hex_listing.h"
+#include "platform/key_input.h"
 #include "platform/standard_output.h"
 
 namespace kiro {
 namespace {
 
-constexpr int file_error = 1;
+constexpr std::size_t sink_size = 1 << 16;
+
+struct FileRun {
+    KeyReader keys;
+    ListingSink sink;
+};
+
+void write_lines(ListingSink& sink) {
+    write_output({sink.buffer.data(), sink.used});
+    sink.used = 0;
+}
+
+// Everything listed so far is out before a wait that would block: on the screen for a person
+// at the terminal, and for a front end that answers through a pipe what it has seen. Keys
+// already there (a batch run's) leave the output in its buffers.
+int next_key(void* context) {
+    FileRun& run = *static_cast<FileRun*>(context);
+    if (key_read_would_wait(run.keys)) {
+        write_lines(run.sink);
+        flush_output();
+    }
+    return read_key(run.keys);
+}
 
 }  // namespace
 
 void list_hex_file(const char* file_name, std::uint16_t start_address) {
-    // Static: the blocks are too large for a small stack (ulimit -s).
-    static TextFile file;
-    if (!open_text_file(file, file_name)) fail(file_error);
-    static KeyReader keys;
+    TextFile file;
+    if (!open_text_file(file, file_name)) fail(ErrorCode::file_error);
+    FileRun run;
     // Records piped in as standard input (kiro /dev/stdin) are no keys.
-    open_key_reader(keys, is_same_file(file, 0) ? no_keys : 0);
-    const int error = list_hex_records(file, keys, start_address);
+    open_key_reader(run.keys, is_same_file(file, 0) ? no_keys : 0);
+    const auto buffer = std::make_unique<char[]>(sink_size);
+    run.sink = {{buffer.get(), sink_size}, 0, write_lines, nullptr};
+    const std::optional<ErrorCode> error =
+        list_hex_records(file, start_address, run.sink, {next_key, &run});
+    write_lines(run.sink);
     const int read_error = file.read_error;
     close_text_file(file);
     if (read_error != 0) {
         report_system_error(file_name, read_error);
-        fail(file_error);
+        fail(ErrorCode::file_error);
     }
-    if (error != 0) fail(error);
+    if (error) fail(*error);
 }
 
 }  // namespace kiro

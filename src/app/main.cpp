@@ -10,5 +10,6 @@
 int main(int argc, char** argv) {
     kiro::prepare_process();
     const std::span<const char* const> arguments = kiro::program_arguments(argc, argv);
-    kiro::end_program(kiro::run_kiro(arguments));
+    kiro::run_kiro(arguments);
+    kiro::end_program(0);
 }

@@ -2,7 +2,7 @@
 // One-line and demo mode: a code string decoded instruction by instruction.
 #include <cstdint>
 
-#include "app/entry.h"
+#include "app/modes.h"
 #include "decoder/lookup.h"
 #include "platform/standard_output.h"
 

@@ -1,18 +1,28 @@
 // SPDX-License-Identifier: MIT
-// File mode: an Intel HEX file listed with address, bytes and text, a key wait per record.
+// File mode's listing: an Intel HEX file listed with address, bytes and text, and a wait for
+// a key after each record walked.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include <optional>
 
-#include "platform/key_input.h"
+#include "listing/error_code.h"
+#include "listing/listing_sink.h"
 #include "platform/text_file.h"
 
 namespace kiro {
 
-// Lists an open Intel HEX file from start_address on, waiting for a key from `keys` after
-// each record it walked: 0 when the listing ends normally (end of file, a record of another
-// type, Escape), otherwise the error code for the caller to report.
-int list_hex_records(TextFile& file, KeyReader& keys, std::uint16_t start_address);
+// The wait after each walked record, the caller's: gives the key pressed.
+struct KeyWait {
+    int (*next_key)(void* context) = nullptr;
+    void* context = nullptr;
+};
+
+// Lists an open Intel HEX file from start_address on into the sink, and waits through `wait`
+// after each record it walked: nothing when the listing ends normally (end of file, a record
+// of another type, Escape), otherwise the error for the caller to report. The lines stay in
+// the sink for the caller to take.
+std::optional<ErrorCode> list_hex_records(TextFile& file, std::uint16_t start_address,
+                                          ListingSink& sink, KeyWait wait);
 
 }  // namespace kiro

@@ -3,19 +3,17 @@
 // pipe or file.
 #include "key_input.h"
 
-#include "standard_output.h"
 #include "system.h"
 #include "terminal_keys.h"
 
 namespace kiro {
 namespace {
 
+constexpr std::size_t block_size = 1 << 14;
+
 int read_piped_key(KeyReader& keys) {
     if (keys.next == keys.filled) {
-        // A front end that pipes both ways answers what it sees: before a read that would
-        // wait, it sees everything so far. Keys already there leave the output buffered.
-        if (!system::input_ready(keys.fd)) flush_output();
-        const long count = system::read_bytes(keys.fd, keys.block, sizeof keys.block);
+        const long count = system::read_bytes(keys.fd, keys.block.get(), block_size);
         if (count <= 0) {
             keys.input_ended = true;
             return ordinary_key;
@@ -34,7 +32,10 @@ void open_key_reader(KeyReader& keys, int fd) {
     keys.input_ended = false;
     keys.pending_code = -1;
     keys.next = keys.filled = 0;
+    if (!keys.block) keys.block = std::make_unique<unsigned char[]>(block_size);
 }
+
+bool pipe_has_input(const KeyReader& keys) { return system::input_ready(keys.fd); }
 
 int read_key(KeyReader& keys) {
     if (keys.pending_code >= 0) {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Key codes from standard input, one per wait: from the terminal without echo, or byte by
-// byte from a pipe or file. Before a wait for a key that is not there yet, standard output
-// is written out.
+// byte from a pipe or file.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 namespace kiro {
 
@@ -17,12 +17,21 @@ struct KeyReader {
     int pending_code = -1;     // the second code of a cursor or function key
     std::size_t next = 0;
     std::size_t filled = 0;
-    unsigned char block[1 << 14];
+    std::unique_ptr<unsigned char[]> block;  // 16 KiB, from the first open on
 };
 
 // fd no_keys: every wait goes on at once.
 inline constexpr int no_keys = -1;
 void open_key_reader(KeyReader& keys, int fd);
+
+bool pipe_has_input(const KeyReader& keys);
+
+// Whether read_key would wait: on a terminal always (a person is there), from a pipe while
+// no key is there yet. Inline: it is asked at every wait.
+inline bool key_read_would_wait(const KeyReader& keys) {
+    if (keys.pending_code >= 0 || keys.input_ended) return false;
+    return keys.terminal || (keys.next == keys.filled && !pipe_has_input(keys));
+}
 
 // Waits for one key code. A cursor or function key gives 0, then a second code at the next
 // wait. Once input has ended, every wait gives an ordinary key at once.

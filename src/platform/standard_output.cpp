@@ -2,6 +2,7 @@
 // The only writer of file descriptors 1 and 2.
 #include "standard_output.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,13 +12,16 @@
 
 namespace kiro {
 
-detail::StandardOutput detail::standard_output;
-
 namespace {
 
 constexpr int output_fd = 1;
 
-detail::StandardOutput& out = detail::standard_output;
+struct StandardOutput {
+    int terminal = -1;  // not yet asked
+    std::size_t used = 0;
+    char buffer[1 << 16];
+};
+StandardOutput out;
 
 // Lost output is never reported as success: the first failed write ends the program, with
 // one line on standard error, before any more input is read or key awaited.
@@ -67,8 +71,20 @@ void write_closing_colour() {
     if (output_is_terminal()) write_output("\x1b[0m");  // attributes off
 }
 
+char* output_space(std::size_t size) {
+    assert(size <= sizeof out.buffer / 16);
+    if (out.used + size > sizeof out.buffer) flush_output();
+    return out.buffer + out.used;
+}
+
+void commit_output(std::size_t used) {
+    out.used += used;
+    if (out.terminal != 0 && output_is_terminal()) flush_output();
+}
+
+// A large text (a listing's block) goes out as it stands, without a copy.
 void write_output(std::string_view text) {
-    if (text.size() > sizeof out.buffer) {
+    if (text.size() >= sizeof out.buffer / 4) {
         flush_output();
         return write_all(text.data(), text.size());
     }

@@ -10,8 +10,8 @@ namespace kiro {
 // Given for every wait once input has ended: any code but Escape would do; this is Enter.
 inline constexpr int ordinary_key = '\r';
 
-// Writes out what is buffered, then waits for a key on keys.fd, a terminal. At the end of
-// its input, sets keys.input_ended and gives ordinary_key.
+// Waits for a key on keys.fd, a terminal. At the end of its input, sets keys.input_ended
+// and gives ordinary_key.
 int read_terminal_key(KeyReader& keys);
 
 }  // namespace kiro

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <iterator>
 
-#include "standard_output.h"
+#include "escape_sequences.h"
 #include "system.h"
 #include "terminal_keys.h"
 
@@ -189,60 +189,20 @@ bool byte_within_gap(int fd, unsigned char& byte) {
     return ready > 0 && read_byte(fd, byte);
 }
 
-// The second code of a key, as a DOS console numbers it (72 for cursor up, 59 for F1).
-int code_of_final(unsigned char final, int number) {
-    switch (final) {
-        case 'A': return 72;
-        case 'B': return 80;
-        case 'C': return 77;
-        case 'D': return 75;
-        case 'H': return 71;
-        case 'F': return 79;
-        case 'P':
-        case 'Q':
-        case 'R':
-        case 'S': return 59 + (final - 'P');
-        case '~': break;
-        default: return final;
-    }
-    switch (number) {
-        case 1:
-        case 7: return 71;
-        case 2: return 82;
-        case 3: return 83;
-        case 4:
-        case 8: return 79;
-        case 5: return 73;
-        case 6: return 81;
-        case 23: return 133;
-        case 24: return 134;
-        default: break;
-    }
-    if (number >= 11 && number <= 15) return 59 + (number - 11);
-    if (number >= 17 && number <= 21) return 64 + (number - 17);
-    return final;
-}
-
-// Reads the rest of an escape sequence: ESC [ or ESC O, parameters, one final byte.
+// Reads the rest of an escape sequence whose first byte after ESC is `first`.
 int read_sequence_code(int fd, unsigned char first) {
-    if (first != '[' && first != 'O') return first;  // Alt with a key
-    int number = 0;
-    bool first_parameter = true;
+    char sequence[17] = {static_cast<char>(first)};
+    std::size_t length = 1;
     unsigned char byte;
-    for (int count = 0; count < 16 && byte_within_gap(fd, byte); ++count) {
-        if (byte >= 0x40 && byte <= 0x7E) return code_of_final(byte, number);
-        if (byte == ';') first_parameter = false;
-        if (first_parameter && byte >= '0' && byte <= '9' && number < 1000) {
-            number = number * 10 + (byte - '0');
-        }
+    while (!sequence_complete({sequence, length}) && byte_within_gap(fd, byte)) {
+        sequence[length++] = static_cast<char>(byte);
     }
-    return first;
+    return sequence_code({sequence, length});
 }
 
 }  // namespace
 
 int read_terminal_key(KeyReader& keys) {
-    flush_output();  // everything printed so far is on the screen before the wait
     const RawModeGuard guard(keys.fd);
     unsigned char byte;
     if (!read_byte(keys.fd, byte)) {

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include "console_keys.h"
-#include "standard_output.h"
 #include "terminal_keys.h"
 
 namespace kiro {
@@ -22,7 +21,6 @@ BOOL WINAPI restore_on_break(DWORD) {
 }  // namespace
 
 int read_terminal_key(KeyReader& keys) {
-    flush_output();  // everything printed so far is on the screen before the wait
     const HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
     if (!GetConsoleMode(console, &saved_mode)) {
         keys.input_ended = true;

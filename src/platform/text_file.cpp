@@ -10,6 +10,7 @@
 namespace kiro {
 namespace {
 
+constexpr std::size_t block_size = 1 << 16;
 constexpr char carriage_return = '\r';
 constexpr char end_of_file_mark = 0x1A;  // Ctrl-Z
 
@@ -17,7 +18,7 @@ constexpr char end_of_file_mark = 0x1A;  // Ctrl-Z
 bool ensure_data(TextFile& file) {
     if (file.next < file.filled) return true;
     if (file.ended) return false;
-    const long count = system::read_bytes(file.fd, file.block, sizeof file.block);
+    const long count = system::read_bytes(file.fd, file.block.get(), block_size);
     file.next = 0;
     file.plain_end = 0;
     file.filled = count > 0 ? static_cast<std::size_t>(count) : 0;
@@ -41,20 +42,20 @@ bool is_plain(char c) {
 // Where the next carriage return or Ctrl-Z stands in the block, from `from` on; one search
 // serves every line before it, which in most files is the whole block.
 std::size_t find_plain_end(const TextFile& file, std::size_t from) {
-    const char* begin = file.block + from;
+    const char* begin = file.block.get() + from;
     const std::size_t size = file.filled - from;
     const auto* mark = static_cast<const char*>(std::memchr(begin, carriage_return, size));
     const std::size_t searched = mark != nullptr ? static_cast<std::size_t>(mark - begin) : size;
     const auto* end_mark = static_cast<const char*>(std::memchr(begin, end_of_file_mark, searched));
     if (end_mark != nullptr) mark = end_mark;
-    return mark != nullptr ? static_cast<std::size_t>(mark - file.block) : file.filled;
+    return mark != nullptr ? static_cast<std::size_t>(mark - file.block.get()) : file.filled;
 }
 
 // A line that lies whole in the block with nothing to drop is read where it stands; that
 // is nearly every line of a real file, records of 255 data bytes included.
 bool read_plain_line(TextFile& file, std::size_t longest, std::string_view& line) {
     if (file.next >= file.plain_end) file.plain_end = find_plain_end(file, file.next);
-    const char* start = file.block + file.next;
+    const char* start = file.block.get() + file.next;
     const std::size_t available = file.filled - file.next;
     const auto* end = static_cast<const char*>(std::memchr(start, '\n', available));
     if (end == nullptr) return false;
@@ -91,6 +92,7 @@ LineRead copy_line(TextFile& file, std::span<char> kept, std::size_t& length) {
 }  // namespace
 
 bool open_text_file(TextFile& file, const char* name) {
+    if (!file.block) file.block = std::make_unique<char[]>(block_size);
     file.fd = system::open_for_reading(name);
     file.ended = false;
     file.read_error = 0;

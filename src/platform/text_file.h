@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -15,8 +16,8 @@ struct TextFile {
     int read_error = 0;  // errno of the read that failed, 0 while none has
     std::size_t next = 0;
     std::size_t filled = 0;
-    std::size_t plain_end = 0;  // the block holds no carriage return or Ctrl-Z before this
-    char block[1 << 16];
+    std::size_t plain_end = 0;      // the block holds no carriage return or Ctrl-Z before this
+    std::unique_ptr<char[]> block;  // 64 KiB, from the first open on
 };
 
 enum class LineRead { none, whole, cut };

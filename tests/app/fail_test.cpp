@@ -14,17 +14,15 @@ TEST(FailDeathTest, EveryCodeHasItsMessageAndStatusOne) {
         int code;
         const char* message;
     } cases[] = {
-        {1, "^File error\n$"},
-        {2, "^File Format Error\n$"},
-        {3, "^Can't Analisis this File\n$"},
-        {0, "^Error\n$"},
+        {1, "^File error\n$"}, {2, "^File Format Error\n$"}, {3, "^Can't Analisis this File\n$"},
+        {0, "^Error\n$"},  // outside the table
         {7, "^Error\n$"},
     };
     for (const auto& c : cases) {
         EXPECT_EXIT(
             {
                 dup2(2, 1);
-                fail(c.code);
+                fail(static_cast<ErrorCode>(c.code));
             },
             testing::ExitedWithCode(1), c.message)
             << c.code;

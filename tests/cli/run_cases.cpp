@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         run.arguments.assign(words.begin() + 2, words.end());
         run.arguments.insert(run.arguments.end(), c.arguments.begin(), c.arguments.end());
         run.input = c.input;
-        const kiro_test::RunResult result = kiro_test::run_kiro(run);
+        const kiro_test::RunResult result = kiro_test::spawn_kiro(run);
         if (rebase) {
             std::ofstream(path, std::ios::binary)
                 << with_status(c.head, result.status) << result.out;

@@ -1,26 +1,22 @@
 // SPDX-License-Identifier: MIT
-// File mode from outside: Intel HEX files, start addresses and piped keys, compared byte
-// for byte. A key wait is seen through Escape: where the Escape lands shows where it was.
+// The listing in-process: Intel HEX files, start addresses and keys, compared byte for byte.
+// A key wait is seen through Escape: where the Escape lands shows where it was.
 #include <gtest/gtest.h>
 
-#include "support/run_program.h"
+#include <optional>
+#include <string>
+
+#include "listing/list_in_process.h"
 
 namespace kiro_test {
 namespace {
 
-RunResult list(const std::string& content, const std::vector<std::string>& extra = {},
-               const std::string& keys = "") {
-    static int files = 0;
-    std::vector<std::string> arguments = {
-        temporary_file("listing" + std::to_string(++files) + ".hex", content)};
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    return run_kiro(arguments, keys);
-}
+using kiro::ErrorCode;
 
-void expect_listing(const RunResult& result, const std::string& lines, int status = 0) {
-    EXPECT_EQ(result.out, "\n" + lines);
-    EXPECT_EQ(result.status, status);
-    EXPECT_EQ(result.err, "");
+void expect_listing(const Listed& listed, const std::string& lines,
+                    std::optional<ErrorCode> error = std::nullopt) {
+    EXPECT_EQ(listed.lines, lines);
+    EXPECT_EQ(listed.error, error);
 }
 
 const std::string worked_example =
@@ -37,7 +33,7 @@ TEST(HexListing, WorkedExampleFromTheStart) {
 }
 
 TEST(HexListing, WorkedExampleFromAStartInsideTheFirstRecord) {
-    expect_listing(list(worked_example, {"$0103"}),
+    expect_listing(list(worked_example, 0x0103),
                    " 00103 : 013412   : LD    BC,1234 \n"
                    " 00106 : DD210020 : LD    IX,2000 \n"
                    " 0010A : CB27     : SLA   A \n"
@@ -46,94 +42,70 @@ TEST(HexListing, WorkedExampleFromAStartInsideTheFirstRecord) {
 
 const std::string split_jump = ":040100003E01C300F9\n:02010400017682\n:00000001FF\n";
 
-TEST(HexListing, InstructionsRunAcrossRecordsAndStartAddressesArmTheState) {
+TEST(HexListing, InstructionsRunAcrossRecordsAndTheStartBeginsTheListing) {
     const struct {
-        std::string start;
+        std::uint16_t start;
         std::string keys;
         std::string lines;
     } cases[] = {
-        {"$0000", "",
+        {0x0000, "",
          " 00100 : 3E01     : LD    A,01 \n 00102 : C30001   : JP    0100 \n"
          " 00105 : 76       : HALT \n"},
         // The unfinished jump is not printed when Escape ends the listing.
-        {"$0000", "\x1b", " 00100 : 3E01     : LD    A,01 \n"},
-        // A record that only arms the state and prints nothing still waits for a key.
-        {"$0102", "\x1b", ""},
-        {"$0102", "", " 00102 : C30001   : JP    0100 \n 00105 : 76       : HALT \n"},
+        {0x0000, "\x1b", " 00100 : 3E01     : LD    A,01 \n"},
+        // A record that holds the start and lists nothing still waits for a key.
+        {0x0102, "\x1b", ""},
+        {0x0102, "", " 00102 : C30001   : JP    0100 \n 00105 : 76       : HALT \n"},
         // A skipped record waits for nothing: the Escape reaches the second record's wait.
-        {"$0105", "\x1b", " 00105 : 76       : HALT \n"},
-        {"$0200", "\x1b", ""},
+        {0x0105, "\x1b", " 00105 : 76       : HALT \n"},
+        {0x0200, "\x1b", ""},
         // Ctrl-C and the two codes of a cursor key are ordinary keys.
-        {"$0000", "\x03",
+        {0x0000, "\x03",
          " 00100 : 3E01     : LD    A,01 \n 00102 : C30001   : JP    0100 \n"
          " 00105 : 76       : HALT \n"},
-        {"$0000", std::string("\0H", 2),
+        {0x0000, std::string("\0H", 2),
          " 00100 : 3E01     : LD    A,01 \n"
          " 00102 : C30001   : JP    0100 \n 00105 : 76       : HALT \n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.start + " keys " + std::to_string(c.keys.size()));
-        expect_listing(list(split_jump, {c.start}, c.keys), c.lines);
+        SCOPED_TRACE(std::to_string(c.start) + " keys " + std::to_string(c.keys.size()));
+        expect_listing(list(split_jump, c.start, c.keys), c.lines);
     }
 }
 
 TEST(HexListing, APrefixAtTheEndOfARecordIsCompletedByTheNext) {
     const std::string file = ":01010000CB33\n:0101010027D6\n";
     expect_listing(list(file), " 00100 : CB27     : SLA   A \n");
-    expect_listing(list(file, {}, "\x1b"), "");
+    expect_listing(list(file, 0, "\x1b"), "");
 }
 
 TEST(HexListing, AnEmptyRecordAboveTheStartSwitchesToListing) {
-    expect_listing(list(":00020000FE\n:01005000C9E6\n", {"$0100"}), " 00050 : C9       : RET \n");
-    expect_listing(list(":01005000C9E6\n", {"$0100"}), "");
-}
-
-TEST(HexListing, StartAddressIsParsedFromTheSecondArgument) {
-    const std::string file =
-        ":0100000000FF\n:01120400C900\n:01123400C900\n:01800000C900\n"
-        ":01FFFF00C900\n:00000001FF\n";
-    const std::string at_0000 = " 00000 : 00       : NOP    \n",
-                      at_1204 = " 01204 : C9       : RET \n",
-                      at_1234 = " 01234 : C9       : RET \n",
-                      at_8000 = " 08000 : C9       : RET \n",
-                      at_ffff = " 0FFFF : C9       : RET \n";
-    const std::string everything = at_0000 + at_1204 + at_1234 + at_8000 + at_ffff;
-    const struct {
-        std::vector<std::string> extra;
-        std::string lines;
-    } cases[] = {
-        {{}, everything},
-        {{"$1234"}, at_1234 + at_8000 + at_ffff},
-        {{"$12345"}, at_1234 + at_8000 + at_ffff},
-        {{"$12G4"}, at_1204 + at_1234 + at_8000 + at_ffff},
-        {{"$ffff"}, at_ffff},
-        {{"$FFFF"}, at_ffff},
-        {{"$8000"}, at_8000 + at_ffff},
-        {{"$123"}, everything},
-        {{"1234"}, everything},
-        {{"$"}, everything},
-        {{"$1234", "extra"}, everything},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.extra.empty() ? "(none)" : c.extra[0]);
-        expect_listing(list(file, c.extra), c.lines);
-    }
+    expect_listing(list(":00020000FE\n:01005000C9E6\n", 0x0100), " 00050 : C9       : RET \n");
+    expect_listing(list(":01005000C9E6\n", 0x0100), "");
 }
 
 TEST(HexListing, AddressesWrapAtTheTopOfMemory) {
-    expect_listing(list(":05FFFE000000013412B7\n", {"$FFFE"}),
+    expect_listing(list(":05FFFE000000013412B7\n", 0xFFFE),
                    " 0FFFE : 00       : NOP    \n 0FFFF : 00       : NOP    \n"
                    " 00000 : 013412   : LD    BC,1234 \n");
 }
 
 TEST(HexListing, RecordsBelowTheStartListOnceListingHasBegun) {
-    expect_listing(list(":0180000000FF\n:01010000C9FF\n", {"$8000"}),
+    expect_listing(list(":0180000000FF\n:01010000C9FF\n", 0x8000),
                    " 08000 : 00       : NOP    \n 00100 : C9       : RET \n");
 }
 
 TEST(HexListing, MeetingTheStartAgainDropsTheUnfinishedInstruction) {
-    expect_listing(list(":0201000000C3FF\n:0101000076FF\n", {"$0100"}),
+    expect_listing(list(":0201000000C3FF\n:0101000076FF\n", 0x0100),
                    " 00100 : 00       : NOP    \n 00100 : 76       : HALT \n");
+}
+
+// A record that ends just below the start, once the listing has begun, holds no start: its
+// unfinished instruction goes on into the next record.
+TEST(HexListing, ARecordEndingJustBelowTheStartCarriesItsInstructionOn) {
+    expect_listing(list(":0101020000FF\n:0201000000C3FF\n:020200003412FF\n", 0x0102),
+                   " 00102 : 00       : NOP    \n 00100 : 00       : NOP    \n"
+                   " 00101 : C33412   : JP    1234 \n");
 }
 
 TEST(HexListing, TextModeReadingDropsCarriageReturnsAndStopsAtCtrlZ) {
@@ -197,7 +169,7 @@ TEST(HexListing, ALineThatIsNotARecordStopsWithAFormatError) {
                                    std::string("0100000000FF\n"), std::string("\0", 1)}) {
         SCOPED_TRACE(bad);
         expect_listing(list(":01010000C9FF\n" + bad + ":0101010076FF\n"),
-                       " 00100 : C9       : RET \nFile Format Error\n", 1);
+                       " 00100 : C9       : RET \n", ErrorCode::format_error);
     }
 }
 

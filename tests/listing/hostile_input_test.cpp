@@ -25,29 +25,29 @@ void expect_clean_end(const RunResult& result) {
 }
 
 TEST(HostileInput, ABinaryFileIsAFormatError) {
-    const RunResult result = run_kiro({KIRO_BINARY});
+    const RunResult result = spawn_kiro({KIRO_BINARY});
     EXPECT_EQ(result.out, "\nFile Format Error\n");
     EXPECT_EQ(result.status, 1);
 }
 
 TEST(HostileInput, DeviceFilesAndNoiseEndAtOnce) {
-    const RunResult zero = run_kiro({"/dev/zero"});
+    const RunResult zero = spawn_kiro({"/dev/zero"});
     EXPECT_EQ(zero.out, "\nFile Format Error\n");
     EXPECT_EQ(zero.status, 1);
     std::mt19937 random(20261220);  // seeded: the same bytes every run
     for (int run = 0; run < 20; ++run) {
         std::string noise(4096, '\0');
         for (char& c : noise) c = static_cast<char>(random());
-        expect_clean_end(run_kiro({temporary_file("noise.hex", noise)}));
+        expect_clean_end(spawn_kiro({temporary_file("noise.hex", noise)}));
     }
-    const RunResult null = run_kiro({"/dev/null"});
+    const RunResult null = spawn_kiro({"/dev/null"});
     EXPECT_EQ(null.out, "\n");
     EXPECT_EQ(null.status, 0);
 }
 
 // Twice the memory bound: a reader that kept the line would pass it.
 TEST(HostileInput, AnEightMegabyteLineKeepsMemoryFlat) {
-    const RunResult small = run_kiro({temporary_file("short-line.hex", ":00000000\n")});
+    const RunResult small = spawn_kiro({temporary_file("short-line.hex", ":00000000\n")});
     const std::string path = temporary_file("long-line.hex", "");
     {
         std::ofstream file(path, std::ios::binary);
@@ -55,7 +55,7 @@ TEST(HostileInput, AnEightMegabyteLineKeepsMemoryFlat) {
         const std::string block(1 << 20, '7');
         for (int k = 0; k < 8; ++k) file << block;
     }
-    const RunResult big = run_kiro({path});
+    const RunResult big = spawn_kiro({path});
     unlink(path.c_str());
     EXPECT_EQ(big.out, "\n 00000 : C9       : RET \n");
     EXPECT_EQ(big.status, 0);
@@ -68,7 +68,7 @@ TEST(HostileInput, NulBytesInARecordAreCharactersThatCountAsZero) {
                                  "76FF\n",
                                  18) +
                              std::string("\0", 1);
-    const RunResult result = run_kiro({temporary_file("nul.hex", file)});
+    const RunResult result = spawn_kiro({temporary_file("nul.hex", file)});
     EXPECT_EQ(result.out,
               "\n 00100 : C9       : RET \n 00101 : 00       : NOP    \n"
               " 00102 : 76       : HALT \nFile Format Error\n");
@@ -81,7 +81,7 @@ TEST(HostileInput, FilesThatCannotBeOpenedAreFileErrors) {
     const std::vector<std::vector<std::string>> calls = {
         {file}, {"/etc/passwd/x"}, {""}, {"/nonexistent/kiro.hex"}, {"/tmp"}, {"/tmp", "$0100"}};
     for (const auto& arguments : calls) {
-        const RunResult result = run_kiro(arguments);
+        const RunResult result = spawn_kiro(arguments);
         EXPECT_EQ(result.out, "\nFile error\n") << arguments[0];
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, "");
@@ -90,7 +90,7 @@ TEST(HostileInput, FilesThatCannotBeOpenedAreFileErrors) {
 
 // A failed read is no end of the file: the reason goes to standard error, status 1.
 TEST(HostileInput, AReadErrorIsAFileErrorWithTheSystemsReason) {
-    const RunResult result = run_kiro({"/proc/self/mem"});
+    const RunResult result = spawn_kiro({"/proc/self/mem"});
     EXPECT_EQ(result.out, "\nFile error\n");
     EXPECT_EQ(result.err, "kiro: /proc/self/mem: Input/output error\n");
     EXPECT_EQ(result.status, 1);
@@ -110,7 +110,7 @@ TEST(HostileInput, AnUnreadableFileIsAFileError) {
     run.binary = folder + "/kiro";
     run.arguments = {locked};
     run.as_nobody = true;
-    const RunResult result = run_kiro(run);
+    const RunResult result = spawn_kiro(run);
     std::filesystem::remove_all(folder);
     EXPECT_EQ(result.out, "\nFile error\n");
     EXPECT_EQ(result.status, 1);
@@ -122,7 +122,7 @@ TEST(HostileInput, EveryStartCodeButAColonIsAFormatError) {
     for (int byte = 0; byte < 256; ++byte) {
         std::string line = record;
         line[0] = static_cast<char>(byte);
-        const RunResult result = run_kiro({temporary_file("start-code.hex", line)});
+        const RunResult result = spawn_kiro({temporary_file("start-code.hex", line)});
         expect_clean_end(result);
         if (byte != ':' && byte != '\r' && byte != 0x1A) {
             EXPECT_EQ(result.out, "\nFile Format Error\n") << byte;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// File mode on a real pseudo-terminal: keys without echo, a cursor key as two codes,
+// File mode on a real pseudo-terminal: keys without echo (Ctrl-Z too), a cursor key as two codes,
 // Escape, and the terminal's settings the same afterwards as before.
 #include <gtest/gtest.h>
 
@@ -21,12 +21,13 @@
 namespace kiro_test {
 namespace {
 
-TEST(TerminalKeys, AKeyACursorKeyAndEscape) {
+// Ctrl-Z at a wait is a key like any other: it neither stops the program nor is echoed.
+TEST(TerminalKeys, CtrlZACursorKeyAndEscape) {
     const std::string file = temporary_file("terminal.hex", five_records);
     Terminal terminal = start_on_terminal({file});
 
     ASSERT_TRUE(wait_for(terminal, " 00100 : C9       : RET \r\n"));
-    press(terminal, "x");
+    press(terminal, "\x1a");
     ASSERT_TRUE(wait_for(terminal, " 00101 : 00       : NOP    \r\n"));
     press(terminal, "\x1b[A");  // cursor up: two codes, so two waits
     ASSERT_TRUE(wait_for(terminal, " 00103 : F3       : DI \r\n"));
@@ -34,7 +35,7 @@ TEST(TerminalKeys, AKeyACursorKeyAndEscape) {
     EXPECT_EQ(finish(terminal), 0);
 
     EXPECT_EQ(terminal.screen.find("EI"), std::string::npos);  // Escape ended the listing
-    EXPECT_EQ(terminal.screen.find('x'), std::string::npos);   // no echo
+    EXPECT_EQ(terminal.screen.find("^Z"), std::string::npos);  // no echo
     EXPECT_TRUE(settings_as_before(terminal));
     close_terminal(terminal);
 }

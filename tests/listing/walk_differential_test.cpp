@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Random Intel HEX files with random start addresses, listed by the program and by a model
-// of the walk written byte by byte, as the listing's rules state it (a pending count that
-// says what the next data byte is); the two listings must be the same to the byte.
+// Random Intel HEX files with random start addresses, listed by the listing and by a model
+// built from each data byte's address and the listing's rules, not from the listing's own
+// steps; the two listings must be the same to the byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 #include "kiro/decoder.h"
-#include "support/run_program.h"
+#include "listing/list_in_process.h"
 
 namespace kiro_test {
 namespace {
@@ -40,52 +42,40 @@ std::string listing_line(std::int32_t address, const std::uint8_t (&bytes)[4], i
     return line;
 }
 
-// The walk, one data byte at a time.
+// The listing as its rules state it, from each data byte's address: it begins at the byte
+// that stands at the start address, or with the first record that begins above the start
+// (empty ones too); from there every data byte of every record, in file order, is fed to
+// the instructions, and the byte at the start address always begins a new one (dropping one
+// unfinished). An instruction's line carries its first byte's address; one left unfinished
+// at the end is not listed. Records after the first of another type are not read.
 std::string model_listing(const std::vector<Record>& records, std::int32_t start) {
-    enum { idle, armed, listing } state = idle;
-    int pending = 0, length = 0;
+    bool begun = false;
+    std::vector<std::uint8_t> instruction;
     std::int32_t instruction_address = 0;
-    std::uint8_t bytes[4] = {};
-    std::string out = "\n";
+    std::string out;
     for (const Record& record : records) {
-        const std::int32_t end = record.address + record.count - 1;
-        if (end >= start && state != listing) state = armed;
-        if (state == armed && record.address >= start) state = listing;
         if (record.type != 0) break;
-        if (record.count == 0 || state == idle) continue;
+        if (record.address > start) begun = true;
         for (int k = 0; k < record.count; ++k) {
-            const std::int32_t address = record.address + k;
-            const std::uint8_t value = record.data[k];
+            const std::int32_t address = record.address + k;  // never wrapped: past FFFF, no start
             if (address == start) {
-                pending = 0;
-                state = listing;
+                begun = true;
+                instruction.clear();
             }
-            if (pending == -1) {
-                bytes[1] = value;
-                length = kiro::prefixed_length(bytes[0], value);
-                pending = length - 1;
-                if (length == 2) {
-                    out += listing_line(instruction_address, bytes, 2);
-                    pending = 0;
-                }
-            } else if (pending == 0) {
-                if (state != listing) continue;
-                bytes[0] = value;
-                instruction_address = address;
-                length = kiro::unprefixed_length(value);
-                pending = length;
-                if (length == 1) {
-                    out += listing_line(instruction_address, bytes, 1);
-                    pending = 0;
-                }
-            } else if (pending == 3) {
-                bytes[length - 2] = value;
-                pending = 2;
-            } else {
-                bytes[length - 1] = value;
-                out += listing_line(instruction_address, bytes, length);
-                pending = 0;
+            if (!begun) continue;
+            if (instruction.empty()) instruction_address = address;
+            instruction.push_back(record.data[k]);
+            int length = kiro::unprefixed_length(instruction[0]);
+            if (length < 0) {
+                length = instruction.size() < 2
+                             ? 4
+                             : kiro::prefixed_length(instruction[0], instruction[1]);
             }
+            if (static_cast<int>(instruction.size()) < length) continue;
+            std::uint8_t bytes[4] = {};
+            std::copy(instruction.begin(), instruction.end(), bytes);
+            out += listing_line(instruction_address, bytes, length);
+            instruction.clear();
         }
     }
     return out;
@@ -99,7 +89,7 @@ TEST(WalkDifferential, RandomFilesListAsTheByteByByteWalkDoes) {
         return random() % 3 == 0 ? favourites[random() % std::size(favourites)]
                                  : static_cast<std::uint8_t>(random());
     };
-    for (int file_number = 0; file_number < 300; ++file_number) {
+    for (int file_number = 0; file_number < 2000; ++file_number) {
         std::vector<Record> records;
         const int base = static_cast<int>(random() % 0x10000);
         const int start_kind = static_cast<int>(random() % 3);
@@ -133,13 +123,10 @@ TEST(WalkDifferential, RandomFilesListAsTheByteByByteWalkDoes) {
             for (const std::uint8_t value : record.data) file += hex2(value);
             file += "FF\n";
         }
-        std::string start_argument = "$";
-        start_argument += hex2(start >> 8);
-        start_argument += hex2(start);
-        const RunResult result = run_kiro({temporary_file("random.hex", file), start_argument}, "");
-        SCOPED_TRACE("file " + std::to_string(file_number) + ", start " + start_argument);
-        ASSERT_EQ(result.status, 0);
-        ASSERT_EQ(result.out, model_listing(records, start)) << file;
+        SCOPED_TRACE("file " + std::to_string(file_number) + ", start " + std::to_string(start));
+        const Listed listed = list(file, static_cast<std::uint16_t>(start));
+        ASSERT_EQ(listed.error, std::nullopt);
+        ASSERT_EQ(listed.lines, model_listing(records, start)) << file;
     }
 }
 

@@ -26,6 +26,7 @@ TEST(ConsoleKeys, RecordedEventsGiveTheDosCodes) {
         {{false, 0x41, 0x1E, 'a'}, -1, -1},      // a key released
         {{true, 0x10, 0x2A, 0}, -1, -1},         // Shift alone
         {{true, 0xA2, 0x1D, 0}, -1, -1},         // left Ctrl alone
+        {{true, 0x12, 0x38, 0}, -1, -1},         // Alt alone
         {{true, 0x14, 0x3A, 0}, -1, -1},         // Caps Lock
     };
     for (const auto& c : cases) {

@@ -36,7 +36,7 @@ const std::string small_file = temporary_file("small.hex", ":01010000C9FF\n:0000
 
 // The listing with keys from an empty file, as with < /dev/null.
 const std::string& big_listing() {
-    static const std::string listing = run_kiro({big_file}).out;
+    static const std::string listing = spawn_kiro({big_file}).out;
     return listing;
 }
 
@@ -90,7 +90,7 @@ TEST(ProcessFaults, EachEndsAsAUnixFilterWould) {
         KiroRun run;
         run.arguments = {big_file};
         fault.arrange(run);
-        const RunResult result = run_kiro(run);
+        const RunResult result = spawn_kiro(run);
         EXPECT_FALSE(result.timed_out);
         EXPECT_EQ(result.status, fault.status);
         EXPECT_EQ(result.err, fault.err);
@@ -202,7 +202,7 @@ TEST(ProcessFaults, AFifoWhoseWriterComesLaterIsListedWhole) {
         written = write(fd, records.data(), records.size()) == static_cast<ssize_t>(records.size());
         close(fd);
     };
-    const RunResult result = run_kiro(run);
+    const RunResult result = spawn_kiro(run);
     EXPECT_TRUE(written) << "kiro was not waiting for the writer";
     EXPECT_EQ(result.out, "\n 00100 : C9       : RET \n 00101 : 00       : NOP    \n");
     EXPECT_EQ(result.status, 0);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,18 +32,18 @@ struct ReadLine {
 // Every line of the content, each kept to at most `keep` characters and the rest skipped.
 std::vector<ReadLine> lines_of(const std::string& content, std::size_t keep = 600) {
     const std::string path = write_temporary(content);
-    auto file = std::make_unique<TextFile>();
-    EXPECT_TRUE(open_text_file(*file, path.c_str()));
+    TextFile file;
+    EXPECT_TRUE(open_text_file(file, path.c_str()));
     std::vector<ReadLine> lines;
     std::vector<char> kept(keep);
     for (;;) {
         std::string_view line;
-        const LineRead how = read_line(*file, kept, line);
+        const LineRead how = read_line(file, kept, line);
         if (how == LineRead::none) break;
         lines.push_back({std::string(line), how});
-        if (how == LineRead::cut) skip_rest_of_line(*file);
+        if (how == LineRead::cut) skip_rest_of_line(file);
     }
-    close_text_file(*file);
+    close_text_file(file);
     unlink(path.c_str());
     return lines;
 }
@@ -90,9 +89,9 @@ TEST(TextFile, LinesRunAcrossBlockBoundaries) {
 }
 
 TEST(TextFile, DirectoriesAndMissingFilesDoNotOpen) {
-    auto file = std::make_unique<TextFile>();
-    EXPECT_FALSE(open_text_file(*file, "/tmp"));
-    EXPECT_FALSE(open_text_file(*file, "/nonexistent/file.hex"));
+    TextFile file;
+    EXPECT_FALSE(open_text_file(file, "/tmp"));
+    EXPECT_FALSE(open_text_file(file, "/nonexistent/file.hex"));
 }
 
 }  // namespace

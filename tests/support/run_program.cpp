@@ -51,7 +51,7 @@ void set_limit(int resource, long limit) {
 
 }  // namespace
 
-RunResult run_kiro(const KiroRun& run) {
+RunResult spawn_kiro(const KiroRun& run) {
     int held[2] = {-1, -1};
     if (run.hold_input) {
         if (pipe(held) != 0) throw std::runtime_error("pipe failed");
@@ -144,11 +144,11 @@ RunResult run_kiro(const KiroRun& run) {
     return result;
 }
 
-RunResult run_kiro(std::vector<std::string> arguments, std::string input) {
+RunResult spawn_kiro(std::vector<std::string> arguments, std::string input) {
     KiroRun run;
     run.arguments = std::move(arguments);
     run.input = std::move(input);
-    return run_kiro(run);
+    return spawn_kiro(run);
 }
 
 std::string read_file(const std::string& path) {

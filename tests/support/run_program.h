@@ -36,8 +36,8 @@ struct RunResult {
     long peak_rss_kib = 0;
 };
 
-RunResult run_kiro(const KiroRun& run);
-RunResult run_kiro(std::vector<std::string> arguments, std::string input = {});
+RunResult spawn_kiro(const KiroRun& run);
+RunResult spawn_kiro(std::vector<std::string> arguments, std::string input = {});
 
 // A file in a fresh temporary folder that lives as long as the test program.
 std::string temporary_file(const std::string& name, const std::string& content);

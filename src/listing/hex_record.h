@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+// Intel HEX records read from a text file: the fields as the listing reads them, each pair of
+// hex digits with hex_pair_value, a field past the end of the line's text as 0.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "decoder/lookup.h"
+#include "platform/text_file.h"
+
+namespace kiro {
+
+struct HexRecord {
+    int count = 0;             // data bytes, 0 to 255
+    std::int32_t address = 0;  // 0 to FFFF
+    int type = 0;              // 0 for data
+    std::string_view line;     // the record's text, valid until the next read
+};
+
+// Every field that is read lies in the first 9 + 2 * 255 characters of a record line.
+struct RecordLine {
+    char kept[9 + 2 * 255];
+};
+
+enum class RecordRead { end_of_file, record, not_a_record };
+
+// Reads the next line as a record; the rest of a line longer than RecordLine is passed over.
+RecordRead read_record(TextFile& file, RecordLine& line, HexRecord& record);
+
+// A field past the end of the line's text reads as 0.
+inline int field_at(std::string_view line, std::size_t position) {
+    return position < line.size()
+               ? lookup::hex_pair_value({line.data() + position, line.size() - position})
+               : 0;
+}
+
+// The record's data bytes into data[0, record.count); digits missing from a short line
+// count as 0. Data byte k stands at 9 + 2k; a line that holds all of them is read without a
+// test per digit. Inline: the walker reads every record through it.
+inline void read_data_bytes(const HexRecord& record, std::uint8_t* data) {
+    constexpr std::size_t first = 9;
+    const std::string_view line = record.line;
+    if (first + 2 * static_cast<std::size_t>(record.count) <= line.size()) {
+        const char* digits = line.data() + first;
+        for (int k = 0; k < record.count; ++k, digits += 2) {
+            data[k] = static_cast<std::uint8_t>(lookup::hex_pair_value({digits, 2}));
+        }
+        return;
+    }
+    for (int k = 0; k < record.count; ++k) {
+        data[k] =
+            static_cast<std::uint8_t>(field_at(line, first + 2 * static_cast<std::size_t>(k)));
+    }
+}
+
+}  // namespace kiro

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+// Where the listing's lines go: a buffer that the listing fills in place, and the caller's
+// function that takes what it holds (standard output in the program, a string in a test).
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+#include <span>
+
+namespace kiro {
+
+struct ListingSink {
+    std::span<char> buffer;
+    std::size_t used = 0;
+    void (*take)(ListingSink& sink) = nullptr;  // takes buffer[0, used) and sets used to 0
+    void* context = nullptr;                    // the caller's, for take
+};
+
+// Room for a line of up to `size` characters; commit_line then keeps its first `used`.
+inline char* line_space(ListingSink& sink, std::size_t size) {
+    assert(size <= sink.buffer.size());
+    if (sink.used + size > sink.buffer.size()) sink.take(sink);
+    return sink.buffer.data() + sink.used;
+}
+
+inline void commit_line(ListingSink& sink, std::size_t used) { sink.used += used; }
+
+inline void take_lines(ListingSink& sink) {
+    if (sink.used > 0) sink.take(sink);
+}
+
+}  // namespace kiro
