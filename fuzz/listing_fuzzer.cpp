@@ -12,6 +12,7 @@
 #include <string>
 
 #include "listing/hex_listing.h"
+#include "listing/listing_line.h"
 #include "platform/key_input.h"
 
 namespace {
@@ -28,7 +29,7 @@ int memory_file(const std::uint8_t* data, std::size_t size) {
     return fd;
 }
 
-char lines[1 << 12];
+char lines[kiro::record_lines_room];
 void discard_lines(kiro::ListingSink& sink) { sink.used = 0; }
 int next_key(void* keys) { return kiro::read_key(*static_cast<kiro::KeyReader*>(keys)); }
 

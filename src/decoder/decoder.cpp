@@ -49,7 +49,7 @@ std::uint16_t operand_value(std::uint16_t fixed, const detail::OperandSource& so
                             std::uint32_t code, std::uint16_t address) {
     const auto read = static_cast<std::uint16_t>(code >> source.shift & source.mask);
     const auto relative = static_cast<std::uint16_t>(address + 2 + static_cast<std::int8_t>(read));
-    return static_cast<std::uint16_t>(fixed | (source.relative ? relative : read));
+    return static_cast<std::uint16_t>(source.relative ? relative : fixed | read);
 }
 
 }  // namespace
@@ -82,15 +82,13 @@ Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, I
     detail::apply_patches(
         instruction.text.chars, entry.form(), static_cast<std::uint8_t>(code >> 8),
         static_cast<std::uint8_t>(code >> 16), static_cast<std::uint8_t>(code >> 24));
-    std::uint16_t values[3];
-    for (int k = 0; k < 3; ++k) {
-        values[k] =
-            operand_value(image.prototype.operands[k].value, image.sources[k], code, address);
-        instruction.operands[k].value = values[k];
-        instruction.operands[k].displacement =
-            static_cast<std::int8_t>(code >> 16 & image.sources[k].displacement_mask);
-    }
-    if (image.target_operand >= 0) instruction.target = values[image.target_operand];
+    Operand& filled = instruction.operands[image.filled_operand];
+    const std::uint16_t value = operand_value(image.prototype.operands[image.filled_operand].value,
+                                              image.source, code, address);
+    filled.value = value;
+    instruction.operands[image.displacement_operand].displacement =
+        static_cast<std::int8_t>(code >> 16 & image.displacement_mask);
+    if (image.target_is_filled) *instruction.target = value;
     std::memcpy(instruction.bytes, &code, 4);  // op lowest: the order on a little-endian host
     if constexpr (std::endian::native != std::endian::little) {
         for (int k = 0; k < 4; ++k) instruction.bytes[k] = static_cast<std::uint8_t>(code >> 8 * k);

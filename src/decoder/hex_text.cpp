@@ -14,11 +14,11 @@ constexpr std::array<std::uint8_t, 65536> make_pair_values() {
         const int high = 16 * hex_digit_value(static_cast<char>(first));
         if (high != 0) {  // a row whose first character is a digit other than 0
             for (int second = 0; second < 256; ++second) {
-                values[first << 8 | second] = static_cast<std::uint8_t>(high);
+                values[second << 8 | first] = static_cast<std::uint8_t>(high);
             }
         }
         for (const char second : digits) {
-            values[first << 8 | static_cast<unsigned char>(second)] =
+            values[static_cast<unsigned char>(second) << 8 | first] =
                 static_cast<std::uint8_t>(high + hex_digit_value(second));
         }
     }

@@ -45,7 +45,8 @@ constexpr std::array<char, 1536> make_digit_pieces() {
 }
 inline constexpr std::array<char, 1536> digit_pieces = make_digit_pieces();
 
-// The value of every pair of characters as two hex digits (hex_text.cpp).
+// The value of every pair of characters as two hex digits, by the second character times 256
+// plus the first: the pair as a little-endian host loads it (hex_text.cpp).
 extern const std::array<std::uint8_t, 65536> pair_values;
 }  // namespace detail
 

@@ -20,7 +20,7 @@ inline int hex_pair_value(std::string_view text) {
     if (text.size() >= 2) {
         const auto first = static_cast<unsigned char>(text[0]);
         const auto second = static_cast<unsigned char>(text[1]);
-        return detail::pair_values[first << 8 | second];
+        return detail::pair_values[second << 8 | first];
     }
     return text.empty() ? 0 : 16 * hex_digit_value(text[0]);
 }
@@ -77,6 +77,23 @@ inline PageEntry page_entry(std::uint8_t op, std::uint8_t b1, std::uint8_t b3) {
         return {&detail::unprefixed_page, op};
     }
     return prefixed_entry(op, b1, b3, InstructionSet::documented);
+}
+
+// What the listing needs of an instruction whose four bytes are at hand: the template of its
+// classic text and its length by the listing's rules.
+struct ListingEntry {
+    const TextTemplate* form;
+    int length;
+};
+
+inline ListingEntry listing_entry(std::uint8_t op, std::uint8_t b1, std::uint8_t b3) {
+    if (!detail::unprefixed_page.templates[op].is_prefix) [[likely]] {
+        return {&detail::unprefixed_page.templates[op],
+                detail::unprefixed_page.listing_lengths[op]};
+    }
+    const detail::Page& page = prefix_page(op, InstructionSet::documented);
+    return {&prefixed_entry(op, b1, b3, InstructionSet::documented).form(),
+            page.listing_lengths[b1]};
 }
 
 inline InstructionText decode_instruction(std::uint8_t op, std::uint8_t b1, std::uint8_t b2,

@@ -15,21 +15,26 @@
 namespace kiro::detail {
 
 // How decoding fills in an operand's value from the instruction's bytes (op lowest in a
-// 32-bit word): (word >> shift) & mask, as a relative target address + 2 + d where
-// `relative` is set, and the displacement of (IX+d) as b2 & displacement_mask.
+// 32-bit word): its fixed value or (word >> shift) & mask, as a relative target address +
+// 2 + d where `relative` is set. No entry has more than one such operand, besides the
+// displacement of (IX+d), which is b2.
 struct OperandSource {
     std::uint8_t shift = 0;
     bool relative = false;
     std::uint16_t mask = 0;
-    std::uint8_t displacement_mask = 0;
 };
 
 // The structured result of an entry, made at compile time with everything the entry fixes
-// (its fixed operand values included); decoding copies it and fills in the rest.
+// (its fixed operand values included); decoding copies it and fills in the rest. An entry
+// without an operand to fill names operand 0 with an empty mask, which writes its value
+// back unchanged: no branch decides it.
 struct EntryImage {
     Instruction prototype;
-    OperandSource sources[3];
-    std::int8_t target_operand = -1;  // the operand whose value is the branch target
+    OperandSource source;
+    std::uint8_t filled_operand = 0;        // the operand whose value `source` reads
+    std::uint8_t displacement_operand = 0;  // the (IX+d) operand, or 0 with an empty mask
+    std::uint8_t displacement_mask = 0;
+    bool target_is_filled = false;  // the branch target is the filled operand's value
 };
 
 struct Page {
@@ -45,6 +50,9 @@ struct PageShape {
     bool prefixed;
 };
 
+// Not constexpr: an entry whose image reaches it fails the build.
+inline void two_operands_to_fill() {}
+
 constexpr OperandSource operand_source(const OperandRule& operand, const FieldPositions& at) {
     const auto shift_of = [](std::uint8_t position) {
         return static_cast<std::uint8_t>(8 * position);
@@ -53,7 +61,7 @@ constexpr OperandSource operand_source(const OperandRule& operand, const FieldPo
         case Field::n: return {.shift = shift_of(at.n), .mask = 0xFF};
         case Field::nn: return {.shift = shift_of(at.nn), .mask = 0xFFFF};
         case Field::e: return {.shift = shift_of(at.e), .relative = true, .mask = 0xFF};
-        case Field::d: return {.displacement_mask = 0xFF};
+        case Field::d:
         case Field::none: return {};
     }
     return {};
@@ -83,10 +91,19 @@ constexpr EntryImage entry_image(const Entry& entry, const TextTemplate& form,
         if (!known) continue;  // only the length
         prototype.operands[k] = {
             .kind = rule.kind, .reg = rule.reg, .condition = rule.condition, .value = rule.fixed};
-        image.sources[k] = operand_source(rule, at);
+        const bool filled = rule.field != Field::none && rule.field != Field::d;
+        if (filled) {
+            if (image.source.mask != 0) two_operands_to_fill();
+            image.source = operand_source(rule, at);
+            image.filled_operand = static_cast<std::uint8_t>(k);
+        }
+        if (rule.field == Field::d) {
+            image.displacement_operand = static_cast<std::uint8_t>(k);
+            image.displacement_mask = 0xFF;
+        }
         if (entry.flow != Flow::none && entry.flow != Flow::ret && is_branch_target(rule.kind)) {
-            image.target_operand = static_cast<std::int8_t>(k);
             prototype.target = rule.fixed;
+            image.target_is_filled = filled;
         }
         if (entry.flow == Flow::jump && rule.kind == OperandKind::indirect) {
             prototype.jump_register = rule.reg;

@@ -3,7 +3,9 @@
 // hex digits with hex_pair_value, a field past the end of the line's text as 0.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "decoder/lookup.h"
@@ -44,7 +46,13 @@ inline void read_data_bytes(const HexRecord& record, std::uint8_t* data) {
     if (first + 2 * static_cast<std::size_t>(record.count) <= line.size()) {
         const char* digits = line.data() + first;
         for (int k = 0; k < record.count; ++k, digits += 2) {
-            data[k] = static_cast<std::uint8_t>(lookup::hex_pair_value({digits, 2}));
+            if constexpr (std::endian::native == std::endian::little) {  // one load a pair
+                std::uint16_t pair;
+                std::memcpy(&pair, digits, 2);
+                data[k] = detail::pair_values[pair];
+            } else {
+                data[k] = static_cast<std::uint8_t>(lookup::hex_pair_value({digits, 2}));
+            }
         }
         return;
     }

@@ -12,25 +12,27 @@ namespace {
 
 // Lists every instruction that lies whole in walk.bytes[from, limit); gives where the first
 // one that does not begins. An instruction begins at `from`, and record byte k stands at
-// carried + k with the address record_address + k.
+// carried + k with the address record_address + k. Three bytes past the limit are always
+// readable; the sink is asked for room once.
 std::size_t list_instructions(const Walk& walk, std::size_t from, std::size_t limit,
                               std::int32_t record_address, ListingSink& sink) {
+    char* const first_line = line_space(sink, record_lines_room);
+    char* line = first_line;
     std::size_t at = from;
+    const std::int32_t first_address = record_address - static_cast<std::int32_t>(walk.carried);
     while (at < limit) {
         const std::uint8_t* bytes = walk.bytes + at;
-        int length = lookup::unprefixed_length(bytes[0]);
-        if (length < 0) {
-            if (at + 1 >= limit) break;  // the byte after the prefix is still to come
-            length = lookup::prefixed_length(bytes[0], bytes[1]);
-        }
-        if (at + static_cast<std::size_t>(length) > limit) break;
-        const std::int32_t address =
-            at < walk.carried ? walk.carried_address
-                              : record_address + static_cast<std::int32_t>(at - walk.carried);
-        char* line = line_space(sink, longest_listing_line);
-        commit_line(sink, format_listing_line(line, address, bytes, length));
-        at += static_cast<std::size_t>(length);
+        // Read past the limit, a prefix's next byte or a DD CB's fourth may be another
+        // instruction's, but then the length passes the limit too.
+        const lookup::ListingEntry entry = lookup::listing_entry(bytes[0], bytes[1], bytes[3]);
+        if (at + static_cast<std::size_t>(entry.length) > limit) break;
+        const std::int32_t address = at < walk.carried
+                                         ? walk.carried_address
+                                         : first_address + static_cast<std::int32_t>(at);
+        line += write_listing_line(line, address, bytes, entry.length, *entry.form);
+        at += static_cast<std::size_t>(entry.length);
     }
+    commit_line(sink, static_cast<std::size_t>(line - first_line));
     return at;
 }
 
@@ -69,7 +71,9 @@ bool walk_record(Walk& walk, const HexRecord& record, ListingSink& sink) {
         walk.carried_address = record.address + static_cast<std::int32_t>(at - walk.carried);
     }
     walk.carried = total - at;
-    std::memmove(walk.bytes, walk.bytes + at, walk.carried);
+    std::uint8_t rest[4];  // at most three, copied as four: the walk reads three past its end
+    std::memcpy(rest, walk.bytes + at, 4);
+    std::memcpy(walk.bytes, rest, 4);
     return true;
 }
 

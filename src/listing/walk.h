@@ -16,7 +16,7 @@ struct Walk {
     bool listing = false;    // the listing has begun: every later record is walked whole
     // The unfinished instruction carried over from earlier records (at most three bytes),
     // then the record's data, then three zero bytes to read past the end.
-    std::uint8_t bytes[3 + 255 + 3] = {};
+    std::uint8_t bytes[3 + 255 + 4] = {};  // four past the end: the carry copies four
     std::size_t carried = 0;
     std::int32_t carried_address = 0;  // the address of its opcode
 };

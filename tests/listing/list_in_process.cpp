@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The in-process listing: a small sink, taken often, into a string.
+// The in-process listing: the smallest sink, taken often, into a string.
 #include "listing/list_in_process.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "listing/hex_listing.h"
+#include "listing/listing_line.h"
 #include "support/run_program.h"
 
 namespace kiro_test {
@@ -36,7 +39,8 @@ Listed list(const std::string& content, std::uint16_t start, const std::string& 
     kiro::TextFile file;
     EXPECT_TRUE(kiro::open_text_file(file, path.c_str()));
     Capture capture{"", keys, 0};
-    char buffer[100];  // a few lines
+    // The least a walk asks for: the sink is taken after nearly every record.
+    std::vector<char> buffer(kiro::record_lines_room);
     kiro::ListingSink sink{buffer, 0, take_lines, &capture};
     const std::optional<kiro::ErrorCode> error =
         kiro::list_hex_records(file, start, sink, {next_key, &capture});
