@@ -5,7 +5,7 @@
 include(CMakePackageConfigHelpers)
 
 # The program's package: the program, its manual, shell completions and the documents.
-install(TARGETS kiro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+install(TARGETS kiro kiro-disasm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 
 # Manuals are installed compressed, without a time stamp, so that packages are reproducible.
 find_program(GZIP gzip REQUIRED)
@@ -14,19 +14,23 @@ function(kiro_gzip source target)
     DEPENDS ${source} VERBATIM)
 endfunction()
 kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/man/kiro.1 ${CMAKE_CURRENT_BINARY_DIR}/kiro.1.gz)
+kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/man/kiro-disasm.1 ${CMAKE_CURRENT_BINARY_DIR}/kiro-disasm.1.gz)
 kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/man/kiro-decoder.3 ${CMAKE_CURRENT_BINARY_DIR}/kiro-decoder.3.gz)
 kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
 add_custom_target(kiro_documents ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/kiro.1.gz
+  ${CMAKE_CURRENT_BINARY_DIR}/kiro-disasm.1.gz
   ${CMAKE_CURRENT_BINARY_DIR}/kiro-decoder.3.gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
 
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiro.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-  COMPONENT program)
-install(FILES packaging/completions/kiro.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
-  RENAME kiro COMPONENT program)
-install(FILES packaging/completions/_kiro DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions
-  COMPONENT program)
-install(FILES packaging/completions/kiro.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d
-  COMPONENT program)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiro.1.gz ${CMAKE_CURRENT_BINARY_DIR}/kiro-disasm.1.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+foreach(program kiro kiro-disasm)
+  install(FILES packaging/completions/${program}.bash
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program} COMPONENT program)
+  install(FILES packaging/completions/_${program} DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions
+    COMPONENT program)
+  install(FILES packaging/completions/${program}.fish
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d COMPONENT program)
+endforeach()
 
 # Every package carries the licence and the change log.
 function(kiro_documents component package)
@@ -108,7 +112,10 @@ set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION devel)
 set(CPACK_COMPONENT_PROGRAM_DESCRIPTION "Z80 disassembler for the command line
 kiro turns Z80 machine code into Zilog assembler text, one line per
 instruction: from a code string, from built-in samples, or from an Intel HEX
-file listed record by record with address, bytes and text.")
+file listed record by record with address, bytes and text. kiro-disasm turns
+a whole image, Intel HEX or binary, into labelled source, traced from entry
+points, that pasmo, z80asm, sdasz80 or binutils' as assembles back into the
+same bytes.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME libkiro-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "system.h"
+#include "write_fully.h"
 
 namespace kiro {
 
@@ -31,20 +32,7 @@ StandardOutput out;
 }
 
 void write_all(const char* data, std::size_t size) {
-    while (size > 0) {
-        const long written = system::write_bytes(output_fd, data, size);
-        if (written > 0) {
-            data += written;
-            size -= static_cast<std::size_t>(written);
-        } else if (written == 0) {
-            end_on_write_error(EIO);  // no progress: stop rather than spin
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            // A parent may hand over a non-blocking descriptor; wait until it takes more.
-            if (!system::wait_until_writable(output_fd)) end_on_write_error(errno);
-        } else if (errno != EINTR) {
-            end_on_write_error(errno);
-        }
-    }
+    if (const int error = write_fully(output_fd, data, size)) end_on_write_error(error);
 }
 
 }  // namespace

@@ -31,6 +31,22 @@ bool is_terminal(int fd);
 int open_for_reading(const char* name);
 void close_file(int fd);
 
+// What a name stands for, where the program would write it.
+enum class PathKind { missing, regular, other };
+PathKind path_kind(const char* name);
+
+// Creates the file, which must not exist yet, for writing: the descriptor, or -1 (errno).
+int create_new_file(const char* name);
+
+// Opens what exists, a device or a pipe, for writing: the descriptor, or -1 (errno).
+int open_for_writing(const char* name);
+
+// Renames from to to, replacing what to named: false (errno) when it cannot.
+bool replace_file(const char* from, const char* to);
+void remove_file(const char* name);
+
+int process_id();
+
 // Whether two descriptors read the same file or pipe.
 bool same_file(int fd, int other_fd);
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "system.h"
 
@@ -49,12 +50,31 @@ int open_for_reading(const char* name) {
     struct stat status;
     if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
         close(fd);
+        errno = EISDIR;
         return -1;
     }
     return fd;
 }
 
 void close_file(int fd) { close(fd); }
+
+PathKind path_kind(const char* name) {
+    struct stat status;
+    if (stat(name, &status) != 0) return PathKind::missing;
+    return S_ISREG(status.st_mode) ? PathKind::regular : PathKind::other;
+}
+
+int create_new_file(const char* name) {
+    return open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+int open_for_writing(const char* name) { return open(name, O_WRONLY | O_CLOEXEC); }
+
+bool replace_file(const char* from, const char* to) { return rename(from, to) == 0; }
+
+void remove_file(const char* name) { unlink(name); }
+
+int process_id() { return static_cast<int>(getpid()); }
 
 bool same_file(int fd, int other_fd) {
     struct stat one, other;

@@ -45,24 +45,69 @@ bool is_terminal(int fd) {
     return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
-// The name as UTF-8 (as the command line was converted), opened through its wide form so
-// that every name the console can pass opens.
-int open_for_reading(const char* name) {
+namespace {
+
+// The name as UTF-8 (as the command line was converted) in its wide form, so that every
+// name the console can pass opens.
+std::wstring wide_name(const char* name) {
     const int length = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
-    if (length <= 0) return -1;
+    if (length <= 0) return {};
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, name, -1, wide.data(), length);
+    return wide;
+}
+
+}  // namespace
+
+int open_for_reading(const char* name) {
+    const std::wstring wide = wide_name(name);
+    if (wide.empty()) return -1;
     const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY);
     if (fd < 0) return -1;
     struct _stat64 status;
     if (_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) == _S_IFDIR) {
         _close(fd);
+        errno = EISDIR;
         return -1;
     }
     return fd;
 }
 
 void close_file(int fd) { _close(fd); }
+
+PathKind path_kind(const char* name) {
+    const std::wstring wide = wide_name(name);
+    struct _stat64 status;
+    if (wide.empty() || _wstat64(wide.c_str(), &status) != 0) return PathKind::missing;
+    return (status.st_mode & _S_IFMT) == _S_IFREG ? PathKind::regular : PathKind::other;
+}
+
+int create_new_file(const char* name) {
+    const std::wstring wide = wide_name(name);
+    if (wide.empty()) return -1;
+    return _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+int open_for_writing(const char* name) {
+    const std::wstring wide = wide_name(name);
+    if (wide.empty()) return -1;
+    return _wopen(wide.c_str(), _O_WRONLY | _O_BINARY);
+}
+
+bool replace_file(const char* from, const char* to) {
+    const std::wstring wide_from = wide_name(from);
+    const std::wstring wide_to = wide_name(to);
+    if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    errno = EACCES;
+    return false;
+}
+
+void remove_file(const char* name) {
+    const std::wstring wide = wide_name(name);
+    if (!wide.empty()) _wunlink(wide.c_str());
+}
+
+int process_id() { return static_cast<int>(GetCurrentProcessId()); }
 
 bool same_file(int fd, int other_fd) {
     BY_HANDLE_FILE_INFORMATION one, other;

@@ -15,7 +15,7 @@ for kind in static shared; do
   cmake -S "$root" -B "$work/$kind/build" -DKIRO_TESTS=OFF -DBUILD_SHARED_LIBS=$shared > /dev/null
   cmake --build "$work/$kind/build" --parallel > /dev/null
   cmake --install "$work/$kind/build" --prefix "$prefix" > /dev/null
-  unexpected=$(cd "$prefix" && find include -type f | grep -v '^include/kiro/[a-z]*\.h$' || true)
+  unexpected=$(cd "$prefix" && find include -type f | grep -v '^include/kiro/[a-z_]*\.h$' || true)
   [ -z "$unexpected" ] || { echo "$kind: installed beyond include/kiro/*.h: $unexpected"; exit 1; }
 
   cmake -S "$here" -B "$work/$kind/consumer" -DCMAKE_PREFIX_PATH="$prefix" > /dev/null

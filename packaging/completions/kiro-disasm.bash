@@ -1,0 +1,26 @@
+# SPDX-License-Identifier: MIT
+# bash completion for kiro-disasm: its options, the values of -f and -s, and files.
+_kiro_disasm() {
+    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+    COMPREPLY=()
+    case $prev in
+        -f | --format) COMPREPLY=($(compgen -W 'auto binary ihex' -- "$cur")); return ;;
+        -s | --syntax) COMPREPLY=($(compgen -W 'pasmo z80asm sdas gas' -- "$cur")); return ;;
+        -g | --origin | -e | --entry) return ;;
+        -b | --blocks | -S | --symbols | --write-symbols | -o | --output)
+            compopt -o filenames 2>/dev/null
+            local IFS=$'\n'
+            COMPREPLY=($(compgen -f -- "$cur"))
+            return ;;
+    esac
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W '-f --format -g --origin -e --entry -b --blocks -s --syntax
+            -u --undocumented -S --symbols --write-symbols -a --address -t --bytes --timing
+            --json -o --output --help --version' -- "$cur"))
+    else
+        compopt -o filenames 2>/dev/null
+        local IFS=$'\n'
+        COMPREPLY=($(compgen -f -- "$cur"))
+    fi
+}
+complete -F _kiro_disasm kiro-disasm

@@ -1,0 +1,17 @@
+# SPDX-License-Identifier: MIT
+# fish completion for kiro-disasm: its options, the values of -f and -s, and files.
+complete -c kiro-disasm -s f -l format -x -a 'auto binary ihex' -d 'Input format'
+complete -c kiro-disasm -s g -l origin -x -d 'Where a binary begins'
+complete -c kiro-disasm -s e -l entry -x -d 'Trace code from an address'
+complete -c kiro-disasm -s b -l blocks -r -F -d 'Block file'
+complete -c kiro-disasm -s s -l syntax -x -a 'pasmo z80asm sdas gas' -d 'Assembler syntax'
+complete -c kiro-disasm -s u -l undocumented -d 'Decode the undocumented instructions too'
+complete -c kiro-disasm -s S -l symbols -r -F -d 'Symbol file to read'
+complete -c kiro-disasm -l write-symbols -r -F -d 'Write the labels as a symbol file'
+complete -c kiro-disasm -s a -l address -d 'Comment with the address'
+complete -c kiro-disasm -s t -l bytes -d 'Comment with the bytes and their characters'
+complete -c kiro-disasm -l timing -d 'Comment with the T-states'
+complete -c kiro-disasm -l json -d 'Write JSON Lines'
+complete -c kiro-disasm -s o -l output -r -F -d 'Output file'
+complete -c kiro-disasm -l help -d 'Show the help'
+complete -c kiro-disasm -l version -d 'Show the version'

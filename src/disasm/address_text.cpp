@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// Reading an address in any of the usual spellings.
+#include "disasm/address_text.h"
+
+namespace kiro::disasm {
+namespace {
+
+int digit_value(char c, int base) {
+    int value = 99;
+    if (c >= '0' && c <= '9') value = c - '0';
+    if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+    return value < base ? value : -1;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> parse_number(std::string_view text) {
+    int base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        base = 16;
+        text.remove_prefix(2);
+    } else if (text.starts_with('$')) {
+        base = 16;
+        text.remove_prefix(1);
+    } else if (text.ends_with('h') || text.ends_with('H')) {
+        base = 16;
+        text.remove_suffix(1);
+    }
+    if (text.empty() || text.size() > 10) return {};
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        const int digit = digit_value(c, base);
+        if (digit < 0) return {};
+        value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+        if (value > 0xFFFFFFFF) return {};
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+std::optional<std::uint16_t> parse_address(std::string_view text) {
+    const std::optional<std::uint32_t> value = parse_number(text);
+    if (!value || *value > 0xFFFF) return {};
+    return static_cast<std::uint16_t>(*value);
+}
+
+}  // namespace kiro::disasm

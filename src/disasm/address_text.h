@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// Addresses as users and symbol files write them: 0x8000, $8000, 8000h or decimal.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace kiro::disasm {
+
+// The number that text spells, up to FFFFFFFF; none for anything else.
+std::optional<std::uint32_t> parse_number(std::string_view text);
+
+// The address that text spells, 0 to FFFF; none for anything else.
+std::optional<std::uint16_t> parse_address(std::string_view text);
+
+}  // namespace kiro::disasm

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+// Reading the block file.
+#include "disasm/block_file.h"
+
+#include "disasm/address_text.h"
+
+namespace kiro::disasm {
+
+std::vector<std::string_view> words_of(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+        std::size_t end = at;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+        if (end > at) words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+bool read_block_file(std::string_view text, BlockList& list, TextError& error) {
+    return for_each_line(text, [&](std::uint32_t number, std::string_view line) {
+        const std::vector<std::string_view> words = words_of(line);
+        const auto fail = [&](std::string reason) {
+            error = {number, std::move(reason)};
+            return false;
+        };
+        if (words.empty() || words[0].starts_with('#')) return true;
+        const auto address = [&](std::size_t k, std::uint16_t& into) {
+            if (k >= words.size()) return fail("missing address");
+            const std::optional<std::uint16_t> parsed = parse_address(words[k]);
+            if (!parsed) return fail("bad address '" + std::string(words[k]) + "'");
+            into = *parsed;
+            return true;
+        };
+        if (words[0] == "entry") {
+            std::uint16_t entry = 0;
+            if (!address(1, entry)) return false;
+            if (words.size() > 2) return fail("entry takes one address");
+            list.entries.push_back(entry);
+            return true;
+        }
+        Block block;
+        if (words[0] == "code")
+            block.kind = BlockKind::code;
+        else if (words[0] == "bytes")
+            block.kind = BlockKind::bytes;
+        else if (words[0] == "words")
+            block.kind = BlockKind::words;
+        else if (words[0] == "text")
+            block.kind = BlockKind::text;
+        else
+            return fail("unknown block kind '" + std::string(words[0]) + "'");
+        if (!address(1, block.first) || !address(2, block.last)) return false;
+        if (block.last < block.first) return fail("end address before start address");
+        std::string comment;
+        if (words.size() > 3) {
+            const std::size_t from = static_cast<std::size_t>(words[3].data() - line.data());
+            comment = line.substr(from);
+            while (!comment.empty() && (comment.back() == ' ' || comment.back() == '\t'))
+                comment.pop_back();
+        }
+        list.blocks.push_back(block);
+        list.comments.push_back(std::move(comment));
+        return true;
+    });
+}
+
+}  // namespace kiro::disasm

@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: MIT
+// Parsing kiro-disasm's options as getopt_long does: -xVALUE, -x VALUE, bundled flags,
+// --name=VALUE, --name VALUE, unambiguous abbreviations of long names, and "--".
+#include "disasm/options.h"
+
+#include <string_view>
+
+#include "disasm/address_text.h"
+
+namespace kiro::disasm {
+namespace {
+
+enum class Id {
+    format,
+    origin,
+    entry,
+    blocks,
+    syntax,
+    undocumented,
+    symbols,
+    write_symbols,
+    address,
+    bytes,
+    timing,
+    json,
+    output,
+    help,
+    version
+};
+
+struct Spec {
+    Id id;
+    char short_name;  // '\0' for none
+    std::string_view long_name;
+    bool takes_value;
+};
+
+constexpr Spec specs[] = {
+    {Id::format, 'f', "format", true},     {Id::origin, 'g', "origin", true},
+    {Id::entry, 'e', "entry", true},       {Id::blocks, 'b', "blocks", true},
+    {Id::syntax, 's', "syntax", true},     {Id::undocumented, 'u', "undocumented", false},
+    {Id::symbols, 'S', "symbols", true},   {Id::write_symbols, '\0', "write-symbols", true},
+    {Id::address, 'a', "address", false},  {Id::bytes, 't', "bytes", false},
+    {Id::timing, '\0', "timing", false},   {Id::json, '\0', "json", false},
+    {Id::output, 'o', "output", true},     {Id::help, '\0', "help", false},
+    {Id::version, '\0', "version", false},
+};
+
+const Spec* short_spec(char name) {
+    for (const Spec& spec : specs)
+        if (spec.short_name == name) return &spec;
+    return nullptr;
+}
+
+// The long option that name is, or abbreviates alone; error says which when none.
+const Spec* long_spec(std::string_view name, std::string& error) {
+    const Spec* found = nullptr;
+    int matches = 0;
+    for (const Spec& spec : specs) {
+        if (spec.long_name == name) return &spec;
+        if (spec.long_name.starts_with(name)) {
+            found = &spec;
+            ++matches;
+        }
+    }
+    if (matches == 1) return found;
+    error = std::string(matches == 0 ? "unrecognized option '--" : "ambiguous option '--") +
+            std::string(name) + "'";
+    return nullptr;
+}
+
+std::string shown(const Spec& spec) {
+    return spec.long_name.empty() ? std::string("-") + spec.short_name
+                                  : "--" + std::string(spec.long_name);
+}
+
+bool apply(const Spec& spec, const char* value, Options& options, std::string& error) {
+    const std::string_view text = value != nullptr ? value : "";
+    const auto address = [&](std::uint16_t& into) {
+        const std::optional<std::uint16_t> parsed = parse_address(text);
+        if (!parsed) {
+            error = "bad address '" + std::string(text) + "' for " + shown(spec);
+            return false;
+        }
+        into = *parsed;
+        return true;
+    };
+    switch (spec.id) {
+        case Id::format:
+            if (text == "auto")
+                options.format = InputFormat::automatic;
+            else if (text == "binary")
+                options.format = InputFormat::binary;
+            else if (text == "ihex")
+                options.format = InputFormat::intel_hex;
+            else
+                return error = "unknown format '" + std::string(text) + "' (auto, binary or ihex)",
+                       false;
+            return true;
+        case Id::origin: return address(options.origin);
+        case Id::entry: {
+            std::uint16_t entry = 0;
+            if (!address(entry)) return false;
+            options.entries.push_back(entry);
+            return true;
+        }
+        case Id::blocks: options.blocks = value; return true;
+        case Id::syntax: {
+            const std::optional<SyntaxName> name = syntax_named(text);
+            if (!name || *name == SyntaxName::classic) {
+                error = "unknown syntax '" + std::string(text) + "' (pasmo, z80asm, sdas or gas)";
+                return false;
+            }
+            options.syntax = *name;
+            return true;
+        }
+        case Id::undocumented: options.undocumented = true; return true;
+        case Id::symbols: options.symbol_files.push_back(value); return true;
+        case Id::write_symbols: options.write_symbols = value; return true;
+        case Id::address: options.address = true; return true;
+        case Id::bytes: options.bytes = true; return true;
+        case Id::timing: options.timing = true; return true;
+        case Id::json: options.json = true; return true;
+        case Id::output: options.output = value; return true;
+        case Id::help: options.help = true; return true;
+        case Id::version: options.version = true; return true;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parse_options(std::span<const char* const> arguments, Options& options, std::string& error) {
+    bool options_end = false;
+    for (std::size_t k = 0; k < arguments.size(); ++k) {
+        const std::string_view word = arguments[k];
+        const auto next_value = [&](const Spec& spec) -> const char* {
+            if (k + 1 < arguments.size()) return arguments[++k];
+            error = "option '" + shown(spec) + "' needs a value";
+            return nullptr;
+        };
+        if (options_end || word == "-" || !word.starts_with('-')) {
+            if (options.input != nullptr) {
+                error = "one input file only, not also '" + std::string(word) + "'";
+                return false;
+            }
+            options.input = arguments[k];
+        } else if (word == "--") {
+            options_end = true;
+        } else if (word.starts_with("--")) {
+            const std::size_t equals = word.find('=');
+            const Spec* spec = long_spec(word.substr(2, equals - 2), error);
+            if (spec == nullptr) return false;
+            const char* value = nullptr;
+            if (equals != std::string_view::npos) {
+                if (!spec->takes_value) {
+                    error = "option '" + shown(*spec) + "' takes no value";
+                    return false;
+                }
+                value = arguments[k] + equals + 1;
+            } else if (spec->takes_value && (value = next_value(*spec)) == nullptr) {
+                return false;
+            }
+            if (!apply(*spec, value, options, error)) return false;
+        } else {
+            for (std::size_t at = 1; at < word.size(); ++at) {
+                const Spec* spec = short_spec(word[at]);
+                if (spec == nullptr) {
+                    error = std::string("invalid option '-") + word[at] + "'";
+                    return false;
+                }
+                const char* value = nullptr;
+                if (spec->takes_value) {
+                    value = at + 1 < word.size() ? arguments[k] + at + 1 : next_value(*spec);
+                    if (value == nullptr) return false;
+                    at = word.size();
+                }
+                if (!apply(*spec, value, options, error)) return false;
+            }
+        }
+    }
+    if (options.help || options.version) return true;
+    if (options.input == nullptr) {
+        error = "no input file";
+        return false;
+    }
+    return true;
+}
+
+const char usage_text[] =
+    "Usage: kiro-disasm [OPTION]... FILE\n"
+    "Disassembles a Z80 image, Intel HEX or binary, into labelled source that its assembler\n"
+    "turns back into the same bytes. FILE - is standard input.\n"
+    "\n"
+    "  -f, --format=FORMAT      auto (the default), binary or ihex\n"
+    "  -g, --origin=ADDR        where a binary begins (default 0)\n"
+    "  -e, --entry=ADDR         trace code from ADDR (repeatable); without entry points\n"
+    "                           every region is decoded from its first byte\n"
+    "  -b, --blocks=FILE        code, bytes, words and text ranges and entry points\n"
+    "  -s, --syntax=NAME        pasmo (the default), z80asm, sdas or gas\n"
+    "  -u, --undocumented       decode the undocumented instructions too\n"
+    "  -S, --symbols=FILE       names from a pasmo, z80asm or sdcc (.noi, .map) symbol file\n"
+    "      --write-symbols=FILE write every label and symbol to FILE\n"
+    "  -a, --address            comment each line with its address\n"
+    "  -t, --bytes              comment each line with its bytes and their characters\n"
+    "      --timing             comment each instruction with its T-states\n"
+    "      --json               JSON Lines: one object per instruction or data item\n"
+    "  -o, --output=FILE        write FILE, by way of a new file renamed at the end\n"
+    "      --help               show this help and exit\n"
+    "      --version            show the version and exit\n"
+    "\n"
+    "ADDR is 0x8000, $8000, 8000h or decimal. Status: 0 done, 1 an input it cannot read\n"
+    "or use, 2 a bad command line.\n";
+
+}  // namespace kiro::disasm

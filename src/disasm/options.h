@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// kiro-disasm's command line: GNU-style short and long options and one input file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "kiro/format.h"
+
+namespace kiro::disasm {
+
+enum class InputFormat : std::uint8_t { automatic, binary, intel_hex };
+
+struct Options {
+    InputFormat format = InputFormat::automatic;
+    std::uint16_t origin = 0;
+    std::vector<std::uint16_t> entries;
+    const char* blocks = nullptr;
+    SyntaxName syntax = SyntaxName::pasmo;
+    bool undocumented = false;
+    std::vector<const char*> symbol_files;
+    const char* write_symbols = nullptr;
+    bool address = false;  // comments
+    bool bytes = false;
+    bool timing = false;
+    bool json = false;
+    const char* output = nullptr;
+    const char* input = nullptr;  // "-": standard input
+    bool help = false;
+    bool version = false;
+};
+
+// Reads the words after the command name into options; on a bad command line gives the
+// message (without the program's name) and leaves options half filled.
+bool parse_options(std::span<const char* const> arguments, Options& options, std::string& error);
+
+extern const char usage_text[];
+
+}  // namespace kiro::disasm

@@ -1,0 +1,285 @@
+// SPDX-License-Identifier: MIT
+// Walking an analysed image statement by statement.
+#include "disasm/statements.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kiro::disasm {
+namespace {
+
+constexpr std::size_t longest_text_run = 32;
+constexpr std::size_t shortest_text_in_data = 4;  // shorter printable runs stay bytes
+
+// What a text directive can quote in every profile: no quote mark, no backslash.
+bool quotable(std::uint8_t byte) {
+    return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
+}
+
+struct Text {
+    char chars[512];
+    std::size_t size = 0;
+
+    void add(std::string_view piece) {
+        const std::size_t count = std::min(piece.size(), sizeof chars - size);
+        std::memcpy(chars + size, piece.data(), count);
+        size += count;
+    }
+    void add(char c) {
+        if (size < sizeof chars) chars[size++] = c;
+    }
+    std::string_view view() const { return {chars, size}; }
+    void add_cased(std::string_view piece, LetterCase letter_case) {
+        for (const char c : piece) {
+            add(letter_case == LetterCase::lower && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32)
+                                                                         : c);
+        }
+    }
+};
+
+void add_number(Text& text, std::uint16_t value, int digits, const Syntax& syntax) {
+    char number[16];
+    const int size = format_number(value, digits, false, syntax, number);
+    if (size > 0) text.add({number, static_cast<std::size_t>(size)});
+}
+
+// Names for one instruction's operands: made-up labels for its branch target alone, the
+// user's symbols for any 16-bit operand.
+struct OperandNames {
+    const Analysis* analysis;
+    bool has_target;
+    std::uint16_t target;
+};
+
+Label operand_name(const void* context, std::uint16_t address) {
+    const OperandNames& names = *static_cast<const OperandNames*>(context);
+    if (names.has_target && address == names.target) return label_at(*names.analysis, address);
+    if (const std::uint16_t symbol = names.analysis->symbol[address])
+        return {names.analysis->symbols[symbol - 1].name, 0};
+    return {};
+}
+
+// JR and DJNZ whose target lies past either end of memory: an assembler cannot reach it.
+bool branch_wraps(const Image& image, std::uint16_t address, const Instruction& instruction) {
+    const std::uint8_t op = image.bytes[address];
+    const bool relative =
+        instruction.length == 2 && (op == 0x10 || op == 0x18 || (op & 0xE7) == 0x20);
+    if (!relative) return false;
+    const int raw = address + 2 + static_cast<std::int8_t>(image.bytes[(address + 1) & 0xFFFF]);
+    return raw < 0 || raw > 0xFFFF;
+}
+
+struct Walker {
+    const Disassembly& d;
+    StatementSink sink;
+    void* context;
+    Text text;
+    Text note;
+    bool falls_through = false;  // the statement before is an instruction that goes on
+
+    const Image& image() const { return d.image; }
+    const Analysis& analysis() const { return d.analysis; }
+
+    std::string_view block_comment(std::uint32_t address) const {
+        for (std::size_t k = d.blocks.size(); k-- > 0;)
+            if (d.blocks[k].first == address && !d.comments[k].empty()) return d.comments[k];
+        return {};
+    }
+
+    // Whether a row of data must end before address.
+    bool breaks_before(std::uint32_t address, Item item) const {
+        return address >= image_size || analysis().item[address] != item ||
+               analysis().labelled[address] || !block_comment(address).empty();
+    }
+
+    std::size_t quotable_run(std::uint32_t address, Item item, std::size_t limit) const {
+        std::size_t run = 0;
+        while (run < limit && (run == 0 || !breaks_before(address + run, item)) &&
+               quotable(image().bytes[address + run]))
+            ++run;
+        return run;
+    }
+
+    Statement begin(StatementKind kind, std::uint32_t address) {
+        Statement statement;
+        statement.kind = kind;
+        statement.address = static_cast<std::uint16_t>(address);
+        if (kind != StatementKind::origin) {
+            if (analysis().labelled[address])
+                statement.label = label_at(analysis(), statement.address);
+            statement.block_comment = block_comment(address);
+        }
+        text.size = 0;
+        note.size = 0;
+        return statement;
+    }
+
+    void bytes_statement(Statement& statement, std::uint32_t address, std::size_t count) {
+        text.add(d.syntax.byte_directive);
+        text.add(' ');
+        for (std::size_t k = 0; k < count; ++k) {
+            if (k > 0) text.add(',');
+            add_number(text, image().bytes[address + k], 2, d.syntax);
+        }
+        statement.length = static_cast<std::uint8_t>(count);
+    }
+
+    // The instruction in the profile's spelling where it has one, else in the classic one.
+    void add_note(const Instruction& instruction) {
+        const int written = format(instruction, d.syntax, note.chars);
+        if (written > 0) {
+            note.size = static_cast<std::size_t>(written);
+            return;
+        }
+        bool blank = true;
+        for (const char c : instruction.text.view()) {
+            if (c == ' ' && blank) continue;
+            blank = c == ' ';
+            note.add(c);
+        }
+        if (note.size > 0 && blank) --note.size;
+    }
+
+    // Data that code runs into and the end of the image's bytes cuts short: the comment names
+    // the instruction it begins.
+    void note_cut_short(std::uint32_t address, std::size_t count) {
+        const std::uint32_t end = address + count;
+        if (count >= 4 || (end < image_size && image().present[end])) return;
+        std::uint8_t padded[4] = {};
+        std::memcpy(padded, image().bytes + address, count);
+        const Instruction begun =
+            decode(padded, static_cast<std::uint16_t>(address), analysis().set);
+        if (begun.mnemonic == Mnemonic::unknown || begun.length <= count) return;
+        note.add_cased(name_of(begun.mnemonic), d.syntax.letter_case);
+        note.add(", cut short by the end of the bytes");
+    }
+
+    std::uint32_t code(std::uint32_t address) {
+        Statement statement = begin(StatementKind::code, address);
+        std::size_t size = 1;
+        while (size < 4 && address + size < image_size &&
+               analysis().item[address + size] == Item::code_rest)
+            ++size;
+        const Instruction instruction =
+            decode({image().bytes + address, size}, statement.address, analysis().set);
+        const OperandNames names{&analysis(), instruction.target.has_value(),
+                                 instruction.target.value_or(0)};
+        int written = format_not_expressible;
+        if (!branch_wraps(image(), statement.address, instruction))
+            written = format(instruction, d.syntax, text.chars, {operand_name, &names});
+        const bool ends_flow = (instruction.flow == Flow::jump || instruction.flow == Flow::ret) &&
+                               !instruction.conditional;
+        falls_through = !ends_flow;
+        if (written > 0) {
+            text.size = static_cast<std::size_t>(written);
+            statement.length = instruction.length;
+            statement.instruction = &instruction;
+        } else {
+            statement.kind = StatementKind::data;
+            bytes_statement(statement, address, size);
+            // The undocumented set names what the documented one leaves unknown.
+            const Instruction named = decode({image().bytes + address, size}, statement.address,
+                                             InstructionSet::undocumented);
+            if (named.mnemonic != Mnemonic::unknown) add_note(named);
+            statement.note = note.view();
+        }
+        statement.text = text.view();
+        sink(context, statement);
+        return address + size;
+    }
+
+    std::uint32_t word(std::uint32_t address) {
+        Statement statement = begin(StatementKind::data, address);
+        falls_through = false;
+        const auto value =
+            static_cast<std::uint16_t>(image().bytes[address] | image().bytes[address + 1] << 8);
+        text.add(d.syntax.word_directive);
+        text.add(' ');
+        const Label label = label_at(analysis(), value);
+        if (!label.name.empty()) {
+            char spelled[96];
+            text.add({spelled, spell_label(label, spelled)});
+        } else {
+            add_number(text, value, 4, d.syntax);
+        }
+        statement.length = 2;
+        statement.text = text.view();
+        sink(context, statement);
+        return address + 2;
+    }
+
+    // A row of data or text: a quoted run where the profile has a text directive, else bytes.
+    std::uint32_t row(std::uint32_t address) {
+        const Item item = analysis().item[address];
+        Statement statement = begin(StatementKind::data, address);
+        const bool can_quote = !d.syntax.text_directive.empty();
+        const std::size_t shortest = item == Item::text ? 1 : shortest_text_in_data;
+        const std::size_t run = can_quote ? quotable_run(address, item, longest_text_run) : 0;
+        if (run >= shortest) {
+            text.add(d.syntax.text_directive);
+            text.add(" \"");
+            text.add({reinterpret_cast<const char*>(image().bytes + address), run});
+            text.add('"');
+            statement.length = static_cast<std::uint8_t>(run);
+        } else {
+            std::size_t count = 1;
+            while (count < d.row_bytes && !breaks_before(address + count, item) &&
+                   !(can_quote && quotable_run(address + count, item, shortest) >= shortest))
+                ++count;
+            bytes_statement(statement, address, count);
+            if (item == Item::data && falls_through) note_cut_short(address, count);
+        }
+        falls_through = false;
+        statement.text = text.view();
+        statement.note = note.view();
+        sink(context, statement);
+        return address + statement.length;
+    }
+
+    void run() {
+        std::uint32_t address = 0;
+        while (address < image_size) {
+            if (!image().present[address]) {
+                ++address;
+                continue;
+            }
+            if (address == 0 || !image().present[address - 1]) {
+                Statement origin = begin(StatementKind::origin, address);
+                text.add(d.syntax.origin_directive);
+                text.add(' ');
+                add_number(text, static_cast<std::uint16_t>(address), 4, d.syntax);
+                origin.text = text.view();
+                sink(context, origin);
+                falls_through = false;
+            }
+            switch (analysis().item[address]) {
+                case Item::code: address = code(address); break;
+                case Item::word: address = word(address); break;
+                default: address = row(address); break;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+std::size_t spell_label(const Label& label, char* buffer) {
+    std::size_t size = label.name.size();
+    std::memcpy(buffer, label.name.data(), size);
+    if (label.offset > 0) {
+        buffer[size++] = '+';
+        char digits[8];
+        std::size_t count = 0;
+        for (unsigned value = label.offset; value > 0; value /= 10)
+            digits[count++] = static_cast<char>('0' + value % 10);
+        while (count > 0) buffer[size++] = digits[--count];
+    }
+    return size;
+}
+
+void for_each_statement(const Disassembly& disassembly, StatementSink sink, void* context) {
+    Walker walker{disassembly, sink, context, {}, {}};
+    walker.run();
+}
+
+}  // namespace kiro::disasm

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// An analysed image as the statements of its source, in address order: origins, one
+// statement per instruction, word, or row of data; the same for source and JSON output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "kiro/analysis.h"
+#include "kiro/format.h"
+#include "kiro/image.h"
+
+namespace kiro::disasm {
+
+struct Disassembly {
+    const Image& image;
+    const Analysis& analysis;
+    const Syntax& syntax;
+    std::size_t row_bytes = 16;             // of a data row: 8 or 16
+    std::span<const Block> blocks;          // of the block file, for their comments
+    std::span<const std::string> comments;  // one per block
+};
+
+enum class StatementKind : std::uint8_t { origin, code, data };
+
+struct Statement {
+    StatementKind kind = StatementKind::data;
+    std::uint16_t address = 0;
+    std::uint8_t length = 0;         // bytes
+    std::string_view text;           // "LD A,01h", "DEFB 01h,02h", "ORG 8000h"
+    Label label;                     // the label defined here; name empty for none
+    std::string_view note;           // what bytes written as data would be as an instruction
+    std::string_view block_comment;  // the comment of a block that begins here
+    const Instruction* instruction = nullptr;  // code
+};
+
+using StatementSink = void (*)(void* context, const Statement& statement);
+
+void for_each_statement(const Disassembly& disassembly, StatementSink sink, void* context);
+
+// "name" or "name+offset" into buffer; gives the length.
+std::size_t spell_label(const Label& label, char* buffer);
+
+}  // namespace kiro::disasm

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+// The labels and symbols as a symbol file in pasmo's form, which --symbols reads back.
+#include <algorithm>
+#include <vector>
+
+#include "disasm/writers.h"
+
+namespace kiro::disasm {
+namespace {
+
+constexpr char hex_digits[] = "0123456789ABCDEF";
+
+void put_line(Output& output, std::string_view name, std::uint16_t address) {
+    put(output, name);
+    const char value[] = {'\t',
+                          'E',
+                          'Q',
+                          'U',
+                          ' ',
+                          '0',
+                          hex_digits[address >> 12],
+                          hex_digits[(address >> 8) & 0xF],
+                          hex_digits[(address >> 4) & 0xF],
+                          hex_digits[address & 0xF],
+                          'H',
+                          '\n'};
+    put(output, {value, sizeof value});
+}
+
+}  // namespace
+
+void write_symbol_file(const Disassembly& d, Output& output) {
+    const Analysis& analysis = d.analysis;
+    std::vector<Symbol> lines;  // the made-up labels, then every symbol that is not one
+    for (std::uint32_t address = 0; address < image_size; ++address) {
+        const auto at = static_cast<std::uint16_t>(address);
+        if (analysis.labelled[address] && analysis.symbol[address] == 0)
+            lines.push_back({label_at(analysis, at).name, at});
+    }
+    lines.insert(lines.end(), analysis.symbols.begin(), analysis.symbols.end());
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Symbol& a, const Symbol& b) { return a.address < b.address; });
+    for (const Symbol& line : lines) put_line(output, line.name, line.address);
+}
+
+}  // namespace kiro::disasm

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+// The outputs: source for an assembler, JSON Lines, and a symbol file.
+#pragma once
+
+#include <string_view>
+
+#include "disasm/files.h"
+#include "disasm/statements.h"
+
+namespace kiro::disasm {
+
+struct Comments {
+    bool address = false;
+    bool bytes = false;
+    bool timing = false;
+};
+
+// name: what the header names as the input.
+void write_source(const Disassembly& disassembly, Comments comments, std::string_view name,
+                  Output& output);
+
+void write_json_lines(const Disassembly& disassembly, Output& output);
+
+// Every label and symbol as "NAME EQU 08000H", in address order.
+void write_symbol_file(const Disassembly& disassembly, Output& output);
+
+}  // namespace kiro::disasm

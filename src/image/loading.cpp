@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: MIT
+// Loading an image: Intel HEX records one line at a time, or a binary at an origin.
+#include <array>
+
+#include "kiro/image.h"
+
+namespace kiro {
+namespace {
+
+constexpr std::size_t longest_record = 255;
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool blank(std::string_view line) {
+    for (const char c : line)
+        if (c != ' ' && c != '\t' && c != '\r') return false;
+    return true;
+}
+
+std::string_view trimmed(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix(1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    return line;
+}
+
+struct Record {
+    std::uint8_t count = 0;
+    std::uint16_t offset = 0;
+    std::uint8_t type = 0;
+    std::array<std::uint8_t, longest_record> data{};
+};
+
+// The record of a trimmed line, or the reason it is none.
+std::string_view parse_record(std::string_view line, Record& record) {
+    if (line.empty() || line.front() != ':') return "not an Intel HEX record";
+    line.remove_prefix(1);
+    if (line.size() % 2 != 0) return "odd number of hex digits";
+    std::array<std::uint8_t, longest_record + 5> bytes{};
+    const std::size_t size = line.size() / 2;
+    if (size < 5) return "record too short";
+    if (size > bytes.size()) return "record too long";
+    unsigned sum = 0;
+    for (std::size_t k = 0; k < size; ++k) {
+        const int high = hex_digit(line[2 * k]);
+        const int low = hex_digit(line[2 * k + 1]);
+        if (high < 0 || low < 0) return "not a hex digit";
+        bytes[k] = static_cast<std::uint8_t>(high * 16 + low);
+        sum += bytes[k];
+    }
+    record.count = bytes[0];
+    if (size != record.count + 5u) return "record length differs from its count";
+    if ((sum & 0xFF) != 0) return "checksum does not match";
+    record.offset = static_cast<std::uint16_t>(bytes[1] << 8 | bytes[2]);
+    record.type = bytes[3];
+    for (std::size_t k = 0; k < record.count; ++k) record.data[k] = bytes[4 + k];
+    return {};
+}
+
+std::uint32_t big_endian(const Record& record) {
+    std::uint32_t value = 0;
+    for (std::size_t k = 0; k < record.count; ++k) value = value << 8 | record.data[k];
+    return value;
+}
+
+}  // namespace
+
+bool looks_like_intel_hex(std::string_view text) {
+    bool any = false;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (line.empty()) continue;
+        if (line.front() != ':') return false;
+        any = true;
+    }
+    return any;
+}
+
+LoadResult load_intel_hex(std::string_view text, Image& image) {
+    LoadResult result;
+    std::uint32_t base = 0;  // from the extended address records
+    Record record;
+    for (std::uint32_t line_number = 1; !text.empty(); ++line_number) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (blank(line)) continue;
+        const auto fail = [&](std::string_view reason) {
+            result.error = reason;
+            result.line = line_number;
+            return result;
+        };
+        if (const std::string_view reason = parse_record(trimmed(line), record); !reason.empty())
+            return fail(reason);
+        switch (record.type) {
+            case 0x00: {
+                const std::uint32_t first = base + record.offset;
+                if (first + record.count > image_size) return fail("address past FFFF");
+                for (std::size_t k = 0; k < record.count; ++k) {
+                    const std::uint32_t address = first + k;
+                    if (image.present[address] && image.bytes[address] != record.data[k])
+                        return fail("overlaps an earlier record with other bytes");
+                }
+                for (std::size_t k = 0; k < record.count; ++k) {
+                    image.bytes[first + k] = record.data[k];
+                    image.present[first + k] = 1;
+                }
+                break;
+            }
+            case 0x01: return result;
+            case 0x02:
+            case 0x04:
+                if (record.count != 2) return fail("extended address record without two bytes");
+                // Kept, and refused only when a data record would land past FFFF.
+                base = big_endian(record) << (record.type == 0x02 ? 4 : 16);
+                break;
+            case 0x03:
+            case 0x05: {
+                if (record.count != 4) return fail("start address record without four bytes");
+                const std::uint32_t value = big_endian(record);
+                const std::uint32_t start =
+                    record.type == 0x03 ? (value >> 16) * 16 + (value & 0xFFFF) : value;
+                if (start >= image_size) return fail("start address past FFFF");
+                if (result.start && *result.start != start)
+                    return fail("a second start address, other than the first");
+                result.start = static_cast<std::uint16_t>(start);
+                break;
+            }
+            default: return fail("unknown record type");
+        }
+    }
+    return result;
+}
+
+LoadResult load_binary(std::span<const std::uint8_t> bytes, std::uint16_t origin, Image& image) {
+    LoadResult result;
+    if (bytes.size() > image_size - origin) {
+        result.error = "image past FFFF";
+        return result;
+    }
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        image.bytes[origin + k] = bytes[k];
+        image.present[origin + k] = 1;
+    }
+    return result;
+}
+
+}  // namespace kiro

@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Whole images through kiro-disasm and back through one profile's own assembler: the
+bytes must come back exactly. Real programs (sdcc-compiled C, a pasmo source), random 64 KiB
+images and HEX files with gaps and records out of order, traced and linear; --json's bytes
+must rebuild each image and its texts equal the source lines.
+
+    round_trip.py PROFILE KIRO_DISASM FIXTURES CORPUS [TOOL=PATH]...
+
+Tools: pasmo, z80asm, sdasz80, sdldz80, as, objcopy, sdcc. A fixture whose tool is missing
+is left out; the profile's own assembler must be given."""
+import json
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+PROFILE, DISASM, FIXTURES, CORPUS = sys.argv[1:5]
+TOOLS = dict(word.split("=", 1) for word in sys.argv[5:])
+GAS_MARCH = "-march=z80+xyhl+infc+outc0+sli+xdcb"
+ORIGIN_WORDS = {"pasmo": "ORG ", "z80asm": "org ", "sdas": ".org ", "gas": ".org "}
+
+
+def run(command, **kwargs):
+    result = subprocess.run(command, capture_output=True, **kwargs)
+    if result.returncode != 0:
+        raise SystemExit(f"{' '.join(map(str, command))} failed ({result.returncode}):\n"
+                         f"{result.stderr.decode(errors='replace')[-3000:]}")
+    return result.stdout
+
+
+def read_hex(path):
+    image, base = {}, 0
+    for line in open(path, encoding="ascii"):
+        line = line.strip()
+        if not line.startswith(":"):
+            continue
+        record = bytes.fromhex(line[1:])
+        count, offset, kind = record[0], record[1] << 8 | record[2], record[3]
+        if kind == 0:
+            for k in range(count):
+                image[base + offset + k] = record[4 + k]
+        elif kind == 2:
+            base = (record[4] << 8 | record[5]) << 4
+        elif kind == 4:
+            base = (record[4] << 8 | record[5]) << 16
+    return image
+
+
+def write_hex(path, records):
+    """records: (address, bytes) in the order to write them, CR LF line ends."""
+    with open(path, "w", newline="") as out:
+        for address, data in records:
+            body = bytes([len(data), address >> 8, address & 0xFF, 0]) + data
+            out.write(":" + (body + bytes([-sum(body) & 0xFF])).hex() + "\r\n")
+        out.write(":00000001FF\r\n")
+
+
+def assemble(source, work, image):
+    """The profile's assembler on source: the bytes it made, as address -> byte, and how
+    they relate to the image: "exact", "filled" (gaps filled with 0) or "joined" (the
+    regions one after another, as Debian's z80asm writes them)."""
+    if PROFILE == "pasmo":
+        # Its binary runs from the lowest address to the highest (its HEX output of a whole
+        # 64 KiB is empty).
+        run([TOOLS["pasmo"], source, work + "/out.bin"])
+        data, first = open(work + "/out.bin", "rb").read(), min(image)
+        return {first + k: byte for k, byte in enumerate(data)}, "filled"
+    if PROFILE == "z80asm":
+        run([TOOLS["z80asm"], source, "-o", work + "/out.bin"])
+        return dict(enumerate(open(work + "/out.bin", "rb").read())), "joined"
+    if PROFILE == "sdas":
+        run([TOOLS["sdasz80"], "-o", work + "/out.rel", source])
+        run([TOOLS["sdldz80"], "-i", work + "/out.ihx", work + "/out.rel"])
+        return read_hex(work + "/out.ihx"), "exact"
+    run([TOOLS["as"], GAS_MARCH, "-o", work + "/out.o", source])
+    run([TOOLS["objcopy"], "-O", "ihex", work + "/out.o", work + "/out.hex"])
+    return read_hex(work + "/out.hex"), "filled"
+
+
+def compare(name, image, made, mode):
+    if mode == "joined":
+        expected = dict(enumerate(image[a] for a in sorted(image)))
+    elif mode == "filled":
+        expected = {a: image.get(a, 0) for a in made}
+        missing = [a for a in image if a not in made]
+        if missing:
+            raise SystemExit(f"{name}: {len(missing)} bytes not assembled, from {missing[0]:04X}")
+    else:
+        expected = image
+    if made != expected:
+        wrong = sorted(a for a in set(made) | set(expected) if made.get(a) != expected.get(a))
+        a = wrong[0]
+        raise SystemExit(f"{name}: {len(wrong)} bytes differ, first at {a:04X}: "
+                         f"made {made.get(a)}, expected {expected.get(a)}")
+
+
+def check_json(name, image, source_lines, arguments):
+    objects = [json.loads(line) for line in run([DISASM, "--json"] + arguments).splitlines()]
+    rebuilt = {}
+    for item in objects:
+        for k, byte in enumerate(bytes.fromhex(item["bytes"])):
+            if item["address"] + k in rebuilt:
+                raise SystemExit(f"{name}: --json gives {item['address'] + k:04X} twice")
+            rebuilt[item["address"] + k] = byte
+    if rebuilt != image:
+        raise SystemExit(f"{name}: --json's bytes differ from the image")
+    statements = [line[1:] for line in source_lines if line.startswith("\t")
+                  and not line[1:].startswith((ORIGIN_WORDS[PROFILE], ".area"))]
+    texts = [item["text"] for item in objects]
+    # A line may go on with a comment: blanks, then the comment mark.
+    same = len(texts) == len(statements) and all(
+        line.startswith(text) and (line == text or line[len(text):].lstrip().startswith(";"))
+        for text, line in zip(texts, statements))
+    if not same:
+        first = next(k for k, (a, b) in enumerate(zip(texts + [None], statements + [None])) if a != b)
+        raise SystemExit(f"{name}: --json's text {first} is {texts[first:first + 1]}, "
+                         f"the source line {statements[first:first + 1]}")
+    return objects
+
+
+def round_trip(name, image, arguments, work, json_check=True):
+    source = run([DISASM, "-s", PROFILE] + arguments).decode()
+    path = f"{work}/{name}.asm"
+    open(path, "w").write(source)
+    made, mode = assemble(path, work, image)
+    compare(name, image, made, mode)
+    objects = None
+    if json_check and "-a" not in arguments:
+        objects = check_json(name, image, source.splitlines(), ["-s", PROFILE] + arguments)
+    print(f"{PROFILE}: {name}: {len(image)} bytes back exactly ({mode})")
+    return objects, source
+
+
+def check_symbols(name, symbols, image, objects, source):
+    """Each symbol stands at its address: as the label there, or in an equate."""
+    labels = {item["address"]: item["label"] for item in objects if item["label"]}
+    for symbol, address in symbols.items():
+        if labels.get(address) == symbol:
+            continue
+        if not any(line.startswith(symbol + (" =" if PROFILE in ("sdas", "gas") else ":"))
+                   for line in source.splitlines()):
+            raise SystemExit(f"{name}: symbol {symbol} ({address:04X}) is neither label nor equate")
+    print(f"{PROFILE}: {name}: {len(symbols)} symbols at their addresses")
+
+
+def random_hex_with_gaps(path, seed):
+    generator = random.Random(seed)
+    image, records = {}, []
+    for _ in range(8):
+        start = generator.randrange(0, 0x10000 - 600)
+        if any(start <= a < start + 600 for a in image):
+            continue
+        length = generator.randrange(1, 500)
+        data = bytes(generator.randrange(256) for _ in range(length))
+        for k, byte in enumerate(data):
+            image[start + k] = byte
+        at = 0
+        while at < length:
+            size = generator.randrange(1, 33)
+            records.append((start + at, data[at:at + size]))
+            at += size
+    generator.shuffle(records)
+    write_hex(path, records)
+    return image
+
+
+def symbol_file_of(path):
+    symbols = {}
+    for line in open(path):
+        words = line.split()
+        if len(words) >= 3 and words[1].upper() == "EQU":
+            symbols[words[0].rstrip(":")] = int(words[2].rstrip("Hh").lstrip("$"), 16)
+        elif len(words) == 3 and words[0] == "DEF" and not words[1].startswith(("l__", ".")):
+            symbols.setdefault(words[1], int(words[2], 16))
+    return symbols
+
+
+def main():
+    with tempfile.TemporaryDirectory() as work:
+        # A pasmo source, with its symbols from pasmo and from Debian's z80asm.
+        if "pasmo" in TOOLS:
+            program = f"{FIXTURES}/program.asm"
+            run([TOOLS["pasmo"], "--hex", program, f"{work}/program.hex", f"{work}/program.sym"])
+            image = read_hex(f"{work}/program.hex")
+            blocks = f"{FIXTURES}/program.blocks"
+            round_trip("program-traced", image, ["-b", blocks, f"{work}/program.hex"], work)
+            round_trip("program-linear", image, [f"{work}/program.hex"], work)
+            round_trip("program-commented", image,
+                       ["-a", "-t", "--timing", "-b", blocks, f"{work}/program.hex"], work)
+            symbol_files = [f"{work}/program.sym"]
+            if "z80asm" in TOOLS:
+                run([TOOLS["z80asm"], program, "-o", f"{work}/z.bin", f"-L{work}/program.lab"])
+                symbol_files.append(f"{work}/program.lab")
+            for symbols in symbol_files:
+                objects, source = round_trip(f"program-{os.path.basename(symbols)}", image,
+                                             ["-b", blocks, "-S", symbols, f"{work}/program.hex"], work)
+                check_symbols(f"program-{os.path.basename(symbols)}", symbol_file_of(symbols),
+                              image, objects, source)
+            # sdcc's linker's symbol files for the same program, from its sdas source.
+            if "sdasz80" in TOOLS and "sdldz80" in TOOLS:
+                sdas_source = run([DISASM, "-s", "sdas", "-b", blocks, "-S", f"{work}/program.sym",
+                                   f"{work}/program.hex"])
+                open(f"{work}/named.s", "wb").write(sdas_source)
+                run([TOOLS["sdasz80"], "-a", "-o", f"{work}/named.rel", f"{work}/named.s"])
+                run([TOOLS["sdldz80"], "-m", "-w", "-j", "-i", f"{work}/named.ihx", f"{work}/named.rel"])
+                for extension in ("noi", "map"):
+                    symbols = f"{work}/named.{extension}"
+                    name = f"program-sdcc-{extension}"
+                    objects, source = round_trip(name, image,
+                                                 ["-b", blocks, "-S", symbols, f"{work}/program.hex"], work)
+                    check_symbols(name, symbol_file_of(f"{work}/program.sym"), image, objects, source)
+
+        # An sdcc-compiled C program, traced from its start and linear, with its symbols.
+        if "sdcc" in TOOLS:
+            run([TOOLS["sdcc"], "-mz80", "--opt-code-speed", f"{CORPUS}/sample.c", "-o",
+                 f"{work}/sample.ihx"], cwd=work)
+            image = read_hex(f"{work}/sample.ihx")
+            round_trip("sdcc-traced", image, ["-e", "0", f"{work}/sample.ihx"], work)
+            round_trip("sdcc-linear", image, [f"{work}/sample.ihx"], work)
+            for extension in ("noi", "map"):
+                name = f"sdcc-symbols-{extension}"
+                objects, source = round_trip(name, image, ["-e", "0", "-S", f"{work}/sample.{extension}",
+                                                           f"{work}/sample.ihx"], work)
+                check_symbols(name, symbol_file_of(f"{work}/sample.noi"), image, objects, source)
+
+        # Every encoding of every page, in both sets.
+        pages = open(f"{CORPUS}/all_pages.bin", "rb").read()
+        for arguments in ([], ["-u"]):
+            round_trip("all-pages" + "".join(arguments), dict(enumerate(pages)),
+                       arguments + [f"{CORPUS}/all_pages.bin"], work)
+
+        # Random 64 KiB images of any bytes, seeded, linear and traced, in both sets.
+        for seed, arguments in ((1, []), (2, ["-u"]), (3, ["-e", "0", "-u"]),
+                                (4, ["-e", "0x1234", "-e", "0"]), (5, ["-a", "-t", "--timing", "-u"])):
+            data = random.Random(seed).randbytes(0x10000)
+            path = f"{work}/random{seed}.bin"
+            open(path, "wb").write(data)
+            round_trip(f"random-{seed}", dict(enumerate(data)), arguments + [path], work)
+
+        # HEX files with gaps and records out of order.
+        for seed in (11, 12):
+            path = f"{work}/gaps{seed}.hex"
+            image = random_hex_with_gaps(path, seed)
+            round_trip(f"gaps-{seed}", image, [path], work)
+            round_trip(f"gaps-{seed}-traced", image, ["-u", "-e", str(min(image)), path], work)
+
+
+main()
