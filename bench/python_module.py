@@ -77,8 +77,8 @@ def main():
         path.write_bytes(image_bytes)
         command = [program, "-f", "binary", path]
         expected = subprocess.run(command, check=True, capture_output=True).stdout
-        image = kiro.Image.from_binary(image_bytes)
-        assert kiro.disassemble(image, name=str(path)).encode() == expected.replace(b"\r", b"")
+        image = kiro.Image.from_binary(image_bytes, name=str(path))
+        assert kiro.disassemble(image).encode() == expected
         module = median_seconds(lambda: kiro.disassemble(kiro.Image.from_binary(image_bytes)))
         whole = median_seconds(lambda: subprocess.run(command, check=True, stdout=subprocess.DEVNULL))
     print(f"disassemble, 64 KiB of random bytes: {module * 1e3:.1f} ms; kiro-disasm "

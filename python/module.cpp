@@ -4,6 +4,7 @@
 
 #include "decode_functions.h"
 #include "format_function.h"
+#include "image_functions.h"
 #include "instruction_object.h"
 #include "kiro/version.h"
 
@@ -16,4 +17,5 @@ PYBIND11_MODULE(_kiro, module) {
     kiro_python::add_instruction_types(module);
     kiro_python::add_decode_functions(module);
     kiro_python::add_format_function(module);
+    kiro_python::add_image_functions(module);
 }

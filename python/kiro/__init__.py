@@ -8,6 +8,9 @@ flow, targets and T-states, documented or undocumented.
 """
 from kiro._kiro import (
     Flow,
+    HexError,
+    Image,
+    InputError,
     Instruction,
     Operand,
     OperandKind,
@@ -15,17 +18,22 @@ from kiro._kiro import (
     decode,
     decode_all,
     decode_many,
+    disassemble,
     format,
 )
 
 __all__ = [
     "Flow",
+    "HexError",
+    "Image",
+    "InputError",
     "Instruction",
     "Operand",
     "OperandKind",
     "decode",
     "decode_all",
     "decode_many",
+    "disassemble",
     "format",
 ]
 

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """Z80 machine code decoded by the kiro library."""
 import enum
-from typing import Callable, Iterator, Mapping, Optional, Tuple, Union
+import os
+from typing import Callable, Iterable, Iterator, Mapping, Optional, Tuple, Union
 
 from typing_extensions import Buffer as _Buffer
 
@@ -120,3 +121,54 @@ def format(
     function of an address giving a name, (name, offset) or None.
 
     Raises ValueError for an unknown syntax."""
+
+class InputError(ValueError):
+    """An input that cannot be used: 'name:line: reason', as kiro-disasm says it."""
+
+    filename: str
+    line: int
+    """From 1; 0 for the input as a whole."""
+    reason: str
+
+class HexError(InputError):
+    """A bad Intel HEX record."""
+
+_Path = Union[str, "os.PathLike[str]"]
+
+class Image:
+    """A Z80 memory image: 64 KiB, and which addresses hold a byte."""
+
+    @staticmethod
+    def from_intel_hex(source: Union[_Path, bytes], *, name: Optional[str] = None) -> Image:
+        """Records from a path, or the records themselves (bytes, or a str holding a line
+        end or beginning with ':'). Raises HexError for a bad record."""
+    @staticmethod
+    def from_binary(data: _Buffer, origin: int = 0, *, name: Optional[str] = None) -> Image:
+        """The bytes at origin on. Raises InputError where they pass FFFF."""
+    @property
+    def start(self) -> Optional[int]:
+        """The start address of a start record."""
+    @property
+    def name(self) -> str: ...
+    def regions(self) -> list[Tuple[int, int]]:
+        """(first, last) of each run of addresses that hold bytes."""
+    def __len__(self) -> int: ...
+    def __contains__(self, address: int) -> bool: ...
+    def __getitem__(self, address: int) -> int: ...
+
+def disassemble(
+    image: Image,
+    entries: Iterable[int] = (),
+    syntax: str = "pasmo",
+    *,
+    undocumented: bool = False,
+    blocks: Optional[_Path] = None,
+    symbols: Union[Mapping[str, int], Iterable[_Path]] = (),
+    address: bool = False,
+    bytes: bool = False,
+    timing: bool = False,
+    json: bool = False,
+    name: Optional[str] = None,
+) -> str:
+    """The image as labelled source for pasmo, z80asm, sdas or gas (or JSON Lines), as
+    kiro-disasm writes it. Raises ValueError, InputError or OSError as the program fails."""

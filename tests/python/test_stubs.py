@@ -1,7 +1,6 @@
 # SPDX-License-Identifier: MIT
 """The type stubs describe the module as it is: the same names, properties and parameters."""
 import ast
-import inspect
 import pathlib
 
 import kiro
@@ -35,7 +34,8 @@ def test_the_stubs_name_what_the_module_has():
         elif issubclass(runtime, int):  # an enum: the same members and values
             members = {t.targets[0].id: t.value.value for t in node.body if isinstance(t, ast.Assign)}
             assert members == {m.name: m.value for m in runtime}, name
-        else:
-            properties = {f.name for f in node.body if isinstance(f, ast.FunctionDef)}
-            assert properties == {n for n, v in inspect.getmembers(runtime)
-                                  if inspect.isgetsetdescriptor(v)}, name
+        else:  # the same public members; the stubs may add dunders that the class has
+            stubbed_members = {f.name for f in node.body if isinstance(f, ast.FunctionDef)}
+            public = {n for n in vars(runtime) if not n.startswith("_")}
+            assert {n for n in stubbed_members if not n.startswith("_")} == public, name
+            assert all(hasattr(runtime, n) for n in stubbed_members), name
