@@ -142,15 +142,14 @@ set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
 set(CPACK_COMPONENT_PYTHON_DESCRIPTION "Z80 instruction decoder for Python
 The Python module kiro decodes Z80 machine code from any buffer into
 instructions with their mnemonic, operands, control flow, branch target and
-T-states, documented or, on request, undocumented, and writes them as source
-in the syntax of pasmo, z80asm, sdasz80 or binutils' as.")
-# The extension is built for one version of Python.
-set(kiro_python_depends "python3 (>= ${KIRO_PYTHON_VERSION}~), python3 (<< ${KIRO_PYTHON_NEXT_VERSION})")
+T-states, documented or, on request, undocumented, writes them as source in
+the syntax of pasmo, z80asm, sdasz80 or binutils' as, and disassembles whole
+images, Intel HEX or binary, into labelled source as kiro-disasm does.")
+# The extension is built for one version of Python. It has the library linked in, with
+# kiro-disasm's writers, so it needs no library package.
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+  "python3 (>= ${KIRO_PYTHON_VERSION}~), python3 (<< ${KIRO_PYTHON_NEXT_VERSION})")
 if(BUILD_SHARED_LIBS)
   set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${kiro_runtime_package} (= ${PROJECT_VERSION})")
-  # dpkg-shlibdeps finds the library beside the module's package, not on the system.
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_CURRENT_BINARY_DIR})
-  string(APPEND kiro_python_depends ", ${kiro_runtime_package} (= ${PROJECT_VERSION})")
 endif()
-set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS ${kiro_python_depends})
 include(CPack)
