@@ -12,6 +12,7 @@ CONSUMER = pathlib.Path(__file__).resolve().parent.parent / "consumer"
 
 @pytest.mark.parametrize("example, expected", [
     ("consumer.py", "expected_output.txt"),
+    ("source.py", "expected_source.txt"),
 ])
 def test_the_example_prints_its_expected_output(example, expected):
     ran = subprocess.run([sys.executable, CONSUMER / example], capture_output=True, text=True,
