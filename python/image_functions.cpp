@@ -161,7 +161,8 @@ std::string hex4(std::uint16_t value) {
 py::object disassemble(const PythonImage& image, py::iterable entries,
                        const std::string& syntax_name, bool undocumented, py::object blocks,
                        py::object symbols, bool address, bool bytes, bool timing, bool json,
-                       std::optional<std::string> name) {
+                       bool symbol_file, std::optional<std::string> name) {
+    if (json && symbol_file) throw py::value_error("json and symbol_file: one output at a time");
     const kiro::Syntax& syntax = syntax_argument(syntax_name);
     if (syntax.name == kiro::SyntaxName::classic)
         throw py::value_error("unknown syntax 'classic' (pasmo, z80asm, sdas or gas)");
@@ -201,6 +202,8 @@ py::object disassemble(const PythonImage& image, py::iterable entries,
         output->collected = &text;
         if (json)
             kiro::disasm::write_json_lines(disassembly, *output);
+        else if (symbol_file)
+            kiro::disasm::write_symbol_file(disassembly, *output);
         else
             kiro::disasm::write_source(disassembly, {address, bytes, timing}, shown, *output);
         kiro::disasm::flush(*output);
@@ -281,8 +284,8 @@ FFFF, ValueError for an origin outside 0 to 0xFFFF.)")
         py::arg("syntax") = "pasmo", py::kw_only(), py::arg("undocumented") = false,
         py::arg("blocks") = py::none(), py::arg("symbols") = py::tuple(),
         py::arg("address") = false, py::arg("bytes") = false, py::arg("timing") = false,
-        py::arg("json") = false, py::arg("name") = py::none(),
-        R"(disassemble(image, entries=(), syntax="pasmo", *, undocumented=False, blocks=None, symbols=(), address=False, bytes=False, timing=False, json=False, name=None) -> str
+        py::arg("json") = false, py::arg("symbol_file") = false, py::arg("name") = py::none(),
+        R"(disassemble(image, entries=(), syntax="pasmo", *, undocumented=False, blocks=None, symbols=(), address=False, bytes=False, timing=False, json=False, symbol_file=False, name=None) -> str
 
 The image as labelled source that the syntax's assembler ("pasmo", "z80asm",
 "sdas" or "gas") turns back into its bytes, exactly as kiro-disasm writes it.
@@ -292,7 +295,9 @@ without any, every region is decoded from its first byte. blocks is a block file
 (its lines "code|bytes|words|text START END [comment]" and "entry ADDR");
 symbols names addresses: a mapping of names to addresses, or symbol files
 written by pasmo, z80asm or sdcc. address, bytes and timing add the comments of
--a, -t and --timing; json=True gives JSON Lines in place of source. name is the
+-a, -t and --timing; json=True gives JSON Lines in place of source, and
+symbol_file=True the symbol file of --write-symbols (every label and symbol as
+"NAME EQU 08000H"). name is the
 input's name in the header (default: the image's).
 
 Raises ValueError for an unknown syntax or an entry point outside the image,

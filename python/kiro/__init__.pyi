@@ -168,7 +168,8 @@ def disassemble(
     bytes: bool = False,
     timing: bool = False,
     json: bool = False,
+    symbol_file: bool = False,
     name: Optional[str] = None,
 ) -> str:
-    """The image as labelled source for pasmo, z80asm, sdas or gas (or JSON Lines), as
-    kiro-disasm writes it. Raises ValueError, InputError or OSError as the program fails."""
+    """The image as labelled source for pasmo, z80asm, sdas or gas (or JSON Lines, or the
+    symbol file of --write-symbols), as kiro-disasm writes it. Raises ValueError, InputError or OSError as the program fails."""

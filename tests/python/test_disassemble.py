@@ -85,6 +85,17 @@ def test_the_module_writes_what_the_program_writes(files, arguments, options):
     assert kiro.disassemble(image, **options) == binary.stdout
 
 
+def test_the_symbol_file_is_the_programs(files, tmp_path):
+    written = tmp_path / "written.sym"
+    ran = program("-e", "0x8000", "-S", files["symbols"], "--write-symbols", written, files["hex"])
+    assert ran.returncode == 0, ran.stderr
+    image = kiro.Image.from_intel_hex(files["hex"])
+    assert kiro.disassemble(image, [0x8000], symbols=[files["symbols"]],
+                            symbol_file=True) == written.read_text()
+    with pytest.raises(ValueError, match="one output at a time"):
+        kiro.disassemble(image, json=True, symbol_file=True)
+
+
 def test_symbols_from_a_mapping_are_those_of_a_file(files):
     image = kiro.Image.from_intel_hex(files["hex"])
     assert (kiro.disassemble(image, symbols={"start": 0x8000, "puts": 0xC000}) ==
