@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/entry.h"
+#include "app/modes.h"
 #include "discard_output.h"
 #include "kiro/decoder.h"
 #include "kiro/kiro.h"
