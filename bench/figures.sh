@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Every figure of the README's performance section, in one run: the whole-process comparison,
 # start-up, host instructions per listing line and per decoded instruction (callgrind), and
-# the decoder benchmark (medians of 5). Needs build/kiro and build-bench (the README's
+# the decoder benchmark (medians of 5), and the Python module's figures. Needs build/kiro,
+# build/kiro-disasm and build/python (the README's build), build-bench (the README's
 # benchmark build), and what the scripts it calls need.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,3 +19,5 @@ bash "$root/bench/callgrind_count.sh" "$root/build-bench/bench/decode_corpus" st
 echo "== decoder_benchmark, medians of 5"
 "$root/build-bench/bench/decoder_benchmark" --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true 2>/dev/null | grep median
+echo "== bench/python_module.py 5"
+PYTHONPATH="$root/build/python" /usr/bin/python3 "$root/bench/python_module.py" 5

@@ -20,6 +20,9 @@ set(CPACK_COMPONENTS_ALL program dev)
 if(BUILD_SHARED_LIBS)
   list(APPEND CPACK_COMPONENTS_ALL runtime)
 endif()
+if(TARGET kiro_python)
+  list(APPEND CPACK_COMPONENTS_ALL python)
+endif()
 
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME kiro)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION devel)
@@ -53,4 +56,18 @@ through a C++20 and a C interface. This package has the shared library.")
 if(BUILD_SHARED_LIBS)
   set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${kiro_runtime_package} (= ${PROJECT_VERSION})")
 endif()
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-kiro)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_COMPONENT_PYTHON_DESCRIPTION "Z80 instruction decoder for Python
+The Python module kiro decodes Z80 machine code from any buffer into
+instructions with their mnemonic, operands, control flow, branch target and
+T-states, documented or, on request, undocumented, writes them as source in
+the syntax of pasmo, z80asm, sdasz80 or binutils' as, and disassembles whole
+images, Intel HEX or binary, into labelled source as kiro-disasm does.")
+# The extension is built for one version of Python. It has the library linked in, with
+# kiro-disasm's writers, so it needs no library package.
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+  "python3 (>= ${KIRO_PYTHON_VERSION}~), python3 (<< ${KIRO_PYTHON_NEXT_VERSION})")
+
 include(CPack)
+

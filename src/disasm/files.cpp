@@ -52,6 +52,11 @@ int open_output(Output& output, const char* name) {
 }
 
 void flush(Output& output) {
+    if (output.collected != nullptr) {
+        output.collected->append(output.buffer, output.used);
+        output.used = 0;
+        return;
+    }
     if (output.error == 0 && output.used > 0)
         output.error = write_fully(output.fd, output.buffer, output.used);
     output.used = 0;

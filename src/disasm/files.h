@@ -14,9 +14,10 @@ int read_whole_file(const char* name, std::string& content);
 
 struct Output {
     int fd = -1;
-    std::string target;     // "" for standard output
-    std::string temporary;  // "" where the target is written directly
-    int error = 0;          // the first write's errno
+    std::string target;                // "" for standard output
+    std::string temporary;             // "" where the target is written directly
+    int error = 0;                     // the first write's errno
+    std::string* collected = nullptr;  // where set, the output goes here and not to fd
     std::size_t used = 0;
     char buffer[1 << 16];
 };

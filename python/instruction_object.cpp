@@ -1,0 +1,344 @@
+// SPDX-License-Identifier: MIT
+// kiro.Instruction, kiro.Operand and the enums of their fields.
+#include "instruction_object.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <type_traits>
+
+namespace py = pybind11;
+
+namespace kiro_python {
+namespace {
+
+static_assert(std::is_trivially_copyable_v<kiro::Instruction> &&
+              std::is_trivially_destructible_v<kiro::Instruction>);
+
+struct InstructionObject {
+    PyObject_HEAD kiro::Instruction value;
+};
+
+struct OperandObject {
+    PyObject_HEAD kiro::Operand value;
+};
+
+constexpr std::size_t mnemonic_count = static_cast<std::size_t>(kiro::Mnemonic::xor_) + 1;
+constexpr std::size_t register_count = static_cast<std::size_t>(kiro::Register::iy) + 1;
+constexpr std::size_t condition_count = static_cast<std::size_t>(kiro::Condition::m) + 1;
+constexpr std::size_t flow_count = static_cast<std::size_t>(kiro::Flow::restart) + 1;
+constexpr std::size_t kind_count = static_cast<std::size_t>(kiro::OperandKind::condition) + 1;
+
+// Made once when the module loads and kept for the interpreter's life: every instruction
+// shares these objects, so a field read makes nothing.
+PyTypeObject* instruction_type = nullptr;
+PyTypeObject* operand_type = nullptr;
+std::array<PyObject*, mnemonic_count> mnemonic_names{};
+std::array<PyObject*, register_count> register_names{};
+std::array<PyObject*, condition_count> condition_names{};
+std::array<PyObject*, flow_count> flow_members{};
+std::array<PyObject*, kind_count> kind_members{};
+
+template <typename Enum, std::size_t count>
+PyObject* shared(const std::array<PyObject*, count>& objects, Enum value) {
+    const auto index = static_cast<std::size_t>(value);
+    PyObject* object = index < count && objects[index] ? objects[index] : Py_None;
+    Py_INCREF(object);
+    return object;
+}
+
+PyObject* number(long value) { return PyLong_FromLong(value); }
+PyObject* none() { Py_RETURN_NONE; }
+
+const kiro::Instruction& instruction_of(PyObject* self) {
+    return reinterpret_cast<InstructionObject*>(self)->value;
+}
+const kiro::Operand& operand_of(PyObject* self) {
+    return reinterpret_cast<OperandObject*>(self)->value;
+}
+
+// Neither kind of object holds a reference to another object.
+void free_object(PyObject* self) {
+    PyTypeObject* type = Py_TYPE(self);
+    PyObject_Free(self);
+    Py_DECREF(type);
+}
+
+template <typename Object, typename Value>
+PyObject* new_object(PyTypeObject* type, const Value& value) {
+    Object* object = PyObject_New(Object, type);
+    if (object == nullptr) return nullptr;
+    new (&object->value) Value(value);
+    return reinterpret_cast<PyObject*>(object);
+}
+
+// Property getters, one per field.
+template <auto field, auto of>
+PyObject* get(PyObject* self, void*) {
+    return field(of(self));
+}
+
+template <auto field>
+constexpr PyGetSetDef instruction_field(const char* name, const char* doc) {
+    return {name, get<field, instruction_of>, nullptr, doc, nullptr};
+}
+template <auto field>
+constexpr PyGetSetDef operand_field(const char* name, const char* doc) {
+    return {name, get<field, operand_of>, nullptr, doc, nullptr};
+}
+
+PyObject* operand_tuple(const kiro::Instruction& instruction) {
+    PyObject* operands = PyTuple_New(instruction.operand_count);
+    if (operands == nullptr) return nullptr;
+    for (std::size_t k = 0; k < instruction.operand_count; ++k) {
+        PyObject* operand = new_object<OperandObject>(operand_type, instruction.operands[k]);
+        if (operand == nullptr) {
+            Py_DECREF(operands);
+            return nullptr;
+        }
+        PyTuple_SET_ITEM(operands, k, operand);
+    }
+    return operands;
+}
+
+PyGetSetDef instruction_fields[] = {
+    instruction_field<+[](const kiro::Instruction& i) { return number(i.address); }>(
+        "address", "Where the instruction stands, 0 to 0xFFFF."),
+    instruction_field<+[](const kiro::Instruction& i) { return number(i.length); }>(
+        "length", "Its length in bytes, 1 to 4."),
+    instruction_field<+[](const kiro::Instruction& i) {
+        return PyBytes_FromStringAndSize(reinterpret_cast<const char*>(i.bytes), i.length);
+    }>("bytes", "Its bytes."),
+    instruction_field<+[](const kiro::Instruction& i) {
+        return PyUnicode_FromStringAndSize(i.text.chars, i.text.length);
+    }>("text", "The classic text, as the kiro program lists it: ' LD    A,01'."),
+    instruction_field<+[](const kiro::Instruction& i) {
+        return shared(mnemonic_names, i.mnemonic);
+    }>("mnemonic", "The Zilog mnemonic in capitals ('LD'); None for an unknown encoding."),
+    instruction_field<operand_tuple>(
+        "operands", "The operands in Zilog order, destination first: a tuple of Operand."),
+    instruction_field<+[](const kiro::Instruction& i) {
+        return shared(register_names, i.jump_register);
+    }>("jump_register", "'HL', 'IX' or 'IY' for JP (HL), JP (IX), JP (IY); else None."),
+    instruction_field<+[](const kiro::Instruction& i) { return PyBool_FromLong(i.documented); }>(
+        "documented", "False for an undocumented form and for an unknown encoding."),
+    instruction_field<+[](const kiro::Instruction& i) { return shared(flow_members, i.flow); }>(
+        "flow", "Its control flow: a Flow."),
+    instruction_field<+[](const kiro::Instruction& i) { return PyBool_FromLong(i.conditional); }>(
+        "conditional", "True for JP cc, JR cc, CALL cc, RET cc and DJNZ."),
+    instruction_field<+[](const kiro::Instruction& i) {
+        return i.target ? number(*i.target) : none();
+    }>("target", "Where JP nn, CALL nn, JR, DJNZ and RST go; else None."),
+    instruction_field<+[](const kiro::Instruction& i) { return number(i.t_states); }>(
+        "t_states", "T-states; when a condition fails or a block instruction ends."),
+    instruction_field<+[](const kiro::Instruction& i) { return number(i.t_states_taken); }>(
+        "t_states_taken", "T-states when the condition holds or the block repeats; else t_states."),
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+bool same(const kiro::Instruction& a, const kiro::Instruction& b) {
+    if (a.address != b.address || a.length != b.length || a.text.view() != b.text.view() ||
+        a.documented != b.documented || a.flow != b.flow || a.conditional != b.conditional ||
+        a.target != b.target || a.t_states != b.t_states || a.t_states_taken != b.t_states_taken ||
+        a.mnemonic != b.mnemonic || a.operand_count != b.operand_count ||
+        a.jump_register != b.jump_register)
+        return false;
+    for (std::size_t k = 0; k < a.length; ++k)
+        if (a.bytes[k] != b.bytes[k]) return false;
+    for (std::size_t k = 0; k < a.operand_count; ++k)
+        if (!(a.operands[k] == b.operands[k])) return false;
+    return true;
+}
+
+PyObject* compare_instructions(PyObject* self, PyObject* other, int op) {
+    if ((op != Py_EQ && op != Py_NE) || Py_TYPE(other) != instruction_type)
+        Py_RETURN_NOTIMPLEMENTED;
+    return PyBool_FromLong(same(instruction_of(self), instruction_of(other)) == (op == Py_EQ));
+}
+
+Py_hash_t hash_instruction(PyObject* self) {
+    const kiro::Instruction& i = instruction_of(self);
+    Py_hash_t hash = i.address * 1000003 + i.length;
+    for (std::size_t k = 0; k < i.length; ++k) hash = hash * 31 + i.bytes[k];
+    hash = hash * 2 + i.documented;
+    return hash == -1 ? -2 : hash;
+}
+
+PyObject* instruction_repr(PyObject* self) {
+    const kiro::Instruction& i = instruction_of(self);
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, "<kiro.Instruction %04X '%.*s'>", i.address,
+                                     static_cast<int>(i.text.length), i.text.chars);
+    return PyUnicode_FromStringAndSize(text, length);
+}
+
+PyType_Slot instruction_slots[] = {
+    {Py_tp_doc, const_cast<char*>(
+                    "One decoded Z80 instruction, as kiro.decode gives it. Immutable; equal when "
+                    "every field is.")},
+    {Py_tp_dealloc, reinterpret_cast<void*>(free_object)},
+    {Py_tp_getset, instruction_fields},
+    {Py_tp_repr, reinterpret_cast<void*>(instruction_repr)},
+    {Py_tp_richcompare, reinterpret_cast<void*>(compare_instructions)},
+    {Py_tp_hash, reinterpret_cast<void*>(hash_instruction)},
+    {0, nullptr},
+};
+
+// Which field of an operand its kind uses.
+bool has_register(kiro::OperandKind kind) {
+    using K = kiro::OperandKind;
+    return kind == K::register8 || kind == K::register_pair || kind == K::indirect ||
+           kind == K::indexed;
+}
+bool has_value(kiro::OperandKind kind) {
+    using K = kiro::OperandKind;
+    return kind == K::immediate8 || kind == K::immediate16 || kind == K::memory ||
+           kind == K::port || kind == K::bit || kind == K::interrupt_mode || kind == K::restart ||
+           kind == K::relative;
+}
+
+PyGetSetDef operand_fields[] = {
+    operand_field<+[](const kiro::Operand& o) { return shared(kind_members, o.kind); }>(
+        "kind", "What the operand is: an OperandKind."),
+    operand_field<+[](const kiro::Operand& o) {
+        return has_register(o.kind) ? shared(register_names, o.reg) : none();
+    }>("register",
+       "The register ('A', 'HL', \"AF'\", 'IX') of a REGISTER8, REGISTER_PAIR, INDIRECT or "
+       "INDEXED operand; else None."),
+    operand_field<+[](const kiro::Operand& o) {
+        return has_value(o.kind) ? number(o.value) : none();
+    }>("value",
+       "The number of an IMMEDIATE8, IMMEDIATE16, MEMORY, PORT, BIT, INTERRUPT_MODE, RESTART "
+       "or RELATIVE operand (a relative branch's absolute target); else None."),
+    operand_field<+[](const kiro::Operand& o) {
+        return o.kind == kiro::OperandKind::indexed ? number(o.displacement) : none();
+    }>("displacement", "The signed d of an INDEXED operand (IX+d); else None."),
+    operand_field<+[](const kiro::Operand& o) {
+        return o.kind == kiro::OperandKind::condition ? shared(condition_names, o.condition)
+                                                      : none();
+    }>("condition", "The condition ('NZ', 'PE') of a CONDITION operand; else None."),
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyObject* compare_operands(PyObject* self, PyObject* other, int op) {
+    if ((op != Py_EQ && op != Py_NE) || Py_TYPE(other) != operand_type) Py_RETURN_NOTIMPLEMENTED;
+    return PyBool_FromLong((operand_of(self) == operand_of(other)) == (op == Py_EQ));
+}
+
+Py_hash_t hash_operand(PyObject* self) {
+    const kiro::Operand& o = operand_of(self);
+    const Py_hash_t hash = (((static_cast<Py_hash_t>(o.kind) * 64 + static_cast<int>(o.reg)) * 8 +
+                             static_cast<int>(o.condition)) *
+                                256 +
+                            static_cast<std::uint8_t>(o.displacement)) *
+                               65536 +
+                           o.value;
+    return hash == -1 ? -2 : hash;
+}
+
+PyObject* operand_repr(PyObject* self) {
+    const kiro::Operand& o = operand_of(self);
+    try {
+        std::string text = "<kiro.Operand " +
+                           py::str(py::handle(kind_members[static_cast<int>(o.kind)]).attr("name"))
+                               .cast<std::string>();
+        if (has_register(o.kind))
+            text += " register=" +
+                    py::repr(register_names[static_cast<int>(o.reg)]).cast<std::string>();
+        if (o.kind == kiro::OperandKind::indexed)
+            text += " displacement=" + std::to_string(o.displacement);
+        if (has_value(o.kind)) text += " value=" + std::to_string(o.value);
+        if (o.kind == kiro::OperandKind::condition)
+            text += " condition=" +
+                    py::repr(condition_names[static_cast<int>(o.condition)]).cast<std::string>();
+        text += ">";
+        return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+    } catch (py::error_already_set& error) {
+        error.restore();
+        return nullptr;
+    }
+}
+
+PyType_Slot operand_slots[] = {
+    {Py_tp_doc, const_cast<char*>("One operand of an Instruction: its kind and the fields that "
+                                  "the kind uses; the others are None. Immutable.")},
+    {Py_tp_dealloc, reinterpret_cast<void*>(free_object)},
+    {Py_tp_getset, operand_fields},
+    {Py_tp_repr, reinterpret_cast<void*>(operand_repr)},
+    {Py_tp_richcompare, reinterpret_cast<void*>(compare_operands)},
+    {Py_tp_hash, reinterpret_cast<void*>(hash_operand)},
+    {0, nullptr},
+};
+
+PyTypeObject* make_type(const char* name, int size, PyType_Slot* slots) {
+    PyType_Spec spec{name, size, 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
+    PyObject* type = PyType_FromSpec(&spec);
+    if (type == nullptr) throw py::error_already_set();
+    return reinterpret_cast<PyTypeObject*>(type);
+}
+
+template <std::size_t count>
+void name_all(std::array<PyObject*, count>& names, auto name_of) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::string_view name = name_of(k);
+        if (name.empty()) continue;
+        PyObject* text =
+            PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
+        if (text == nullptr) throw py::error_already_set();
+        PyUnicode_InternInPlace(&text);
+        names[k] = text;
+    }
+}
+
+// An enum.IntEnum of the library's values, in their order, with its members kept in members.
+template <std::size_t count>
+py::object int_enum(const char* name, const char* doc, const std::array<const char*, count>& names,
+                    std::array<PyObject*, count>& members) {
+    py::list pairs;
+    for (std::size_t k = 0; k < count; ++k) pairs.append(py::make_tuple(names[k], k));
+    py::object type =
+        py::module_::import("enum").attr("IntEnum")(name, pairs, py::arg("module") = "kiro");
+    type.attr("__doc__") = doc;
+    for (std::size_t k = 0; k < count; ++k) members[k] = type(k).release().ptr();
+    return type;
+}
+
+}  // namespace
+
+PyObject* new_instruction(const kiro::Instruction& instruction) {
+    return new_object<InstructionObject>(instruction_type, instruction);
+}
+
+const kiro::Instruction* instruction_in(PyObject* object) {
+    return Py_TYPE(object) == instruction_type ? &instruction_of(object) : nullptr;
+}
+
+void add_instruction_types(py::module_& module) {
+    name_all(mnemonic_names,
+             [](std::size_t k) { return kiro::name_of(static_cast<kiro::Mnemonic>(k)); });
+    name_all(register_names,
+             [](std::size_t k) { return kiro::name_of(static_cast<kiro::Register>(k)); });
+    name_all(condition_names,
+             [](std::size_t k) { return kiro::name_of(static_cast<kiro::Condition>(k)); });
+    instruction_type = make_type("kiro.Instruction", sizeof(InstructionObject), instruction_slots);
+    operand_type = make_type("kiro.Operand", sizeof(OperandObject), operand_slots);
+    module.attr("Instruction") = py::handle(reinterpret_cast<PyObject*>(instruction_type));
+    module.attr("Operand") = py::handle(reinterpret_cast<PyObject*>(operand_type));
+    module.attr("Flow") = int_enum<flow_count>(
+        "Flow",
+        "An instruction's control flow: NONE (on to the next), JUMP (JP, JR, DJNZ), CALL, RET "
+        "(RET, RETI, RETN) or RESTART (RST).",
+        {"NONE", "JUMP", "CALL", "RET", "RESTART"}, flow_members);
+    module.attr("OperandKind") = int_enum<kind_count>(
+        "OperandKind",
+        "What an operand is. REGISTER8, REGISTER_PAIR, INDIRECT ((HL), (SP), JP's (IX)) and "
+        "INDEXED ((IX+d)) use Operand.register, INDEXED also Operand.displacement; "
+        "IMMEDIATE8, IMMEDIATE16, MEMORY ((nn)), PORT ((n)), BIT, INTERRUPT_MODE, RESTART and "
+        "RELATIVE (the absolute target) use Operand.value; CONDITION uses Operand.condition; "
+        "PORT_C is (C).",
+        {"NONE", "REGISTER8", "REGISTER_PAIR", "IMMEDIATE8", "IMMEDIATE16", "MEMORY", "INDIRECT",
+         "INDEXED", "PORT", "PORT_C", "BIT", "INTERRUPT_MODE", "RESTART", "RELATIVE", "CONDITION"},
+        kind_members);
+}
+
+}  // namespace kiro_python

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// kiro.Instruction and kiro.Operand: immutable Python objects that hold the library's values.
+// Written on Python's own object protocol rather than as pybind11 classes, whose instances
+// cost several times more to make: decode_many makes millions of them a second.
+#pragma once
+
+#include <Python.h>
+#include <pybind11/pybind11.h>
+
+#include "kiro/decoder.h"
+
+namespace kiro_python {
+
+// Adds Instruction, Operand and the Flow and OperandKind enums to the module.
+void add_instruction_types(pybind11::module_& module);
+
+// A new reference to a new kiro.Instruction holding instruction; nullptr with a Python error
+// set when there is no memory.
+PyObject* new_instruction(const kiro::Instruction& instruction);
+
+// The instruction that object holds, or nullptr when it is not a kiro.Instruction.
+const kiro::Instruction* instruction_in(PyObject* object);
+
+}  // namespace kiro_python

@@ -1,0 +1,44 @@
+# SPDX-License-Identifier: MIT
+"""Z80 machine code decoded by the kiro library: instructions with their operands, control
+flow, targets and T-states, documented or undocumented.
+
+    >>> import kiro
+    >>> kiro.decode(b"\\x3e\\x01", 0x0100)
+    <kiro.Instruction 0100 ' LD    A,01'>
+"""
+from kiro._kiro import (
+    Flow,
+    HexError,
+    Image,
+    InputError,
+    Instruction,
+    Operand,
+    OperandKind,
+    __version__,
+    decode,
+    decode_all,
+    decode_many,
+    disassemble,
+    format,
+)
+
+__all__ = [
+    "Flow",
+    "HexError",
+    "Image",
+    "InputError",
+    "Instruction",
+    "Operand",
+    "OperandKind",
+    "decode",
+    "decode_all",
+    "decode_many",
+    "disassemble",
+    "format",
+]
+
+# help() and tracebacks name the package, not the extension inside it.
+for _name in __all__:
+    if getattr(globals()[_name], "__module__", None) == "kiro._kiro":
+        globals()[_name].__module__ = "kiro"
+del _name

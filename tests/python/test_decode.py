@@ -1,0 +1,193 @@
+# SPDX-License-Identifier: MIT
+"""kiro.decode, decode_all and decode_many against the C++ library, field by field, over
+every row of the decoder's case files in both sets; the buffers they read; their errors."""
+import array
+import mmap
+import os
+import pathlib
+import subprocess
+
+import pytest
+
+import kiro
+
+CASES = pathlib.Path(os.environ["KIRO_DECODER_CASES"])
+FILLER = bytes([0x05, 0x99, 0x00, 0x00])  # the operand bytes the case files leave out
+SETS = ("documented", "undocumented")
+
+# Which of Operand's fields each kind uses; the others are None.
+REGISTER_KINDS = {"REGISTER8", "REGISTER_PAIR", "INDIRECT", "INDEXED"}
+VALUE_KINDS = {"IMMEDIATE8", "IMMEDIATE16", "MEMORY", "PORT", "BIT", "INTERRUPT_MODE",
+               "RESTART", "RELATIVE"}
+
+
+def case_bytes(name):
+    """Every instruction of a case file with its operand bytes, FD's beside DD's."""
+    rows = []
+    for line in (CASES / name).read_text().splitlines():
+        if line and not line.startswith("#"):
+            code = bytes.fromhex(line.split("|")[0])
+            rows.append((code + FILLER)[:max(4, len(code))])
+            if code[0] == 0xDD:
+                rows.append(b"\xfd" + rows[-1][1:])
+    return rows
+
+
+def library_fields(requests):
+    """The C++ library's fields for each (how, set, address, bytes): a list of lines each."""
+    text = "".join(f"{how} {s} {address:X} {code.hex(' ')}\n"
+                   for how, s, address, code in requests)
+    out = subprocess.run([os.environ["KIRO_FIELDS_DUMPER"]], input=text, capture_output=True,
+                         text=True, check=True).stdout
+    return [block.strip("\n").split("\n") if block.strip("\n") else []
+            for block in out.split("end\n")[:-1]]
+
+
+def module_fields(i):
+    """The module's instruction in the dumper's form, its operands checked for the fields
+    their kinds leave unused."""
+    operands = ""
+    for o in i.operands:
+        name = o.kind.name
+        assert (o.register is not None) == (name in REGISTER_KINDS), o
+        assert (o.value is not None) == (name in VALUE_KINDS), o
+        assert (o.displacement is not None) == (name == "INDEXED"), o
+        assert (o.condition is not None) == (name == "CONDITION"), o
+        operands += (f"{int(o.kind)},{o.register or ''},{o.condition or ''},"
+                     f"{o.displacement or 0},{o.value or 0};")
+    target = -1 if i.target is None else i.target
+    return (f"{i.address}|{i.length}|{i.bytes.hex().upper()}|{i.text}|{int(i.documented)}|"
+            f"{int(i.flow)}|{int(i.conditional)}|{target}|{i.t_states}|{i.t_states_taken}|"
+            f"{i.mnemonic or ''}|{i.jump_register or ''}|{operands}")
+
+
+def library_operand_fields(line):
+    """The dumper's operands with the fields their kinds leave unused as the module's
+    None prints them."""
+    *head, operands = line.split("|")
+    kept = ""
+    for operand in filter(None, operands.split(";")):
+        kind, register, condition, displacement, value = operand.split(",")
+        name = kiro.OperandKind(int(kind)).name
+        kept += (f"{kind},{register if name in REGISTER_KINDS else ''},"
+                 f"{condition if name == 'CONDITION' else ''},"
+                 f"{displacement if name == 'INDEXED' else 0},"
+                 f"{value if name in VALUE_KINDS else 0};")
+    return "|".join(head + [kept])
+
+
+@pytest.mark.parametrize("name", sorted(p.name for p in CASES.glob("*.txt")))
+def test_every_case_decodes_as_the_library_decodes_it(name):
+    rows = case_bytes(name)
+    requests = [("one", s, 0x8000, code) for s in SETS for code in rows]
+    expected = library_fields(requests)
+    for (_, s, address, code), lines in zip(requests, expected):
+        got = module_fields(kiro.decode(code, address, undocumented=s == "undocumented"))
+        assert got == library_operand_fields(lines[0]), (s, code.hex())
+
+
+@pytest.mark.parametrize("undocumented", [False, True])
+def test_a_stream_decodes_as_the_library_walks_it(undocumented):
+    # Every case file in one stream, long enough to cross decode_many's chunks, from an
+    # address where it wraps past FFFF.
+    stream = b"".join(code for p in sorted(CASES.glob("*.txt")) for code in case_bytes(p.name))
+    stream = stream * 3
+    s = SETS[undocumented]
+    expected = [library_operand_fields(line)
+                for line in library_fields([("all", s, 0xF000, stream)])[0]]
+    many = kiro.decode_many(stream, 0xF000, undocumented=undocumented)
+    assert len(many) > 4096
+    assert [module_fields(i) for i in many] == expected
+    assert list(kiro.decode_all(stream, 0xF000, undocumented=undocumented)) == many
+
+
+def test_any_buffer_is_read_in_place():
+    code = bytes([0x3E, 0x01, 0xDD, 0x36, 0x05, 0x80, 0x10, 0xFA, 0xC9])
+    expected = kiro.decode_many(code, 0x0100)
+    with mmap.mmap(-1, len(code)) as mapped:
+        mapped.write(code)
+        buffers = [bytearray(code), memoryview(b"xx" + code)[2:], mapped,
+                   array.array("B", code)]
+        for buffer in buffers:
+            assert kiro.decode_many(buffer, 0x0100) == expected
+            assert list(kiro.decode_all(buffer, 0x0100)) == expected
+            assert kiro.decode(buffer, 0x0100) == expected[0]
+    # The iterator holds the bytearray's own buffer, not a copy, until it ends.
+    held = bytearray(code)
+    walk = kiro.decode_all(held)
+    next(walk)
+    with pytest.raises(BufferError):
+        held.append(0)
+    held[2] = 0xC9  # seen by the walk: the bytes are read where they are
+    assert next(walk).mnemonic == kiro.decode(b"\xc9").mnemonic
+    list(walk)
+    held.append(0)
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda: kiro.decode(b"\x01\x34", 0x8000), ValueError,
+     "the bytes end before the instruction at 8000 does (2 given)"),
+    (lambda: kiro.decode(b""), ValueError, "the bytes end before the instruction at 0000 does"),
+    (lambda: kiro.decode(b"\xdd"), ValueError, "end before the instruction"),
+    (lambda: kiro.decode(b"\x00", 0x10000), ValueError, "address 0x10000 is outside 0 to 0xFFFF"),
+    (lambda: kiro.decode(b"\x00", -1), ValueError, "address -1 is outside 0 to 0xFFFF"),
+    (lambda: kiro.decode_all(b"\x00", 1 << 64), ValueError, "is outside 0 to 0xFFFF"),
+    (lambda: kiro.decode_many(b"\x00", 0x10000), ValueError, "is outside 0 to 0xFFFF"),
+    (lambda: kiro.decode(b"\x00", "0"), TypeError, "cannot be interpreted as an integer"),
+    (lambda: kiro.decode("3E01"), TypeError, "bytes-like object is required"),
+    (lambda: kiro.decode_many([0x3E, 0x01]), TypeError, "bytes-like object is required"),
+    (lambda: kiro.decode_all(memoryview(b"\x3e\x01\x00\x00")[::2]), BufferError, "contiguous"),
+])
+def test_bad_arguments_raise(call, error, message):
+    with pytest.raises(error, match=message.replace("(", r"\(").replace(")", r"\)")):
+        call()
+
+
+def test_a_buffer_cut_short_ends_the_walk_before_it():
+    code = b"\x3e\x01\x21\x34"  # LD A,01, then LD HL,nn without its second byte
+    assert [i.text for i in kiro.decode_all(code)] == [" LD    A,01"]
+    assert len(kiro.decode_many(code)) == 1
+    assert kiro.decode_many(b"") == []
+
+
+@pytest.mark.parametrize("code, undocumented, mnemonic, operands, extra", [
+    ("DD3605FE", False, "LD", [("INDEXED", "register", "IX", "displacement", 5),
+                               ("IMMEDIATE8", "value", 0xFE)], {}),
+    ("FD7EFE", False, "LD", [("REGISTER8", "register", "A"),
+                             ("INDEXED", "register", "IY", "displacement", -2)], {}),
+    ("20FE", False, "JR", [("CONDITION", "condition", "NZ"), ("RELATIVE", "value", 0x8000)],
+     {"target": 0x8000, "conditional": True, "flow": kiro.Flow.JUMP, "t_states": 7,
+      "t_states_taken": 12}),
+    ("DDE9", False, "JP", [("INDIRECT", "register", "IX")],
+     {"jump_register": "IX", "target": None, "flow": kiro.Flow.JUMP}),
+    ("08", False, "EX", [("REGISTER_PAIR", "register", "AF"),
+                         ("REGISTER_PAIR", "register", "AF'")], {}),
+    ("ED71", True, "OUT", [("PORT_C",), ("IMMEDIATE8", "value", 0)], {"documented": False}),
+    ("ED71", False, None, [], {"documented": False, "text": " ????  ????", "length": 2}),
+    ("FF", False, "RST", [("RESTART", "value", 0x38)], {"target": 0x38, "flow": kiro.Flow.RESTART}),
+    ("C9", False, "RET", [], {"flow": kiro.Flow.RET, "bytes": b"\xc9", "length": 1}),
+])
+def test_operands_and_facts_by_hand(code, undocumented, mnemonic, operands, extra):
+    i = kiro.decode(bytes.fromhex(code), 0x8000, undocumented=undocumented)
+    assert i.mnemonic == mnemonic
+    assert len(i.operands) == len(operands)
+    for operand, (kind, *fields) in zip(i.operands, operands):
+        assert operand.kind == kiro.OperandKind[kind]
+        for field, value in zip(fields[::2], fields[1::2]):
+            assert getattr(operand, field) == value, (operand, field)
+    for field, value in extra.items():
+        assert getattr(i, field) == value, field
+
+
+def test_instructions_are_immutable_values():
+    i = kiro.decode(b"\x3e\x01", 0x0100)
+    assert repr(i) == "<kiro.Instruction 0100 ' LD    A,01'>"
+    assert i == kiro.decode(b"\x3e\x01\xff", 0x0100) and hash(i) == hash(kiro.decode(b"\x3e\x01", 0x0100))
+    assert i != kiro.decode(b"\x3e\x01", 0x0101) and i != kiro.decode(b"\x3e\x02", 0x0100)
+    assert len({i, kiro.decode(b"\x3e\x01", 0x0100)}) == 1
+    with pytest.raises(AttributeError):
+        i.length = 3
+    with pytest.raises(TypeError):
+        kiro.Instruction()
+    assert repr(kiro.decode(b"\xdd\x7e\xfe").operands[1]) == (
+        "<kiro.Operand INDEXED register='IX' displacement=-2>")

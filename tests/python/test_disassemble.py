@@ -1,0 +1,160 @@
+# SPDX-License-Identifier: MIT
+"""kiro.Image and kiro.disassemble write what kiro-disasm writes, option for option, and fail
+with its messages; pasmo assembles a random image's source back to its bytes."""
+import os
+import pathlib
+import random
+import shutil
+import subprocess
+
+import pytest
+
+import kiro
+
+PROGRAM = os.environ["KIRO_DISASM"]
+
+# At 8000: a call, a jump table read by its code, data after a JP, text, RST code.
+CODE = bytes.fromhex(
+    "310080" "CD0880" "C30080" "00"  # LD SP,8000; CALL 8008; JP 8000
+    "21" "1080" "C9"                  # 8008: LD HL,8010; RET (8009..)
+    "000000" "1380" "1680"            # 800C..8013: bytes, then the words at 8010
+    "C9" "3E01" "C9"                  # 8014: RET; 8015: LD A,01; RET
+    "48656C6C6F2C20776F726C6421"      # text
+    "DD7EFE" "ED71" "FF")             # LD A,(IX-2); OUT (C),0 undocumented; RST 38
+
+
+def record(address, kind, data):
+    body = bytes([len(data), address >> 8, address & 0xFF, kind]) + data
+    return ":" + (body + bytes([-sum(body) & 0xFF])).hex().upper() + "\n"
+
+
+def hex_text(parts, start=None):
+    """Records of at most 16 bytes for each (address, bytes), a start record, the end."""
+    text = ""
+    for address, data in parts:
+        for at in range(0, len(data), 16):
+            text += record(address + at, 0x00, data[at:at + 16])
+    if start is not None:
+        text += record(0, 0x05, start.to_bytes(4, "big"))
+    return text + record(0, 0x01, b"")
+
+
+@pytest.fixture
+def files(tmp_path):
+    paths = {
+        "hex": tmp_path / "image.hex",
+        "bin": tmp_path / "image.bin",
+        "blocks": tmp_path / "blocks.txt",
+        "symbols": tmp_path / "image.sym",
+    }
+    # Out of order, with a gap.
+    paths["hex"].write_text(hex_text([(0x9000, CODE[:7]), (0x8000, CODE)], start=0x8000))
+    paths["bin"].write_bytes(CODE)
+    paths["blocks"].write_text("# the table\nwords 8010 8013 jump table\ntext 8019 8025\n"
+                               "entry 8015\n")
+    paths["symbols"].write_text("start EQU 08000H\nputs EQU 0C000H\n")
+    return paths
+
+
+def program(*arguments):
+    return subprocess.run([PROGRAM, *map(str, arguments)], capture_output=True, text=True)
+
+
+@pytest.mark.parametrize("arguments, options", [
+    ([], {}),
+    (["-e", "0x8000"], {"entries": [0x8000]}),
+    (["-e", "0x8000", "-s", "z80asm", "-a", "-t", "--timing"],
+     {"entries": (0x8000,), "syntax": "z80asm", "address": True, "bytes": True, "timing": True}),
+    (["-s", "sdas", "-u"], {"syntax": "sdas", "undocumented": True}),
+    (["-s", "gas", "-b", "{blocks}"], {"syntax": "gas", "blocks": "{blocks}"}),
+    (["-e", "0x8000", "-S", "{symbols}"], {"entries": [0x8000], "symbols": ["{symbols}"]}),
+    (["-e", "0x8000", "--json"], {"entries": [0x8000], "json": True}),
+])
+def test_the_module_writes_what_the_program_writes(files, arguments, options):
+    def placed(value):
+        return pathlib.Path(value.format(**files)) if isinstance(value, str) and "{" in value else value
+    arguments = [placed(a) for a in arguments]
+    options = {k: [placed(v) for v in value] if isinstance(value, list) else placed(value)
+               for k, value in options.items()}
+    expected = program(*arguments, files["hex"])
+    assert expected.returncode == 0, expected.stderr
+    image = kiro.Image.from_intel_hex(str(files["hex"]))
+    assert kiro.disassemble(image, **options) == expected.stdout
+    binary = program(*arguments, "-f", "binary", "-g", "0x8000", files["bin"])
+    image = kiro.Image.from_binary(files["bin"].read_bytes(), 0x8000, name=str(files["bin"]))
+    assert kiro.disassemble(image, **options) == binary.stdout
+
+
+def test_the_symbol_file_is_the_programs(files, tmp_path):
+    written = tmp_path / "written.sym"
+    ran = program("-e", "0x8000", "-S", files["symbols"], "--write-symbols", written, files["hex"])
+    assert ran.returncode == 0, ran.stderr
+    image = kiro.Image.from_intel_hex(files["hex"])
+    assert kiro.disassemble(image, [0x8000], symbols=[files["symbols"]],
+                            symbol_file=True) == written.read_text()
+    with pytest.raises(ValueError, match="one output at a time"):
+        kiro.disassemble(image, json=True, symbol_file=True)
+
+
+def test_symbols_from_a_mapping_are_those_of_a_file(files):
+    image = kiro.Image.from_intel_hex(files["hex"])
+    assert (kiro.disassemble(image, symbols={"start": 0x8000, "puts": 0xC000}) ==
+            kiro.disassemble(image, symbols=[files["symbols"]]))
+
+
+@pytest.mark.parametrize("content, arguments, call, error", [
+    (":0300000021FF00DE\n", [], lambda f: kiro.Image.from_intel_hex(f["in"]), kiro.HexError),
+    (":0100000001FE\n:0100000002FD\n", [], lambda f: kiro.Image.from_intel_hex(f["in"]),
+     kiro.HexError),
+    (":00000001FF\n", [], lambda f: kiro.disassemble(kiro.Image.from_intel_hex(f["in"])),
+     kiro.InputError),
+    ("\x01\x02", ["-f", "binary", "-g", "0xFFFF"],
+     lambda f: kiro.Image.from_binary(b"\x01\x02", 0xFFFF, name=str(f["in"])), kiro.InputError),
+    ("\xc9", ["-f", "binary", "-e", "0x10"],
+     lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), [0x10]), ValueError),
+    ("\xc9", ["-f", "binary", "-b", "{blocks}"],
+     lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), blocks=f["blocks"]),
+     kiro.InputError),
+    ("\xc9", ["-f", "binary", "-s", "classic"],
+     lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), syntax="classic"), ValueError),
+    ("\xc9", ["-f", "binary", "-S", "{missing}"],
+     lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), symbols=[f["missing"]]),
+     FileNotFoundError),
+])
+def test_bad_inputs_raise_the_programs_message(tmp_path, content, arguments, call, error):
+    f = {"in": tmp_path / "in", "blocks": tmp_path / "blocks", "missing": tmp_path / "missing"}
+    f["in"].write_bytes(content.encode("latin-1"))
+    f["blocks"].write_text("code 0000 0000\nbytes 10 zz\n")
+    ran = program(*[a.format(**f) for a in arguments], f["in"])
+    assert ran.returncode in (1, 2) and ran.stdout == ""
+    with pytest.raises(error) as raised:
+        call(f)
+    said = ran.stderr.removeprefix("kiro-disasm: ").rstrip("\n")
+    if error is FileNotFoundError:
+        assert said.endswith("No such file or directory") and raised.value.filename
+    else:
+        assert said.startswith(str(raised.value)), said  # usage errors add "(see --help)"
+    if isinstance(raised.value, kiro.HexError):
+        assert raised.value.line == int(said.split(":")[1]) and raised.value.reason
+
+
+def test_an_image_shows_what_it_holds(files):
+    image = kiro.Image.from_intel_hex(files["hex"].read_text())
+    assert image.regions() == [(0x8000, 0x8000 + len(CODE) - 1), (0x9000, 0x9006)]
+    assert len(image) == len(CODE) + 7 and image.start == 0x8000
+    assert image[0x8000] == 0x31 and 0x9006 in image and 0x9007 not in image
+    with pytest.raises(KeyError):
+        image[0x9007]
+    assert kiro.Image.from_intel_hex(files["hex"].read_bytes()).regions() == image.regions()
+    assert kiro.Image.from_intel_hex(files["hex"]).name == str(files["hex"])
+
+
+def test_pasmo_assembles_a_random_image_back(tmp_path):
+    pasmo = shutil.which("pasmo")
+    if pasmo is None:
+        pytest.skip("pasmo is not installed")
+    data = random.Random(24).randbytes(0x10000)
+    (tmp_path / "image.asm").write_text(kiro.disassemble(kiro.Image.from_binary(data)))
+    subprocess.run([pasmo, "--bin", "image.asm", "image.out"], cwd=tmp_path, check=True,
+                   capture_output=True)
+    assert (tmp_path / "image.out").read_bytes() == data
