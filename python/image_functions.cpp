@@ -12,6 +12,7 @@
 #include <pybind11/stl.h>
 
 #include "arguments.h"
+#include "disasm/analyse_image.h"
 #include "disasm/block_file.h"
 #include "disasm/files.h"
 #include "disasm/symbol_file.h"
@@ -183,21 +184,19 @@ py::object disassemble(const PythonImage& image, py::iterable entries,
 
     std::vector<kiro::Symbol> named;
     for (const auto& symbol : request.named) named.push_back({symbol.name, symbol.address});
-    kiro::AnalysisOptions options;
-    options.entries = request.entries;
-    options.blocks = request.blocks.blocks;
-    options.symbols = named;
-    options.set =
-        undocumented ? kiro::InstructionSet::undocumented : kiro::InstructionSet::documented;
+    const kiro::disasm::ImageRequest image_request{
+        .entries = request.entries,
+        .blocks = request.blocks,
+        .symbols = named,
+        .set = undocumented ? kiro::InstructionSet::undocumented : kiro::InstructionSet::documented,
+        .syntax = syntax,
+        .commented = address || bytes || timing};
     std::string text;
     {
         py::gil_scoped_release released;
         const auto analysis = std::make_unique<kiro::Analysis>();
-        kiro::analyse(*image.image, options, *analysis);
-        const bool commented = address || bytes || timing;
-        const kiro::disasm::Disassembly disassembly{
-            *image.image,           *analysis, syntax, commented ? 8u : 16u, request.blocks.blocks,
-            request.blocks.comments};
+        const kiro::disasm::Disassembly disassembly =
+            kiro::disasm::analyse_image(*image.image, image_request, *analysis);
         const auto output = std::make_unique<kiro::disasm::Output>();
         output->collected = &text;
         if (json)

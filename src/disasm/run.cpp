@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "disasm/analyse_image.h"
 #include "disasm/block_file.h"
 #include "disasm/files.h"
 #include "disasm/options.h"
@@ -146,19 +147,14 @@ int run(std::span<const char* const> arguments) {
     std::vector<Symbol> symbols;
     for (const NamedAddress& symbol : named) symbols.push_back({symbol.name, symbol.address});
 
-    AnalysisOptions analysis_options;
-    analysis_options.entries = entries;
-    analysis_options.blocks = blocks.blocks;
-    analysis_options.symbols = symbols;
-    analysis_options.set =
-        options.undocumented ? InstructionSet::undocumented : InstructionSet::documented;
-    analyse(image, analysis_options, analysis);
-
-    const bool commented = options.address || options.bytes || options.timing;
-    const Disassembly disassembly{
-        image,         analysis,       syntax_profile(options.syntax), commented ? 8u : 16u,
-        blocks.blocks, blocks.comments};
-    return write_everything(options, disassembly);
+    const ImageRequest request{
+        .entries = entries,
+        .blocks = blocks,
+        .symbols = symbols,
+        .set = options.undocumented ? InstructionSet::undocumented : InstructionSet::documented,
+        .syntax = syntax_profile(options.syntax),
+        .commented = options.address || options.bytes || options.timing};
+    return write_everything(options, analyse_image(image, request, analysis));
 }
 
 }  // namespace kiro::disasm

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// The one way kiro-disasm and the Python module analyse an image: from its entry points,
+// block list and symbols, in the set asked for; and the disassembly the writers take.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "disasm/block_file.h"
+#include "disasm/statements.h"
+#include "kiro/analysis.h"
+#include "kiro/format.h"
+#include "kiro/image.h"
+
+namespace kiro::disasm {
+
+struct ImageRequest {
+    std::span<const std::uint16_t> entries;  // the blocks' own entry points included
+    const BlockList& blocks;
+    std::span<const Symbol> symbols;  // the analysis keeps them: they outlive it
+    InstructionSet set = InstructionSet::documented;
+    const Syntax& syntax;
+    bool commented = false;  // comments on every line: data rows of 8 bytes, not 16
+};
+
+// Analyses image into analysis, which must outlive the disassembly it gives.
+Disassembly analyse_image(const Image& image, const ImageRequest& request, Analysis& analysis);
+
+}  // namespace kiro::disasm
