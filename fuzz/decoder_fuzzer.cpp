@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/entry.h"
+#include "app/modes.h"
 #include "discard_output.h"
 #include "kiro/decoder.h"
 #include "kiro/kiro.h"
