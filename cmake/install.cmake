@@ -57,6 +57,7 @@ install(TARGETS kiro_decoder EXPORT kiroTargets
   FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 if(BUILD_SHARED_LIBS)
   kiro_documents(runtime libkiro-decoder${PROJECT_VERSION_MAJOR})
+endif()
 
 # The Python module's package, where Debian's python3 finds modules.
 if(TARGET kiro_python)
@@ -65,7 +66,6 @@ if(TARGET kiro_python)
   install(TARGETS kiro_python LIBRARY DESTINATION ${KIRO_PYTHON_INSTALL_DIR}/kiro COMPONENT python)
   install(FILES ${KIRO_PYTHON_FILES} DESTINATION ${KIRO_PYTHON_INSTALL_DIR}/kiro COMPONENT python)
   kiro_documents(python python3-kiro)
-endif()
 endif()
 install(EXPORT kiroTargets NAMESPACE kiro:: DESTINATION ${KIRO_CMAKE_DIR} COMPONENT dev)
 configure_package_config_file(cmake/kiroConfig.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/kiroConfig.cmake
