@@ -21,3 +21,5 @@ echo "== decoder_benchmark, medians of 5"
   --benchmark_report_aggregates_only=true 2>/dev/null | grep median
 echo "== bench/python_module.py 5"
 PYTHONPATH="$root/build/python" /usr/bin/python3 "$root/bench/python_module.py" 5
+echo "== bench/disasm.sh"
+bash "$root/bench/disasm.sh"
