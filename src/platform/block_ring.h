@@ -10,8 +10,14 @@ namespace kiro {
 
 struct BlockRing;
 
-// Starts the thread, with `first` as the block being filled; the others are made when first
-// needed. A write that fails ends the program at once through `fail`, on the writer thread.
+// A block for the ring, of block_size bytes to fill at ring_block_data, with room in front
+// for the thread's own use.
+std::unique_ptr<char[]> make_ring_block(std::size_t block_size);
+char* ring_block_data(const std::unique_ptr<char[]>& block);
+
+// Starts the thread, with `first` (a ring block) as the block being filled; the others are made
+// when first needed. A write that fails ends the program at once through `fail`, on the writer
+// thread.
 BlockRing& start_block_ring(int fd, std::unique_ptr<char[]> first, std::size_t block_size,
                             void (*fail)(int error));
 
@@ -19,7 +25,7 @@ BlockRing& start_block_ring(int fd, std::unique_ptr<char[]> first, std::size_t b
 // next one to fill, once the thread has written what that held.
 char* hand_over_block(BlockRing& ring, char* block, std::size_t used);
 
-// Waits until every block handed over is written.
+// Waits until every block handed over is written, whole.
 void wait_until_written(BlockRing& ring);
 
 // Ends the thread once everything handed over is written.

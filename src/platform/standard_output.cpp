@@ -21,7 +21,7 @@ constexpr int output_fd = 1;
 
 struct StandardOutput {
     int terminal = -1;  // not yet asked
-    int batch = -1;     // neither output nor input a terminal; not yet asked
+    int overlap = -1;   // written on a thread: a file or pipe, no terminal; not yet asked
     std::size_t used = 0;
     std::unique_ptr<char[]> block;  // the listing's, until a writer thread takes it
     BlockRing* ring = nullptr;      // the writer thread, once a batch run has a full block
@@ -95,16 +95,20 @@ void write_output(std::string_view text) {
 }
 
 char* output_block() {
-    if (!out.block) out.block.reset(new char[output_block_size]);  // filled before it is read
-    return out.block.get();
+    if (!out.block) out.block = make_ring_block(output_block_size);
+    return ring_block_data(out.block);
 }
 
 // Keys or output on a terminal are a person's: output is written at once before each wait,
 // and a short run starts no thread.
 char* write_block(char* block, std::size_t used) {
     if (out.ring == nullptr) {
-        if (out.batch < 0) out.batch = !output_is_terminal() && !system::is_terminal(0);
-        if (used < output_block_size / 2 || out.batch == 0) {
+        // A device such as /dev/null takes a write at once: a thread would only cost.
+        if (out.overlap < 0) {
+            out.overlap =
+                !output_is_terminal() && !system::is_terminal(0) && !system::is_device(output_fd);
+        }
+        if (used < output_block_size / 2 || out.overlap == 0) {
             write_output({block, used});
             return block;
         }
