@@ -61,3 +61,4 @@ print(f"kiro > file / floor > file: {times['kiro > file'] / times['floor > file'
 print(f"kiro, keys from /dev/zero > file / floor > file: {times['kiro, keys from /dev/zero > file'] / times['floor > file']:.2f}x")
 PY
 echo "kiro peak RSS: $(/usr/bin/time -f %M "$kiro" "$work/big.hex" < /dev/zero 2>&1 > /dev/null | tail -1) KiB"
+echo "kiro peak RSS to a file (the writer thread): $(/usr/bin/time -f %M "$kiro" "$work/big.hex" < /dev/null 2>&1 > "$work/out" | tail -1) KiB"

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 // File mode: the file opened and listed to standard output with keys from standard input,
 // and its errors reported.
-#include <memory>
-
 #include "app/fail.h"
 #include "app/modes.h"
 #include "listing/hex_listing.h"
@@ -12,8 +10,6 @@
 namespace kiro {
 namespace {
 
-constexpr std::size_t sink_size = 1 << 16;
-
 struct FileRun {
     KeyReader keys;
     ListingSink sink;
@@ -21,7 +17,7 @@ struct FileRun {
 };
 
 void write_lines(ListingSink& sink) {
-    write_output({sink.buffer.data(), sink.used});
+    sink.buffer = {write_block(sink.buffer.data(), sink.used), output_block_size};
     sink.used = 0;
 }
 
@@ -45,8 +41,7 @@ void list_hex_file(const char* file_name, std::uint16_t start_address) {
     FileRun run;
     // Records piped in as standard input (kiro /dev/stdin) are no keys.
     open_key_reader(run.keys, is_same_file(file, 0) ? no_keys : 0);
-    const std::unique_ptr<char[]> buffer(new char[sink_size]);  // filled before it is read
-    run.sink = {{buffer.get(), sink_size}, 0, write_lines, nullptr};
+    run.sink = {{output_block(), output_block_size}, 0, write_lines, nullptr};
     run.output_on_terminal = output_is_terminal();
     const std::optional<ErrorCode> error =
         list_hex_records(file, start_address, run.sink, {next_key, &run});

@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "block_ring.h"
 #include "system.h"
 #include "write_fully.h"
 
@@ -19,15 +21,26 @@ constexpr int output_fd = 1;
 
 struct StandardOutput {
     int terminal = -1;  // not yet asked
+    int overlap = -1;   // written on a thread: a file or pipe, no terminal; not yet asked
     std::size_t used = 0;
+    std::unique_ptr<char[]> block;  // the listing's, until a writer thread takes it
+    BlockRing* ring = nullptr;      // the writer thread, once a batch run has a full block
     char buffer[1 << 16];
 };
 StandardOutput out;
 
+void write_error_line(std::string_view subject, int error) {
+    std::string line = "kiro: ";
+    line.append(subject).append(": ").append(std::strerror(error)).append("\n");
+    [[maybe_unused]] const long ignored = system::write_bytes(2, line.data(), line.size());
+}
+
 // Lost output is never reported as success: the first failed write ends the program, with
-// one line on standard error, before any more input is read or key awaited.
+// one line on standard error, before any more input is read or key awaited. On the writer
+// thread too, where nothing else is cleaned up.
 [[noreturn]] void end_on_write_error(int error) {
-    report_system_error("write error", error);
+    write_error_line("write error", error);
+    if (out.ring != nullptr) std::_Exit(1);
     std::exit(1);
 }
 
@@ -37,10 +50,10 @@ void write_all(const char* data, std::size_t size) {
 
 }  // namespace
 
+// Behind the output before it, where both go to one file.
 void report_system_error(std::string_view subject, int error) {
-    std::string line = "kiro: ";
-    line.append(subject).append(": ").append(std::strerror(error)).append("\n");
-    [[maybe_unused]] const long ignored = system::write_bytes(2, line.data(), line.size());
+    if (out.ring != nullptr) wait_until_written(*out.ring);
+    write_error_line(subject, error);
 }
 
 bool output_is_terminal() {
@@ -49,6 +62,7 @@ bool output_is_terminal() {
 }
 
 void flush_output() {
+    if (out.ring != nullptr) wait_until_written(*out.ring);
     const std::size_t used = out.used;
     out.used = 0;
     write_all(out.buffer, used);
@@ -80,8 +94,34 @@ void write_output(std::string_view text) {
     commit_output(text.size());
 }
 
+char* output_block() {
+    if (!out.block) out.block = make_ring_block(output_block_size);
+    return ring_block_data(out.block);
+}
+
+// Keys or output on a terminal are a person's: output is written at once before each wait,
+// and a short run starts no thread.
+char* write_block(char* block, std::size_t used) {
+    if (out.ring == nullptr) {
+        // A device such as /dev/null takes a write at once: a thread would only cost.
+        if (out.overlap < 0) {
+            out.overlap =
+                !output_is_terminal() && !system::is_terminal(0) && !system::is_device(output_fd);
+        }
+        if (used < output_block_size / 2 || out.overlap == 0) {
+            write_output({block, used});
+            return block;
+        }
+        out.ring = &start_block_ring(output_fd, std::move(out.block), output_block_size,
+                                     end_on_write_error);
+    }
+    if (out.used > 0) flush_output();
+    return hand_over_block(*out.ring, block, used);
+}
+
 void end_program(int status) {
     flush_output();
+    if (out.ring != nullptr) stop_block_ring(*out.ring);
     std::exit(status);
 }
 

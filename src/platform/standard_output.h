@@ -24,6 +24,15 @@ void write_closing_colour();
 char* output_space(std::size_t size);
 void commit_output(std::size_t used);
 
+// A listing's output in blocks of output_block_size: output_block gives the first to fill,
+// and write_block writes the first `used` bytes of the one filled, behind everything before
+// it, and gives the block to fill next. In a batch run to a file or a pipe (no terminal for
+// keys or output) a writer thread writes the full blocks while the caller fills others;
+// otherwise each is written at once. flush_output waits until all of them are out.
+inline constexpr std::size_t output_block_size = 1 << 16;
+char* output_block();
+char* write_block(char* block, std::size_t used);
+
 // Flushes standard output and ends the program. A write that fails, here or before, ends
 // it at once with status 1 and one line on standard error.
 [[noreturn]] void end_program(int status);

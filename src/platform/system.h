@@ -19,11 +19,18 @@ bool input_ready(int fd);
 // non-blocking and full, EPIPE where the reader has gone.
 long write_bytes(int fd, const void* data, std::size_t size);
 
+// Where the next write to the descriptor lands in its file, or -1 where it has no place (a
+// pipe, a terminal, a device).
+long long write_position(int fd);
+
 // Waits until a non-blocking descriptor takes more; false on an error (errno set).
 bool wait_until_writable(int fd);
 
 // Whether the descriptor is a terminal (a console on Windows), for keys and colours.
 bool is_terminal(int fd);
+
+// Whether it is a device, such as /dev/null or a terminal, rather than a file or a pipe.
+bool is_device(int fd);
 
 // Opens a file for reading, its name as the command line gave it (UTF-8 on Windows): the
 // descriptor, or -1 when it cannot be opened or is a directory. A FIFO's open waits for a

@@ -40,9 +40,16 @@ bool input_ready(int fd) { return fd < 0 || wait_for(fd, POLLIN, 0); }
 
 long write_bytes(int fd, const void* data, std::size_t size) { return write(fd, data, size); }
 
+long long write_position(int fd) { return lseek(fd, 0, SEEK_CUR); }
+
 bool wait_until_writable(int fd) { return wait_for(fd, POLLOUT, -1); }
 
 bool is_terminal(int fd) { return isatty(fd) != 0; }
+
+bool is_device(int fd) {
+    struct stat status;
+    return fstat(fd, &status) == 0 && (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode));
+}
 
 int open_for_reading(const char* name) {
     const int fd = open(name, O_RDONLY | O_CLOEXEC);

@@ -26,6 +26,12 @@ bool input_ready(int fd) {
     return !PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) || available > 0;
 }
 
+long long write_position(int fd) {
+    return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) == FILE_TYPE_DISK
+               ? _lseeki64(fd, 0, SEEK_CUR)
+               : -1;
+}
+
 long write_bytes(int fd, const void* data, std::size_t size) {
     const unsigned chunk = size > 0x40000000 ? 0x40000000 : static_cast<unsigned>(size);
     const int written = _write(fd, data, chunk);
@@ -46,6 +52,10 @@ bool is_terminal(int fd) {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     DWORD mode;
     return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+bool is_device(int fd) {
+    return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) == FILE_TYPE_CHAR;
 }
 
 namespace {

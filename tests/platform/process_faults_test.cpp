@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
+#include "listing/list_in_process.h"
 #include "support/run_program.h"
 #include "support/terminal.h"
 
@@ -23,21 +25,29 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Records of 255 NOPs: the file is larger than the reader's 64 KiB block and its listing
-// larger than the output buffer.
+// Records of 255 NOPs, without the end record.
 std::string many_records(int count) {
     std::string file;
     for (int k = 0; k < count; ++k) file += ":FF000000" + std::string(2 * 255, '0') + "FF\n";
-    return file + ":00000001FF\n";
+    return file;
 }
 
-const std::string big_file = temporary_file("big.hex", many_records(300));
+// Larger than the reader's 64 KiB block, its listing many times the writer thread's ring.
+const std::string big_file = temporary_file("big.hex", many_records(300) + ":00000001FF\n");
 const std::string small_file = temporary_file("small.hex", ":01010000C9FF\n:00000001FF\n");
 
-// The listing with keys from an empty file, as with < /dev/null.
+// The listing made in-process, away from standard output and its writer thread, behind the
+// blank line that the program writes first.
 const std::string& big_listing() {
-    static const std::string listing = spawn_kiro({big_file}).out;
+    static const std::string listing = "\n" + list(read_file(big_file)).lines;
     return listing;
+}
+
+int thread_count(pid_t process) {
+    const std::filesystem::path tasks = "/proc/" + std::to_string(process) + "/task";
+    std::error_code error;
+    const auto threads = std::filesystem::directory_iterator(tasks, error);
+    return static_cast<int>(std::distance(begin(threads), end(threads)));
 }
 
 struct FaultCase {
@@ -84,6 +94,17 @@ TEST(ProcessFaults, EachEndsAsAUnixFilterWould) {
              run.timeout_seconds = 5;
          },
          1, false, "kiro: write error: No space left on device\n"},
+        {"a failed write of a full block ends the run while more records are awaited",
+         [&](KiroRun& run) {
+             run.arguments = {"/dev/stdin"};
+             // A block of listing and half the next, then the held pipe has no more.
+             run.input = many_records(14);
+             run.hold_input = true;
+             run.output_path = output_file;
+             run.file_size_limit = 1000;  // the blank line first goes out
+             run.timeout_seconds = 5;
+         },
+         1, false, "kiro: write error: File too large\n"},
     };
     for (const FaultCase& fault : cases) {
         SCOPED_TRACE(fault.name);
@@ -100,7 +121,8 @@ TEST(ProcessFaults, EachEndsAsAUnixFilterWould) {
     }
 }
 
-TEST(ProcessFaults, NonBlockingOutputDeliversEveryByteInOrder) {
+// The writer thread meets EAGAIN, while the program waits for it to take another block.
+TEST(ProcessFaults, NonBlockingOutputDeliversEveryByteInOrderFromTheWriterThread) {
     int pipe_ends[2];
     ASSERT_EQ(pipe(pipe_ends), 0);
     fcntl(pipe_ends[1], F_SETFL, fcntl(pipe_ends[1], F_GETFL) | O_NONBLOCK);
@@ -122,6 +144,7 @@ TEST(ProcessFaults, NonBlockingOutputDeliversEveryByteInOrder) {
     while (queued < nearly_full && Clock::now() < deadline) {
         ioctl(pipe_ends[0], FIONREAD, &queued);
     }
+    EXPECT_EQ(thread_count(child), 2);
     std::string out;
     char block[4096];
     for (ssize_t count; (count = read(pipe_ends[0], block, sizeof block)) > 0;) {
