@@ -35,14 +35,17 @@ long long write_position(int fd) {
 long write_bytes(int fd, const void* data, std::size_t size) {
     const unsigned chunk = size > 0x40000000 ? 0x40000000 : static_cast<unsigned>(size);
     const int written = _write(fd, data, chunk);
-    // The C runtime calls a pipe without a reader an invalid argument, and under Wine a
-    // large write to one may also fail as an invalid handle although the pipe is still ours.
-    const bool pipe_gone = _doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE ||
-                           _doserrno == ERROR_PIPE_NOT_CONNECTED;
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    const bool our_pipe = handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_PIPE;
-    if (written < 0 && (pipe_gone || (_doserrno == ERROR_INVALID_HANDLE && our_pipe)))
-        errno = EPIPE;
+    // The C runtime calls a pipe without a reader an invalid argument, and under Wine such
+    // a write may also fail as an invalid handle, by the thread and the moment: on a pipe
+    // handle that is still ours, either is the reader gone.
+    if (written < 0) {
+        const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+        const bool our_pipe =
+            handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_PIPE;
+        const bool pipe_gone = _doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE ||
+                               _doserrno == ERROR_PIPE_NOT_CONNECTED;
+        if (pipe_gone || (our_pipe && (errno == EINVAL || errno == EBADF))) errno = EPIPE;
+    }
     return written;
 }
 
