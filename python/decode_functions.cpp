@@ -148,9 +148,9 @@ py::object decode_all(py::handle data, py::handle address_value, bool undocument
 }  // namespace
 
 void add_decode_functions(py::module_& module) {
-    PyType_Spec spec{"kiro.InstructionIterator", sizeof(DecodeIterator), 0,
-                     Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, iterator_slots};
-    iterator_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&spec));
+    PyType_Spec type_form{"kiro.InstructionIterator", sizeof(DecodeIterator), 0,
+                          Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, iterator_slots};
+    iterator_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&type_form));
     if (iterator_type == nullptr) throw py::error_already_set();
 
     module.def("decode", decode, py::arg("data"), py::arg("address") = 0, py::kw_only(),

@@ -271,8 +271,9 @@ PyType_Slot operand_slots[] = {
 };
 
 PyTypeObject* make_type(const char* name, int size, PyType_Slot* slots) {
-    PyType_Spec spec{name, size, 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
-    PyObject* type = PyType_FromSpec(&spec);
+    PyType_Spec type_form{name, size, 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION,
+                          slots};
+    PyObject* type = PyType_FromSpec(&type_form);
     if (type == nullptr) throw py::error_already_set();
     return reinterpret_cast<PyTypeObject*>(type);
 }

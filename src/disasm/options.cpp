@@ -28,14 +28,14 @@ enum class Id {
     version
 };
 
-struct Spec {
+struct OptionForm {
     Id id;
     char short_name;  // '\0' for none
     std::string_view long_name;
     bool takes_value;
 };
 
-constexpr Spec specs[] = {
+constexpr OptionForm option_forms[] = {
     {Id::format, 'f', "format", true},     {Id::origin, 'g', "origin", true},
     {Id::entry, 'e', "entry", true},       {Id::blocks, 'b', "blocks", true},
     {Id::syntax, 's', "syntax", true},     {Id::undocumented, 'u', "undocumented", false},
@@ -46,20 +46,20 @@ constexpr Spec specs[] = {
     {Id::version, '\0', "version", false},
 };
 
-const Spec* short_spec(char name) {
-    for (const Spec& spec : specs)
-        if (spec.short_name == name) return &spec;
+const OptionForm* short_option(char name) {
+    for (const OptionForm& form : option_forms)
+        if (form.short_name == name) return &form;
     return nullptr;
 }
 
 // The long option that name is, or abbreviates alone; error says which when none.
-const Spec* long_spec(std::string_view name, std::string& error) {
-    const Spec* found = nullptr;
+const OptionForm* long_option(std::string_view name, std::string& error) {
+    const OptionForm* found = nullptr;
     int matches = 0;
-    for (const Spec& spec : specs) {
-        if (spec.long_name == name) return &spec;
-        if (spec.long_name.starts_with(name)) {
-            found = &spec;
+    for (const OptionForm& form : option_forms) {
+        if (form.long_name == name) return &form;
+        if (form.long_name.starts_with(name)) {
+            found = &form;
             ++matches;
         }
     }
@@ -69,23 +69,23 @@ const Spec* long_spec(std::string_view name, std::string& error) {
     return nullptr;
 }
 
-std::string shown(const Spec& spec) {
-    return spec.long_name.empty() ? std::string("-") + spec.short_name
-                                  : "--" + std::string(spec.long_name);
+std::string shown(const OptionForm& form) {
+    return form.long_name.empty() ? std::string("-") + form.short_name
+                                  : "--" + std::string(form.long_name);
 }
 
-bool apply(const Spec& spec, const char* value, Options& options, std::string& error) {
+bool apply(const OptionForm& form, const char* value, Options& options, std::string& error) {
     const std::string_view text = value != nullptr ? value : "";
     const auto address = [&](std::uint16_t& into) {
         const std::optional<std::uint16_t> parsed = parse_address(text);
         if (!parsed) {
-            error = "bad address '" + std::string(text) + "' for " + shown(spec);
+            error = "bad address '" + std::string(text) + "' for " + shown(form);
             return false;
         }
         into = *parsed;
         return true;
     };
-    switch (spec.id) {
+    switch (form.id) {
         case Id::format:
             if (text == "auto")
                 options.format = InputFormat::automatic;
@@ -134,9 +134,9 @@ bool parse_options(std::span<const char* const> arguments, Options& options, std
     bool options_end = false;
     for (std::size_t k = 0; k < arguments.size(); ++k) {
         const std::string_view word = arguments[k];
-        const auto next_value = [&](const Spec& spec) -> const char* {
+        const auto next_value = [&](const OptionForm& form) -> const char* {
             if (k + 1 < arguments.size()) return arguments[++k];
-            error = "option '" + shown(spec) + "' needs a value";
+            error = "option '" + shown(form) + "' needs a value";
             return nullptr;
         };
         if (options_end || word == "-" || !word.starts_with('-')) {
@@ -149,33 +149,33 @@ bool parse_options(std::span<const char* const> arguments, Options& options, std
             options_end = true;
         } else if (word.starts_with("--")) {
             const std::size_t equals = word.find('=');
-            const Spec* spec = long_spec(word.substr(2, equals - 2), error);
-            if (spec == nullptr) return false;
+            const OptionForm* form = long_option(word.substr(2, equals - 2), error);
+            if (form == nullptr) return false;
             const char* value = nullptr;
             if (equals != std::string_view::npos) {
-                if (!spec->takes_value) {
-                    error = "option '" + shown(*spec) + "' takes no value";
+                if (!form->takes_value) {
+                    error = "option '" + shown(*form) + "' takes no value";
                     return false;
                 }
                 value = arguments[k] + equals + 1;
-            } else if (spec->takes_value && (value = next_value(*spec)) == nullptr) {
+            } else if (form->takes_value && (value = next_value(*form)) == nullptr) {
                 return false;
             }
-            if (!apply(*spec, value, options, error)) return false;
+            if (!apply(*form, value, options, error)) return false;
         } else {
             for (std::size_t at = 1; at < word.size(); ++at) {
-                const Spec* spec = short_spec(word[at]);
-                if (spec == nullptr) {
+                const OptionForm* form = short_option(word[at]);
+                if (form == nullptr) {
                     error = std::string("invalid option '-") + word[at] + "'";
                     return false;
                 }
                 const char* value = nullptr;
-                if (spec->takes_value) {
-                    value = at + 1 < word.size() ? arguments[k] + at + 1 : next_value(*spec);
+                if (form->takes_value) {
+                    value = at + 1 < word.size() ? arguments[k] + at + 1 : next_value(*form);
                     if (value == nullptr) return false;
                     at = word.size();
                 }
-                if (!apply(*spec, value, options, error)) return false;
+                if (!apply(*form, value, options, error)) return false;
             }
         }
     }
