@@ -3,6 +3,7 @@
 #include "listing/hex_listing.h"
 
 #include "listing/hex_record.h"
+#include "listing/plain_record.h"
 #include "listing/walk.h"
 #include "platform/key_input.h"
 
@@ -15,9 +16,12 @@ std::optional<ErrorCode> list_hex_records(TextFile& file, std::uint16_t start_ad
     RecordLine line;
     HexRecord record;
     for (;;) {
-        const RecordRead read = read_record(file, line, record);
-        if (read == RecordRead::end_of_file) return std::nullopt;
-        if (read == RecordRead::not_a_record) return ErrorCode::format_error;
+        if (!read_plain_record(file, record, record_data(walk), record_digits(walk))) {
+            const RecordRead read = read_record(file, line, record);
+            if (read == RecordRead::end_of_file) return std::nullopt;
+            if (read == RecordRead::not_a_record) return ErrorCode::format_error;
+            read_data(record, record_data(walk), record_digits(walk));
+        }
         if (record.type != 0) return std::nullopt;  // end-of-file and every other record type
         if (walk_record(walk, record, sink) && wait.next_key(wait.context) == escape_key) {
             return std::nullopt;

@@ -60,6 +60,14 @@ inline void read_data_bytes(const HexRecord& record, std::uint8_t* data) {
     }
 }
 
+// The record's data bytes, as read_data_bytes reads them, and their digits in capitals.
+inline void read_data(const HexRecord& record, std::uint8_t* data, char* capitals) {
+    read_data_bytes(record, data);
+    for (int k = 0; k < record.count; ++k) {
+        std::memcpy(capitals + 2 * k, format_byte_hex(data[k]).data(), 2);
+    }
+}
+
 // Reads the next line as a record; the rest of a line longer than RecordLine is passed over.
 // The line goes straight into the record: a copy of it as a whole, read back at once, would
 // stall the processor at every record.

@@ -3,82 +3,88 @@
 // walker writes every line through it.
 #pragma once
 
-#include <bit>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
 #include "decoder/hex_text.h"
-#include "decoder/lookup.h"
+#include "kiro/decoder.h"
+#include "listing/line_fragments.h"
 
 namespace kiro {
 
-inline constexpr std::size_t address_column = 2;  // behind " 0": four digits, the low 16 bits
-inline constexpr std::size_t bytes_column = 9;    // behind " : ": eight characters
-inline constexpr std::size_t text_column = 19;    // behind " :"
-inline constexpr std::size_t longest_listing_line = text_column + InstructionText::capacity + 2;
-// The lines of one walk over a record: at most one per byte, carried ones included.
-inline constexpr std::size_t record_lines_room = (3 + 255) * longest_listing_line;
+inline constexpr std::size_t longest_listing_line = piece_column + 2 + InstructionText::capacity + 2;
+// The lines of one walk over a record: at most one per byte, carried ones included, and
+// what the last line's piece and patches write past its end.
+inline constexpr std::size_t record_lines_room = (3 + 255) * longest_listing_line + 2 * piece_size;
 
 namespace detail {
 
-// Two capital digits of a byte as the low 16 bits of a word, the first in the low byte.
-inline std::uint64_t digit_pair(std::uint8_t byte) {
-    std::uint16_t pair;
-    std::memcpy(&pair, format_byte_hex(byte).data(), 2);
-    return pair;
+using Chars8 = std::array<char, 8>;
+
+// "0AAAA : " as the bitwise or of a part by the address's high byte and one by its low.
+constexpr std::array<Chars8, 256> make_head_parts(bool high) {
+    std::array<Chars8, 256> parts{};
+    for (int value = 0; value < 256; ++value) {
+        const std::string_view digits = format_byte_hex(static_cast<std::uint8_t>(value));
+        Chars8& part = parts[value];
+        if (high) {
+            part = {'0', digits[0], digits[1], 0, 0, ' ', ':', ' '};
+        } else {
+            part[3] = digits[0];
+            part[4] = digits[1];
+        }
+    }
+    return parts;
 }
+inline constexpr std::array<Chars8, 256> head_high = make_head_parts(true);
+inline constexpr std::array<Chars8, 256> head_low = make_head_parts(false);
 
-// Of the bytes column's eight characters, those that the first `length` bytes fill.
-inline constexpr std::uint64_t shown_bytes_masks[5] = {0, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFFFFFF,
-                                                       0xFFFFFFFFFFFFFFFF};
+// The bytes column by the instruction's length: its digits kept, blanks past them.
+constexpr std::array<Chars8, 5> make_shown_masks(bool blanks) {
+    std::array<Chars8, 5> masks{};
+    for (int length = 0; length <= 4; ++length) {
+        for (int k = 0; k < 8; ++k) {
+            const bool shown = k < 2 * length;
+            masks[length][k] = static_cast<char>(blanks ? (shown ? 0 : ' ') : (shown ? 0xFF : 0));
+        }
+    }
+    return masks;
+}
+inline constexpr std::array<Chars8, 5> shown_digits = make_shown_masks(false);
+inline constexpr std::array<Chars8, 5> blanks_past = make_shown_masks(true);
 
-inline void store_word(char* at, std::uint64_t word) { std::memcpy(at, &word, 8); }
+// Eight characters as one word: combined with and/or only, so the order of bytes in a word
+// never matters.
+inline std::uint64_t load8(const char* chars) {
+    std::uint64_t word;
+    std::memcpy(&word, chars, 8);
+    return word;
+}
 
 }  // namespace detail
 
-// Writes the line of the `length` bytes at `bytes`, whose text `form` gives, to `line`,
-// which has room for longest_listing_line characters; gives its length. Four bytes are
-// always readable at `bytes`; those past the length are 0 for the text and not shown.
+// Writes the line of the instruction at `bytes`, whose capital digits are at `digits`, to
+// `line`, which has room for the line and the fragment's writes past it; the character
+// before the line is its leading blank, already there. Gives the line's length. Four bytes
+// and eight digits are readable; those past the length are not shown.
 inline std::size_t write_listing_line(char* line, std::int32_t address, const std::uint8_t* bytes,
-                                      int length, const TextTemplate& form) {
-    std::uint8_t code[4];
-    std::uint32_t word;
-    std::memcpy(&word, bytes, 4);
-    if constexpr (std::endian::native == std::endian::little) {
-        word &= lookup::instruction_byte_masks[length];
-        std::memcpy(code, &word, 4);
-        // The columns in two stores of eight characters: " 0" and the address behind " : ",
-        // then the bytes, blanks past the instruction's.
-        const std::uint64_t head = 0x3A20'0000'0000'3020 |
-                                   detail::digit_pair(static_cast<std::uint8_t>(address >> 8))
-                                       << 16 |
-                                   detail::digit_pair(static_cast<std::uint8_t>(address)) << 32;
-        const std::uint64_t shown_digits =
-            detail::digit_pair(code[0]) | detail::digit_pair(code[1]) << 16 |
-            detail::digit_pair(code[2]) << 32 | detail::digit_pair(code[3]) << 48;
-        const std::uint64_t shown = detail::shown_bytes_masks[length];
-        detail::store_word(line, head);
-        line[bytes_column - 1] = ' ';
-        detail::store_word(line + bytes_column,
-                           (shown_digits & shown) | (0x2020'2020'2020'2020 & ~shown));
-    } else {
-        for (int k = 0; k < 4; ++k) code[k] = k < length ? bytes[k] : 0;
-        std::memcpy(line, " 0", 2);
-        std::memcpy(line + address_column,
-                    format_byte_hex(static_cast<std::uint8_t>(address >> 8)).data(), 2);
-        std::memcpy(line + address_column + 2,
-                    format_byte_hex(static_cast<std::uint8_t>(address)).data(), 2);
-        std::memcpy(line + bytes_column - 3, " : ", 3);
-        for (int k = 0; k < 4; ++k) {
-            std::memcpy(line + bytes_column + 2 * k,
-                        k < length ? format_byte_hex(code[k]).data() : "  ", 2);
-        }
+                                      const char* digits, const LineFragment& fragment) {
+    const std::uint64_t head = detail::load8(detail::head_high[(address >> 8) & 0xFF].data()) |
+                               detail::load8(detail::head_low[address & 0xFF].data());
+    std::memcpy(line + head_column, &head, 8);
+    const std::uint64_t shown =
+        (detail::load8(digits) & detail::load8(detail::shown_digits[fragment.length].data())) |
+        detail::load8(detail::blanks_past[fragment.length].data());
+    std::memcpy(line + bytes_column, &shown, 8);
+    std::memcpy(line + piece_column, fragment.piece, piece_size);
+    std::memcpy(line + fragment.digits_at[0], digits + fragment.digits_from[0], 2);
+    std::memcpy(line + fragment.digits_at[1], digits + fragment.digits_from[1], 2);
+    if (fragment.relative_at != 0) [[unlikely]] {
+        std::memcpy(line + fragment.relative_at,
+                    detail::relative_digits[bytes[fragment.relative_from]].data(), 4);
     }
-    std::memcpy(line + text_column - 2, " :", 2);
-    const std::size_t text_length =
-        write_template(line + text_column, form, code[1], code[2], code[3]);
-    std::memcpy(line + text_column + text_length, " \n", 2);
-    return text_column + text_length + 2;
+    return fragment.line_length;
 }
 
 }  // namespace kiro

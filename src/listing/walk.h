@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "listing/digit_pairs.h"
 #include "listing/hex_record.h"
 #include "listing/listing_sink.h"
 
@@ -16,8 +17,10 @@ struct Walk {
     std::int32_t start = 0;  // the start address
     bool listing = false;    // the listing has begun: every later record is walked whole
     // The unfinished instruction carried over from earlier records (at most three bytes),
-    // then the record's data, then three zero bytes to read past the end.
-    std::uint8_t bytes[3 + 255 + 4] = {};  // four past the end: the carry copies four
+    // then the record's data, then three zero bytes to read past the end; and every byte's
+    // two digits in capitals. Room past the end for the conversion's whole steps.
+    std::uint8_t bytes[3 + 255 + digit_step] = {};
+    char digits[2 * (3 + 255 + digit_step)] = {};
     std::size_t carried = 0;
     std::int32_t carried_address = 0;  // the address of its opcode
 };
@@ -31,8 +34,13 @@ void begin_walk(Walk& walk, std::uint16_t start_address);
 std::size_t list_instructions(const Walk& walk, std::size_t from, std::size_t limit,
                               std::int32_t record_address, ListingSink& sink);
 
-// Walks a data record: lists every instruction that is whole in it, with what was carried
-// in, and carries its unfinished one on. False for a record that is not walked (one that
+// Where a record's data go before it is walked: its bytes and their digits.
+inline std::uint8_t* record_data(Walk& walk) { return walk.bytes + walk.carried; }
+inline char* record_digits(Walk& walk) { return walk.digits + 2 * walk.carried; }
+
+// Walks a data record whose data stand at record_data and record_digits: lists every
+// instruction that is whole in it, with what was carried in, and carries its unfinished one
+// on. False for a record that is not walked (one that
 // lies wholly below the start before the listing has begun, or has no data), after which no
 // key is awaited. Inline: a call at every record costs a few per cent of a listing.
 inline bool walk_record(Walk& walk, const HexRecord& record, ListingSink& sink) {
@@ -43,7 +51,6 @@ inline bool walk_record(Walk& walk, const HexRecord& record, ListingSink& sink) 
     if (end >= walk.start && !holds_start) walk.listing = true;
     if (record.count == 0 || !(walk.listing || holds_start)) return false;
 
-    read_data_bytes(record, walk.bytes + walk.carried);
     const std::size_t total = walk.carried + static_cast<std::size_t>(record.count);
     std::memset(walk.bytes + total, 0, 3);
     std::size_t at = 0;
@@ -62,9 +69,13 @@ inline bool walk_record(Walk& walk, const HexRecord& record, ListingSink& sink) 
         walk.carried_address = record.address + static_cast<std::int32_t>(at - walk.carried);
     }
     walk.carried = total - at;
-    std::uint8_t rest[4];  // at most three, copied as four: the walk reads three past its end
+    // At most three, copied as four and eight: the walk reads three past its end.
+    std::uint8_t rest[4];
+    char rest_digits[8];
     std::memcpy(rest, walk.bytes + at, 4);
+    std::memcpy(rest_digits, walk.digits + 2 * at, 8);
     std::memcpy(walk.bytes, rest, 4);
+    std::memcpy(walk.digits, rest_digits, 8);
     return true;
 }
 

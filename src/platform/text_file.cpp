@@ -92,8 +92,10 @@ LineRead copy_line(TextFile& file, std::span<char> kept, std::size_t& length) {
 }  // namespace
 
 bool open_text_file(TextFile& file, const char* name) {
-    if (!file.block)
-        file.block.reset(new char[block_size]);  // not cleared: filled before it is read
+    if (!file.block) {  // not cleared: filled before it is read, but for its padding
+        file.block.reset(new char[block_size + text_block_padding]);
+        std::memset(file.block.get() + block_size, 0, text_block_padding);
+    }
     file.fd = system::open_for_reading(name);
     file.ended = false;
     file.read_error = 0;
@@ -112,6 +114,13 @@ LineRead read_line(TextFile& file, std::span<char> kept, std::string_view& line)
     const LineRead read = copy_line(file, kept, length);
     line = {kept.data(), length};
     return read;
+}
+
+CharactersAhead look_ahead(TextFile& file) {
+    if (!ensure_data(file)) return {};
+    if (file.next >= file.plain_end) file.plain_end = find_plain_end(file, file.next);
+    const char* chars = file.block.get() + file.next;
+    return {chars, file.plain_end - file.next, file.filled - file.next};
 }
 
 bool is_same_file(const TextFile& file, int fd) { return system::same_file(file.fd, fd); }

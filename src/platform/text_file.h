@@ -17,8 +17,12 @@ struct TextFile {
     std::size_t next = 0;
     std::size_t filled = 0;
     std::size_t plain_end = 0;      // the block holds no carriage return or Ctrl-Z before this
-    std::unique_ptr<char[]> block;  // 64 KiB, from the first open on
+    std::unique_ptr<char[]> block;  // 64 KiB and its padding, from the first open on
 };
+
+// Characters past the block's end that are always readable (as 0 or old text), so that a
+// reader may load whole words near it.
+inline constexpr std::size_t text_block_padding = 64;
 
 enum class LineRead { none, whole, cut };
 
@@ -35,6 +39,17 @@ void close_text_file(TextFile& file);
 // the line it cut short dropped: it is no end of the file.
 LineRead read_line(TextFile& file, std::span<char> kept, std::string_view& line);
 void skip_rest_of_line(TextFile& file);
+
+// The characters ahead in the block: `size` of them, of which the first `plain` need no change
+// (no carriage return or Ctrl-Z among them). Empty at the end of the file; a line may go on
+// past them, in the next block. pass_over then takes some of them as read.
+struct CharactersAhead {
+    const char* chars = nullptr;
+    std::size_t plain = 0;
+    std::size_t size = 0;
+};
+CharactersAhead look_ahead(TextFile& file);
+inline void pass_over(TextFile& file, std::size_t count) { file.next += count; }
 
 // Whether the file is the one open on fd, as a pipe read both as the file and as keys.
 bool is_same_file(const TextFile& file, int fd);
