@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// A record's hex digits converted sixteen at a time: their values, the same digits in
+// A record's hex digits converted a block at a time: their values, the same digits in
 // capitals for the listing's columns, and whether every one is a hex digit at all.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -15,40 +16,62 @@
 
 namespace kiro {
 
-inline constexpr std::size_t digit_step = 16;  // characters converted at a time
+inline constexpr std::size_t digit_step = 32;  // characters converted at a time
 
 namespace detail {
 
-// Sixteen characters: the eight pairs' values to bytes[0, 8) and the characters in capitals
-// to capitals[0, 16); false when one of the first `needed` is no hex digit.
-inline bool convert_sixteen(const char* digits, std::size_t needed, std::uint8_t* bytes,
-                            char* capitals) {
 #ifdef KIRO_DIGITS_SSE2
-    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits));
+// Sixteen characters: the mask of those that are hex digits, their values as eight bytes in
+// the low half of `values`, and the characters in capitals.
+inline unsigned convert_sixteen(__m128i text, __m128i& values, __m128i& capitals) {
     const __m128i decimal = _mm_sub_epi8(text, _mm_set1_epi8('0'));
     const __m128i is_decimal = _mm_cmpeq_epi8(_mm_min_epu8(decimal, _mm_set1_epi8(9)), decimal);
-    // 'A' to 'F' and 'a' to 'f' alike; no other character has 'a' to 'f' with bit 5 set.
+    // 'A' to 'F' and 'a' to 'f' alike; no other character is 'a' to 'f' with bit 5 set.
     const __m128i letter =
         _mm_sub_epi8(_mm_or_si128(text, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
     const __m128i is_letter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
-    const auto valid =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_decimal, is_letter)));
-    const unsigned wanted = needed >= digit_step ? 0xFFFF : (1u << needed) - 1;
-    if ((valid & wanted) != wanted) return false;
-    const __m128i nibbles =
-        _mm_or_si128(_mm_and_si128(is_decimal, decimal),
-                     _mm_and_si128(is_letter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+    // A digit's value is its low four bits, plus 9 for a letter.
+    const __m128i nibbles = _mm_add_epi8(_mm_and_si128(text, _mm_set1_epi8(15)),
+                                         _mm_and_si128(is_letter, _mm_set1_epi8(9)));
     // A pair in a 16-bit lane has its first digit, the high nibble, in the low byte.
-    const __m128i values = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(nibbles, 4), _mm_set1_epi16(0xF0)),
-                                        _mm_srli_epi16(nibbles, 8));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes), _mm_packus_epi16(values, values));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(capitals),
-                     _mm_andnot_si128(_mm_and_si128(is_letter, _mm_set1_epi8(0x20)), text));
-    return true;
+    values = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(nibbles, 4), _mm_set1_epi16(0xF0)),
+                          _mm_srli_epi16(nibbles, 8));
+    capitals = _mm_andnot_si128(_mm_and_si128(is_letter, _mm_set1_epi8(0x20)), text);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_decimal, is_letter)));
+}
+
+// 32 characters: their 16 values and capitals written; false when one of the first
+// `needed` is no hex digit.
+inline bool convert_step(const char* digits, std::size_t needed, std::uint8_t* bytes,
+                         char* capitals) {
+    __m128i low_values, high_values, low_capitals, high_capitals;
+    const auto* text = reinterpret_cast<const __m128i*>(digits);
+    const std::uint32_t valid =
+        convert_sixteen(_mm_loadu_si128(text), low_values, low_capitals) |
+        convert_sixteen(_mm_loadu_si128(text + 1), high_values, high_capitals) << 16;
+    const std::uint32_t wanted =
+        needed >= digit_step ? 0xFFFFFFFF : (std::uint32_t{1} << needed) - 1;
+    auto* capital_text = reinterpret_cast<__m128i*>(capitals);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm_packus_epi16(low_values, high_values));
+    _mm_storeu_si128(capital_text, low_capitals);
+    _mm_storeu_si128(capital_text + 1, high_capitals);
+    return (valid & wanted) == wanted;
+}
+
+// The four values of eight digits, of either case; false when one is no hex digit.
+inline bool convert_eight(const char* digits, std::uint8_t* bytes) {
+    __m128i values, capitals;
+    const unsigned valid = convert_sixteen(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(digits)), values, capitals);
+    const int four = _mm_cvtsi128_si32(_mm_packus_epi16(values, values));
+    std::memcpy(bytes, &four, 4);
+    return (valid & 0xFF) == 0xFF;
+}
 #else
+inline bool convert_step(const char* digits, std::size_t needed, std::uint8_t* bytes,
+                         char* capitals) {
     for (std::size_t k = 0; k < needed && k < digit_step; ++k) {
-        const char c = digits[k];
-        if (hex_digit_value(c) == 0 && c != '0') return false;
+        if (hex_digit_value(digits[k]) == 0 && digits[k] != '0') return false;
     }
     for (std::size_t k = 0; k < digit_step / 2; ++k) {
         const int value = 16 * hex_digit_value(digits[2 * k]) + hex_digit_value(digits[2 * k + 1]);
@@ -57,8 +80,19 @@ inline bool convert_sixteen(const char* digits, std::size_t needed, std::uint8_t
         capitals[2 * k + 1] = hex_digit_char(static_cast<std::uint8_t>(value & 15));
     }
     return true;
-#endif
 }
+
+inline bool convert_eight(const char* digits, std::uint8_t* bytes) {
+    for (std::size_t k = 0; k < 8; ++k) {
+        if (hex_digit_value(digits[k]) == 0 && digits[k] != '0') return false;
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        bytes[k] = static_cast<std::uint8_t>(16 * hex_digit_value(digits[2 * k]) +
+                                             hex_digit_value(digits[2 * k + 1]));
+    }
+    return true;
+}
+#endif
 
 }  // namespace detail
 
@@ -69,12 +103,12 @@ inline bool convert_sixteen(const char* digits, std::size_t needed, std::uint8_t
 inline bool convert_digit_pairs(const char* digits, std::size_t pairs, std::uint8_t* bytes,
                                 char* capitals) {
     const std::size_t characters = 2 * pairs;
-    for (std::size_t k = 0; k < characters; k += digit_step) {
-        if (!detail::convert_sixteen(digits + k, characters - k, bytes + k / 2, capitals + k)) {
-            return false;
-        }
+    std::size_t k = 0;
+    for (; k + digit_step <= characters; k += digit_step) {
+        if (!detail::convert_step(digits + k, digit_step, bytes + k / 2, capitals + k)) return false;
     }
-    return true;
+    return k == characters ||
+           detail::convert_step(digits + k, characters - k, bytes + k / 2, capitals + k);
 }
 
 }  // namespace kiro

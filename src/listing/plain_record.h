@@ -21,11 +21,8 @@ inline bool read_plain_record(TextFile& file, HexRecord& record, std::uint8_t* d
     constexpr std::size_t header_end = 9;  // ':' and the count, address and type fields
     const CharactersAhead ahead = look_ahead(file);
     if (ahead.plain < header_end || ahead.chars[0] != ':') return false;
-    std::uint8_t header[digit_step / 2];
-    char header_capitals[digit_step];
-    if (!detail::convert_sixteen(ahead.chars + 1, header_end - 1, header, header_capitals)) {
-        return false;
-    }
+    std::uint8_t header[4];
+    if (!detail::convert_eight(ahead.chars + 1, header)) return false;
     const std::size_t data_end = header_end + 2 * std::size_t{header[0]};
     const std::size_t line_end = data_end + 2;  // behind the checksum's two characters
     if (line_end >= ahead.size || ahead.chars[data_end] == '\n' ||

@@ -116,7 +116,7 @@ LineRead read_line(TextFile& file, std::span<char> kept, std::string_view& line)
     return read;
 }
 
-CharactersAhead look_ahead(TextFile& file) {
+CharactersAhead look_further(TextFile& file) {
     if (!ensure_data(file)) return {};
     if (file.next >= file.plain_end) file.plain_end = find_plain_end(file, file.next);
     const char* chars = file.block.get() + file.next;

@@ -48,7 +48,14 @@ struct CharactersAhead {
     std::size_t plain = 0;
     std::size_t size = 0;
 };
-CharactersAhead look_ahead(TextFile& file);
+CharactersAhead look_further(TextFile& file);  // refills the block or finds the next mark
+// Inline: the listing looks ahead at every record.
+inline CharactersAhead look_ahead(TextFile& file) {
+    if (file.next < file.plain_end) [[likely]] {
+        return {file.block.get() + file.next, file.plain_end - file.next, file.filled - file.next};
+    }
+    return look_further(file);
+}
 inline void pass_over(TextFile& file, std::size_t count) { file.next += count; }
 
 // Whether the file is the one open on fd, as a pipe read both as the file and as keys.
