@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -22,42 +23,9 @@ namespace detail {
 
 using Chars8 = std::array<char, 8>;
 
-// Everything a line reads besides its fragment, in one place: one base address for all.
-struct LineTables {
-    // The bytes column by the instruction's length: its digits kept, blanks past them.
-    std::array<Chars8, 5> shown_digits;
-    std::array<Chars8, 5> blanks_past;
-    // "0AAAA : " as the bitwise or of a part by the address's high byte and one by its low.
-    std::array<Chars8, 256> head_high;
-    std::array<Chars8, 256> head_low;
-};
-
-constexpr LineTables make_line_tables() {
-    LineTables tables{};
-    for (int value = 0; value < 256; ++value) {
-        const std::string_view digits = format_byte_hex(static_cast<std::uint8_t>(value));
-        tables.head_high[value] = {'0', digits[0], digits[1], 0, 0, ' ', ':', ' '};
-        tables.head_low[value][3] = digits[0];
-        tables.head_low[value][4] = digits[1];
-    }
-    for (int length = 0; length <= 4; ++length) {
-        for (int k = 0; k < 8; ++k) {
-            const bool shown = k < 2 * length;
-            tables.shown_digits[length][k] = static_cast<char>(shown ? 0xFF : 0);
-            tables.blanks_past[length][k] = shown ? 0 : ' ';
-        }
-    }
-    return tables;
-}
-inline constexpr LineTables line_tables = make_line_tables();
-
-// Eight characters as one word: combined with and/or only, so the order of bytes in a word
-// never matters.
-inline std::uint64_t load8(const Chars8& chars) {
-    std::uint64_t word;
-    std::memcpy(&word, chars.data(), 8);
-    return word;
-}
+// Eight characters as one word, as they lie in memory: words are combined with and/or only,
+// so the order of bytes in a word never matters.
+constexpr std::uint64_t word_of(const Chars8& chars) { return std::bit_cast<std::uint64_t>(chars); }
 
 inline std::uint64_t load8(const char* chars) {
     std::uint64_t word;
@@ -65,33 +33,79 @@ inline std::uint64_t load8(const char* chars) {
     return word;
 }
 
+// Everything a line reads besides its fragment, in one place: one base address for all.
+struct LineTables {
+    // "0AAAA : " as the bitwise or of a part by the address's high byte and one by its low.
+    std::uint64_t head_high[256];
+    std::uint64_t head_low[256];
+    // The bytes column by the instruction's length: its digits kept, blanks past them.
+    std::uint64_t shown_digits[5];
+    std::uint64_t blanks_past[5];
+};
+
+constexpr LineTables make_line_tables() {
+    LineTables tables{};
+    for (int value = 0; value < 256; ++value) {
+        const std::string_view digits = format_byte_hex(static_cast<std::uint8_t>(value));
+        tables.head_high[value] = word_of({'0', digits[0], digits[1], 0, 0, ' ', ':', ' '});
+        tables.head_low[value] = word_of({0, 0, 0, digits[0], digits[1], 0, 0, 0});
+    }
+    for (int length = 0; length <= 4; ++length) {
+        Chars8 shown{}, blanks{};
+        for (int k = 0; k < 8; ++k) {
+            shown[k] = static_cast<char>(k < 2 * length ? 0xFF : 0);
+            blanks[k] = k < 2 * length ? 0 : ' ';
+        }
+        tables.shown_digits[length] = word_of(shown);
+        tables.blanks_past[length] = word_of(blanks);
+    }
+    return tables;
+}
+inline constexpr LineTables line_tables = make_line_tables();
+
 }  // namespace detail
 
 // Writes the line of the instruction at `bytes`, whose capital digits are at `digits`, to
 // `line`, which has room for the line and the fragment's writes past it; the character
 // before the line is its leading blank, already there. Gives the line's length. Four bytes
 // and eight digits are readable; those past the length are not shown.
-// The line is written through a restricted pointer: no store to it changes the fragment or
-// the tables, so nothing is read twice.
-inline std::size_t write_listing_line(char* __restrict line, std::uint32_t address,
-                                      const std::uint8_t* bytes, const char* digits,
-                                      const LineFragment& fragment) {
+// Where the next line goes, and the instruction it lists: its bytes, their digits in
+// capitals, and its address (only the low 16 bits are shown).
+struct LineCursor {
+    char* line;
+    const std::uint8_t* bytes;
+    const char* digits;
+    std::uint32_t address;
+};
+
+// Writes the line of the instruction at the cursor, whose fragment is given, and moves the
+// cursor past both. The line has room for the fragment's writes past its end, and its
+// leading blank is already there. Four bytes and eight digits are readable at the cursor;
+// those past the length are not shown. The line is written through a restricted pointer:
+// no store to it changes the fragment or the tables, so nothing is read twice.
+inline void write_listing_line(LineCursor& cursor, const LineFragment& fragment,
+                               std::uint32_t shown_address) {
+    char* __restrict const line = cursor.line;
+    const char* const digits = cursor.digits;
+    const std::size_t length = fragment.length;
     const detail::LineTables& tables = detail::line_tables;
     std::memcpy(line + piece_column, fragment.piece, piece_size);
-    const std::uint64_t head = detail::load8(tables.head_high[(address >> 8) & 0xFF]) |
-                               detail::load8(tables.head_low[address & 0xFF]);
+    const std::uint64_t head =
+        tables.head_high[(shown_address >> 8) & 0xFF] | tables.head_low[shown_address & 0xFF];
     std::memcpy(line + head_column, &head, 8);
-    const std::uint64_t shown = (detail::load8(digits) &
-                                 detail::load8(tables.shown_digits[fragment.length])) |
-                                detail::load8(tables.blanks_past[fragment.length]);
+    const std::uint64_t shown =
+        (detail::load8(digits) & tables.shown_digits[length]) | tables.blanks_past[length];
     std::memcpy(line + bytes_column, &shown, 8);
     std::memcpy(line + fragment.digits_at[0], digits + fragment.digits_from[0], 2);
     std::memcpy(line + fragment.digits_at[1], digits + fragment.digits_from[1], 2);
     if (fragment.relative_at != 0) [[unlikely]] {  // JR and DJNZ
         std::memcpy(line + fragment.relative_at,
-                    detail::relative_digits[bytes[fragment.relative_from]].data(), 4);
+                    detail::relative_digits[cursor.bytes[fragment.relative_from]].data(), 4);
     }
-    return fragment.line_length;
+    cursor.line = line + fragment.line_length;
+    cursor.bytes += length;
+    cursor.digits = digits + 2 * length;
+    cursor.address += static_cast<std::uint32_t>(length);
 }
 
 }  // namespace kiro

@@ -13,38 +13,30 @@ std::size_t list_instructions(const Walk& walk, std::size_t from, std::size_t li
                               std::int32_t record_address, ListingSink& sink) {
     char* const first_line = line_space(sink, record_lines_room);
     first_line[0] = ' ';  // every later line's leading blank ends the line before it
-    char* line = first_line;
-    const std::uint8_t* bytes = walk.bytes + from;
-    const char* digits = walk.digits + 2 * from;
+    LineCursor at{first_line, walk.bytes + from, walk.digits + 2 * from,
+                  static_cast<std::uint32_t>(record_address + static_cast<std::int32_t>(from) -
+                                             static_cast<std::int32_t>(walk.carried))};
     const std::uint8_t* const end = walk.bytes + limit;
-    // Only its low 16 bits are shown.
-    auto address = static_cast<std::uint32_t>(record_address + static_cast<std::int32_t>(from) -
-                                              static_cast<std::int32_t>(walk.carried));
-    const auto list = [&](const LineFragment& fragment, std::uint32_t shown_address) {
-        const std::size_t length = fragment.length;
-        line += write_listing_line(line, shown_address, bytes, digits, fragment);
-        bytes += length;
-        digits += 2 * length;
-        address += static_cast<std::uint32_t>(length);
-    };
     // Read past the limit, a prefix's next byte or a DD CB's fourth may be another
     // instruction's, but then the length passes the limit too.
-    const auto fits = [&](const LineFragment& fragment) { return bytes + fragment.length <= end; };
+    const auto fits = [&](const LineFragment& fragment) {
+        return at.bytes + fragment.length <= end;
+    };
     // The carried instruction has an address of its own; it is the only one before carried.
     if (from < walk.carried) {
-        const LineFragment& fragment = line_fragment_of(bytes);
+        const LineFragment& fragment = line_fragment_of(at.bytes);
         if (!fits(fragment)) return from;
-        list(fragment, static_cast<std::uint32_t>(walk.carried_address));
+        write_listing_line(at, fragment, static_cast<std::uint32_t>(walk.carried_address));
     }
     // While four bytes remain, every instruction is whole.
-    while (bytes + 4 <= end) list(line_fragment_of(bytes), address);
-    while (bytes < end) {
-        const LineFragment& fragment = line_fragment_of(bytes);
+    while (at.bytes + 4 <= end) write_listing_line(at, line_fragment_of(at.bytes), at.address);
+    while (at.bytes < end) {
+        const LineFragment& fragment = line_fragment_of(at.bytes);
         if (!fits(fragment)) break;
-        list(fragment, address);
+        write_listing_line(at, fragment, at.address);
     }
-    commit_line(sink, static_cast<std::size_t>(line - first_line));
-    return static_cast<std::size_t>(bytes - walk.bytes);
+    commit_line(sink, static_cast<std::size_t>(at.line - first_line));
+    return static_cast<std::size_t>(at.bytes - walk.bytes);
 }
 
 void begin_walk(Walk& walk, std::uint16_t start_address) {

@@ -17,8 +17,9 @@ struct Walk {
     std::int32_t start = 0;  // the start address
     bool listing = false;    // the listing has begun: every later record is walked whole
     // The unfinished instruction carried over from earlier records (at most three bytes),
-    // then the record's data, then three zero bytes to read past the end; and every byte's
-    // two digits in capitals. Room past the end for the conversion's whole steps.
+    // then the record's data; and every byte's two digits in capitals. Room past the end for
+    // the conversion's whole steps, and for the three bytes the walk reads past the end:
+    // whatever they hold, an instruction that reaches them is not listed.
     std::uint8_t bytes[3 + 255 + digit_step] = {};
     char digits[2 * (3 + 255 + digit_step)] = {};
     std::size_t carried = 0;
@@ -52,7 +53,6 @@ inline bool walk_record(Walk& walk, const HexRecord& record, ListingSink& sink) 
     if (record.count == 0 || !(walk.listing || holds_start)) return false;
 
     const std::size_t total = walk.carried + static_cast<std::size_t>(record.count);
-    std::memset(walk.bytes + total, 0, 3);
     std::size_t at = 0;
     // The start address, where a record holds it, starts an instruction: one unfinished
     // there is dropped, and bytes before it are skipped unless the listing has begun.
