@@ -22,7 +22,6 @@ constexpr std::string_view digit_pair(DigitTable table, std::uint8_t value) {
 // byte past the length reads as 0 for the text: its digits are fixed here.
 constexpr LineFragment line_fragment(const TextTemplate& form, int length) {
     LineFragment fragment;
-    fragment.is_prefix = form.is_prefix;
     fragment.length = static_cast<std::uint8_t>(length > 0 ? length : 1);
     const std::size_t text_length = form.text.length;
     put_chars(fragment.piece, " :");
@@ -58,9 +57,23 @@ constexpr FragmentPage fragment_page(const Page& page, int fixed_length = 0) {
     return fragments;
 }
 
-constexpr FragmentPage index_fragment_page(IndexContext context) {
-    FragmentPage fragments = fragment_page(make_index_page(InstructionSet::documented, context));
-    fragments[0xCB].by_fourth_byte = true;
+constexpr FragmentPage index_fragment_page(const Page& page, const FragmentPage& bit_page) {
+    FragmentPage fragments = fragment_page(page);
+    fragments[0xCB].page = bit_page.data();
+    return fragments;
+}
+
+constexpr FragmentPage index_bit_fragment_page(IndexContext context) {
+    return fragment_page(make_index_bit_page(InstructionSet::documented, context),
+                         index_bit_length);
+}
+
+// The unprefixed page hands each prefix over to its page.
+constexpr FragmentPage unprefixed_fragment_page(const FragmentPage (&prefixed)[4]) {
+    FragmentPage fragments = fragment_page(make_unprefixed_page());
+    for (const std::uint8_t prefix : {0xCB, 0xDD, 0xED, 0xFD}) {
+        fragments[prefix].page = prefixed[(prefix >> 4) & 3].data();
+    }
     return fragments;
 }
 
@@ -74,24 +87,22 @@ constexpr std::array<std::array<char, 4>, 256> make_relative_digits() {
     return digits;
 }
 
+constexpr FragmentPage index_bit_fragments[2] = {index_bit_fragment_page(IndexContext::ix),
+                                                 index_bit_fragment_page(IndexContext::iy)};
+
+// CB, DD, ED and FD by their bits 5 and 4.
+constexpr FragmentPage prefixed_fragments[4] = {
+    fragment_page(make_bit_page(InstructionSet::documented)),
+    index_fragment_page(make_index_page(InstructionSet::documented, IndexContext::ix),
+                        index_bit_fragments[0]),
+    fragment_page(make_extended_page(InstructionSet::documented)),
+    index_fragment_page(make_index_page(InstructionSet::documented, IndexContext::iy),
+                        index_bit_fragments[1]),
+};
+
 }  // namespace
 
-extern constexpr FragmentPage unprefixed_fragments = fragment_page(make_unprefixed_page());
-
-extern constexpr FragmentPage prefixed_fragments[4] = {
-    fragment_page(make_bit_page(InstructionSet::documented)),
-    index_fragment_page(IndexContext::ix),
-    fragment_page(make_extended_page(InstructionSet::documented)),
-    index_fragment_page(IndexContext::iy),
-};
-
-// Every DD CB d op has the length that the DD page gives DD CB.
-extern constexpr FragmentPage index_bit_fragments[2] = {
-    fragment_page(make_index_bit_page(InstructionSet::documented, IndexContext::ix),
-                  prefixed_fragments[1][0xCB].length),
-    fragment_page(make_index_bit_page(InstructionSet::documented, IndexContext::iy),
-                  prefixed_fragments[3][0xCB].length),
-};
+extern constexpr FragmentPage unprefixed_fragments = unprefixed_fragment_page(prefixed_fragments);
 
 extern constexpr std::array<std::array<char, 4>, 256> relative_digits = make_relative_digits();
 

@@ -20,10 +20,11 @@ inline constexpr std::size_t piece_size = 32;
 // line's address goes, so no branch decides it.
 struct alignas(64) LineFragment {
     char piece[piece_size] = {};
+    // For a prefix, and for DD CB and FD CB: the page that the next byte (the fourth for
+    // DD CB and FD CB) chooses the entry from; none for an instruction.
+    const LineFragment* page = nullptr;
     std::uint8_t length = 0;       // the listing's length of the instruction, 1 to 4
     std::uint8_t line_length = 0;  // the whole line's characters, its line end included
-    bool is_prefix = false;        // unprefixed page: CB, DD, ED or FD hands over to a page
-    bool by_fourth_byte = false;   // DD CB and FD CB: the fourth byte chooses the entry
     std::uint8_t digits_at[2] = {};    // where in the line an operand's two digits go
     std::uint8_t digits_from[2] = {};  // and which of the bytes column's characters they are
     std::uint8_t relative_at = 0;      // where a relative target's four digits go; 0: none
@@ -34,8 +35,6 @@ using FragmentPage = std::array<LineFragment, 256>;
 
 namespace detail {
 extern const FragmentPage unprefixed_fragments;
-extern const FragmentPage prefixed_fragments[4];    // CB, DD, ED, FD by bits 5 and 4
-extern const FragmentPage index_bit_fragments[2];  // DD CB d op and FD CB d op, by op
 // The four digits of a relative target's distance d + 2, by d.
 extern const std::array<std::array<char, 4>, 256> relative_digits;
 }  // namespace detail
@@ -43,10 +42,10 @@ extern const std::array<std::array<char, 4>, 256> relative_digits;
 // The fragment of the instruction that begins at bytes; four bytes are readable there.
 inline const LineFragment& line_fragment_of(const std::uint8_t* bytes) {
     const LineFragment& plain = detail::unprefixed_fragments[bytes[0]];
-    if (!plain.is_prefix) [[likely]] return plain;
-    const LineFragment& prefixed = detail::prefixed_fragments[(bytes[0] >> 4) & 3][bytes[1]];
-    if (!prefixed.by_fourth_byte) return prefixed;
-    return detail::index_bit_fragments[(bytes[0] >> 5) & 1][bytes[3]];
+    if (plain.page == nullptr) [[likely]] return plain;
+    const LineFragment& prefixed = plain.page[bytes[1]];
+    if (prefixed.page == nullptr) [[likely]] return prefixed;
+    return prefixed.page[bytes[3]];
 }
 
 }  // namespace kiro

@@ -9,6 +9,8 @@
 
 #include "listing/digit_pairs.h"
 #include "listing/hex_record.h"
+#include "listing/line_fragments.h"
+#include "listing/listing_line.h"
 #include "listing/listing_sink.h"
 
 namespace kiro {
@@ -32,8 +34,39 @@ void begin_walk(Walk& walk, std::uint16_t start_address);
 // one that does not begins. An instruction begins at `from`, and record byte k stands at
 // carried + k with the address record_address + k. Three bytes past the limit are always
 // readable; the sink is asked for room once.
-std::size_t list_instructions(const Walk& walk, std::size_t from, std::size_t limit,
-                              std::int32_t record_address, ListingSink& sink);
+inline std::size_t list_instructions(const Walk& walk, std::size_t from, std::size_t limit,
+                              std::int32_t record_address, ListingSink& sink) {
+    char* const first_line = line_space(sink, record_lines_room);
+    first_line[0] = ' ';  // every later line's leading blank ends the line before it
+    LineCursor at{first_line, walk.bytes + from, walk.digits + 2 * from,
+                  static_cast<std::uint32_t>(record_address + static_cast<std::int32_t>(from) -
+                                             static_cast<std::int32_t>(walk.carried))};
+    const std::uint8_t* const end = walk.bytes + limit;
+    // Read past the limit, a prefix's next byte or a DD CB's fourth may be another
+    // instruction's, but then the length passes the limit too.
+    const auto fits = [&](const LineFragment& fragment) {
+        return at.bytes + fragment.length <= end;
+    };
+    // The carried instruction has an address of its own; it is the only one before carried.
+    if (from < walk.carried) {
+        const LineFragment& fragment = line_fragment_of(at.bytes);
+        if (!fits(fragment)) return from;
+        write_listing_line(at, fragment, static_cast<std::uint32_t>(walk.carried_address));
+    }
+    // While four bytes remain, every instruction is whole.
+    if (limit >= 4) {
+        const std::uint8_t* const last = end - 4;
+        while (at.bytes <= last) write_listing_line(at, line_fragment_of(at.bytes), at.address);
+    }
+    while (at.bytes < end) {
+        const LineFragment& fragment = line_fragment_of(at.bytes);
+        if (!fits(fragment)) break;
+        write_listing_line(at, fragment, at.address);
+    }
+    commit_line(sink, static_cast<std::size_t>(at.line - first_line));
+    return static_cast<std::size_t>(at.bytes - walk.bytes);
+}
+
 
 // Where a record's data go before it is walked: its bytes and their digits.
 inline std::uint8_t* record_data(Walk& walk) { return walk.bytes + walk.carried; }
