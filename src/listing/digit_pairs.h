@@ -20,6 +20,29 @@ inline constexpr std::size_t digit_step = 32;  // characters converted at a time
 
 namespace detail {
 
+// A character at a time, where the processor has no 16-byte vectors (and to test those).
+inline bool convert_step_portable(const char* digits, std::size_t needed, std::uint8_t* bytes,
+                                  char* capitals) {
+    for (std::size_t k = 0; k < needed && k < digit_step; ++k) {
+        if (hex_digit_value(digits[k]) == 0 && digits[k] != '0') return false;
+    }
+    for (std::size_t k = 0; k < digit_step / 2; ++k) {
+        const int value = 16 * hex_digit_value(digits[2 * k]) + hex_digit_value(digits[2 * k + 1]);
+        bytes[k] = static_cast<std::uint8_t>(value);
+        capitals[2 * k] = hex_digit_char(static_cast<std::uint8_t>(value >> 4));
+        capitals[2 * k + 1] = hex_digit_char(static_cast<std::uint8_t>(value & 15));
+    }
+    return true;
+}
+
+inline bool convert_eight_portable(const char* digits, std::uint8_t* bytes) {
+    std::uint8_t values[digit_step / 2];
+    char capitals[digit_step];
+    if (!convert_step_portable(digits, 8, values, capitals)) return false;
+    std::memcpy(bytes, values, 4);
+    return true;
+}
+
 #ifdef KIRO_DIGITS_SSE2
 // Sixteen characters: the mask of those that are hex digits, their values as eight bytes in
 // the low half of `values`, and the characters in capitals.
@@ -70,27 +93,11 @@ inline bool convert_eight(const char* digits, std::uint8_t* bytes) {
 #else
 inline bool convert_step(const char* digits, std::size_t needed, std::uint8_t* bytes,
                          char* capitals) {
-    for (std::size_t k = 0; k < needed && k < digit_step; ++k) {
-        if (hex_digit_value(digits[k]) == 0 && digits[k] != '0') return false;
-    }
-    for (std::size_t k = 0; k < digit_step / 2; ++k) {
-        const int value = 16 * hex_digit_value(digits[2 * k]) + hex_digit_value(digits[2 * k + 1]);
-        bytes[k] = static_cast<std::uint8_t>(value);
-        capitals[2 * k] = hex_digit_char(static_cast<std::uint8_t>(value >> 4));
-        capitals[2 * k + 1] = hex_digit_char(static_cast<std::uint8_t>(value & 15));
-    }
-    return true;
+    return convert_step_portable(digits, needed, bytes, capitals);
 }
 
 inline bool convert_eight(const char* digits, std::uint8_t* bytes) {
-    for (std::size_t k = 0; k < 8; ++k) {
-        if (hex_digit_value(digits[k]) == 0 && digits[k] != '0') return false;
-    }
-    for (std::size_t k = 0; k < 4; ++k) {
-        bytes[k] = static_cast<std::uint8_t>(16 * hex_digit_value(digits[2 * k]) +
-                                             hex_digit_value(digits[2 * k + 1]));
-    }
-    return true;
+    return convert_eight_portable(digits, bytes);
 }
 #endif
 
@@ -105,7 +112,8 @@ inline bool convert_digit_pairs(const char* digits, std::size_t pairs, std::uint
     const std::size_t characters = 2 * pairs;
     std::size_t k = 0;
     for (; k + digit_step <= characters; k += digit_step) {
-        if (!detail::convert_step(digits + k, digit_step, bytes + k / 2, capitals + k)) return false;
+        if (!detail::convert_step(digits + k, digit_step, bytes + k / 2, capitals + k))
+            return false;
     }
     return k == characters ||
            detail::convert_step(digits + k, characters - k, bytes + k / 2, capitals + k);

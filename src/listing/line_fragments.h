@@ -23,8 +23,8 @@ struct alignas(64) LineFragment {
     // For a prefix, and for DD CB and FD CB: the page that the next byte (the fourth for
     // DD CB and FD CB) chooses the entry from; none for an instruction.
     const LineFragment* page = nullptr;
-    std::uint8_t length = 0;       // the listing's length of the instruction, 1 to 4
-    std::uint8_t line_length = 0;  // the whole line's characters, its line end included
+    std::uint8_t length = 0;           // the listing's length of the instruction, 1 to 4
+    std::uint8_t line_length = 0;      // the whole line's characters, its line end included
     std::uint8_t digits_at[2] = {};    // where in the line an operand's two digits go
     std::uint8_t digits_from[2] = {};  // and which of the bytes column's characters they are
     std::uint8_t relative_at = 0;      // where a relative target's four digits go; 0: none
@@ -42,9 +42,11 @@ extern const std::array<std::array<char, 4>, 256> relative_digits;
 // The fragment of the instruction that begins at bytes; four bytes are readable there.
 inline const LineFragment& line_fragment_of(const std::uint8_t* bytes) {
     const LineFragment& plain = detail::unprefixed_fragments[bytes[0]];
-    if (plain.page == nullptr) [[likely]] return plain;
+    if (plain.page == nullptr) [[likely]]
+        return plain;
     const LineFragment& prefixed = plain.page[bytes[1]];
-    if (prefixed.page == nullptr) [[likely]] return prefixed;
+    if (prefixed.page == nullptr) [[likely]]
+        return prefixed;
     return prefixed.page[bytes[3]];
 }
 

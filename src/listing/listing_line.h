@@ -14,7 +14,8 @@
 
 namespace kiro {
 
-inline constexpr std::size_t longest_listing_line = piece_column + 2 + InstructionText::capacity + 2;
+inline constexpr std::size_t longest_listing_line =
+    piece_column + 2 + InstructionText::capacity + 2;
 // The lines of one walk over a record: at most one per byte, carried ones included, and
 // what the last line's piece and patches write past its end.
 inline constexpr std::size_t record_lines_room = (3 + 255) * longest_listing_line + 2 * piece_size;

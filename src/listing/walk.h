@@ -35,7 +35,7 @@ void begin_walk(Walk& walk, std::uint16_t start_address);
 // carried + k with the address record_address + k. Three bytes past the limit are always
 // readable; the sink is asked for room once.
 inline std::size_t list_instructions(const Walk& walk, std::size_t from, std::size_t limit,
-                              std::int32_t record_address, ListingSink& sink) {
+                                     std::int32_t record_address, ListingSink& sink) {
     char* const first_line = line_space(sink, record_lines_room);
     first_line[0] = ' ';  // every later line's leading blank ends the line before it
     LineCursor at{first_line, walk.bytes + from, walk.digits + 2 * from,
@@ -66,7 +66,6 @@ inline std::size_t list_instructions(const Walk& walk, std::size_t from, std::si
     commit_line(sink, static_cast<std::size_t>(at.line - first_line));
     return static_cast<std::size_t>(at.bytes - walk.bytes);
 }
-
 
 // Where a record's data go before it is walked: its bytes and their digits.
 inline std::uint8_t* record_data(Walk& walk) { return walk.bytes + walk.carried; }

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Random Intel HEX files with random start addresses, listed by the listing and by a model
 // built from each data byte's address and the listing's rules, not from the listing's own
-// steps; the two listings must be the same to the byte.
+// steps; the two listings must be the same to the byte. Then the same with the text made
+// awkward (lower case, bad digits, carriage returns, Ctrl-Z, short and long lines), read by
+// a model of the text-mode reader character by character.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -81,51 +84,160 @@ std::string model_listing(const std::vector<Record>& records, std::int32_t start
     return out;
 }
 
-TEST(WalkDifferential, RandomFilesListAsTheByteByByteWalkDoes) {
-    std::mt19937 random(12201980);  // seeded: the same files every run
-    // Prefixes and long instructions often, so that instructions run across records.
+// Random records: often prefixes and long instructions, so that instructions run across
+// records; records out of order now and then, often over the start address again.
+std::vector<Record> random_records(std::mt19937& random, int start, int base, int record_count) {
     const std::uint8_t favourites[] = {0xCB, 0xDD, 0xED, 0xFD, 0x21, 0x36, 0xC3, 0x10, 0x00};
     const auto byte = [&] {
         return random() % 3 == 0 ? favourites[random() % std::size(favourites)]
                                  : static_cast<std::uint8_t>(random());
     };
+    std::vector<Record> records;
+    int address = base;
+    for (int r = 0; r < record_count; ++r) {
+        const int size_kind = static_cast<int>(random() % 4);
+        const int count = size_kind == 0   ? static_cast<int>(random() % 4)
+                          : size_kind == 1 ? 255
+                                           : static_cast<int>(random() % 40);
+        if (random() % 5 == 0) {
+            address = random() % 2 == 0 ? (start - static_cast<int>(random() % 8)) & 0xFFFF
+                                        : static_cast<int>(random() % 0x10000);
+        }
+        Record record{count, address, random() % 20 == 0 ? 1 : 0, {}};
+        for (int k = 0; k < count; ++k) record.data.push_back(byte());
+        records.push_back(record);
+        address = (address + count) & 0xFFFF;
+    }
+    return records;
+}
+
+int random_start(std::mt19937& random, int base) {
+    const int start_kind = static_cast<int>(random() % 3);
+    return start_kind == 0   ? 0
+           : start_kind == 1 ? (base + static_cast<int>(random() % 300)) & 0xFFFF
+                             : static_cast<int>(random() % 0x10000);
+}
+
+std::string record_text(const Record& record) {
+    std::string text(1, ':');
+    for (const int field : {record.count, record.address >> 8, record.address, record.type}) {
+        text += hex2(field);
+    }
+    for (const std::uint8_t value : record.data) text += hex2(value);
+    text += "FF";
+    return text;
+}
+
+TEST(WalkDifferential, RandomFilesListAsTheByteByByteWalkDoes) {
+    std::mt19937 random(12201980);  // seeded: the same files every run
     for (int file_number = 0; file_number < 2000; ++file_number) {
-        std::vector<Record> records;
         const int base = static_cast<int>(random() % 0x10000);
-        const int start_kind = static_cast<int>(random() % 3);
-        const int start = start_kind == 0   ? 0
-                          : start_kind == 1 ? (base + static_cast<int>(random() % 300)) & 0xFFFF
-                                            : static_cast<int>(random() % 0x10000);
-        int address = base;
-        const int record_count = 1 + static_cast<int>(random() % 12);
-        for (int r = 0; r < record_count; ++r) {
-            const int size_kind = static_cast<int>(random() % 4);
-            const int count = size_kind == 0   ? static_cast<int>(random() % 4)
-                              : size_kind == 1 ? 255
-                                               : static_cast<int>(random() % 40);
-            // Out of order now and then, often over the start address again.
-            if (random() % 5 == 0) {
-                address = random() % 2 == 0 ? (start - static_cast<int>(random() % 8)) & 0xFFFF
-                                            : static_cast<int>(random() % 0x10000);
-            }
-            Record record{count, address, random() % 20 == 0 ? 1 : 0, {}};
-            for (int k = 0; k < count; ++k) record.data.push_back(byte());
-            records.push_back(record);
-            address = (address + count) & 0xFFFF;
-        }
+        const int start = random_start(random, base);
+        const std::vector<Record> records =
+            random_records(random, start, base, 1 + static_cast<int>(random() % 12));
         std::string file;
-        for (const Record& record : records) {
-            file += ':';
-            file += hex2(record.count);
-            file += hex2(record.address >> 8);
-            file += hex2(record.address);
-            file += hex2(record.type);
-            for (const std::uint8_t value : record.data) file += hex2(value);
-            file += "FF\n";
-        }
+        for (const Record& record : records) file += record_text(record) + "\n";
         SCOPED_TRACE("file " + std::to_string(file_number) + ", start " + std::to_string(start));
         const Listed listed = list(file, static_cast<std::uint16_t>(start));
         ASSERT_EQ(listed.error, std::nullopt);
+        ASSERT_EQ(listed.lines, model_listing(records, start)) << file;
+    }
+}
+
+// The text-mode reader, a character at a time: every carriage return dropped, the first
+// Ctrl-Z ends the file, and a last line without its line end still counts.
+std::vector<std::string> text_lines(const std::string& content) {
+    std::vector<std::string> lines;
+    std::string line;
+    bool pending = false;
+    for (const char c : content) {
+        if (c == 0x1A) break;
+        if (c == '\r') continue;
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            pending = false;
+            continue;
+        }
+        line += c;
+        pending = true;
+    }
+    if (pending) lines.push_back(line);
+    return lines;
+}
+
+// A field is the value of two characters as hex digits, any other character counting as 0;
+// one character alone is the high digit; none at all is 0.
+int model_field(const std::string& line, std::size_t at) {
+    const auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return 0;
+    };
+    if (at >= line.size()) return 0;
+    return 16 * digit(line[at]) + (at + 1 < line.size() ? digit(line[at + 1]) : 0);
+}
+
+// The records as the listing reads them from the text: the lines up to the first that is
+// not a record, which is a format error.
+std::vector<Record> model_records(const std::string& content, bool& format_error) {
+    std::vector<Record> records;
+    format_error = false;
+    for (const std::string& line : text_lines(content)) {
+        if (line.empty() || line[0] != ':') {
+            format_error = true;
+            break;
+        }
+        Record record{model_field(line, 1),
+                      256 * model_field(line, 3) + model_field(line, 5),
+                      model_field(line, 7),
+                      {}};
+        for (int k = 0; k < record.count; ++k) {
+            record.data.push_back(static_cast<std::uint8_t>(model_field(line, 9 + 2 * k)));
+        }
+        records.push_back(record);
+        if (record.type != 0) break;
+    }
+    return records;
+}
+
+// One of the ways a record's text is awkward, chosen at random; most stay plain.
+std::string awkward_text(std::mt19937& random, std::string text) {
+    const auto at = [&] { return static_cast<std::size_t>(random() % (text.size() + 1)); };
+    switch (random() % 12) {
+        case 0:
+            for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            break;
+        case 1: text[1 + random() % (text.size() - 1)] = "GgZz \x80\x7F:"[random() % 8]; break;
+        case 2: text.insert(at(), 1, '\r'); break;
+        case 3: text.resize(at()); break;                         // short, maybe empty
+        case 4: text += std::string(random() % 600, '7'); break;  // long, maybe past the kept
+        case 5: text.resize(text.size() - 2); break;              // no checksum
+        case 6: text[random() % text.size()] = 0x1A; break;       // the file ends there
+        default: break;
+    }
+    text += random() % 4 == 0 ? "\r\n" : "\n";
+    return text;
+}
+
+TEST(WalkDifferential, AwkwardTextListsAsTheCharacterByCharacterReaderReadsIt) {
+    std::mt19937 random(20261220);  // seeded: the same files every run
+    for (int file_number = 0; file_number < 3000; ++file_number) {
+        const int base = static_cast<int>(random() % 0x10000);
+        const int start = random_start(random, base);
+        // Now and then long enough that lines run across the reader's 64 KiB blocks.
+        const int record_count = file_number % 100 == 0 ? 400 : 1 + static_cast<int>(random() % 12);
+        std::string file;
+        for (const Record& record : random_records(random, start, base, record_count)) {
+            file += awkward_text(random, record_text(record));
+        }
+        if (random() % 8 == 0) file.pop_back();  // the last line without its line end
+        SCOPED_TRACE("file " + std::to_string(file_number) + ", start " + std::to_string(start));
+        bool format_error = false;
+        const std::vector<Record> records = model_records(file, format_error);
+        const Listed listed = list(file, static_cast<std::uint16_t>(start));
+        ASSERT_EQ(listed.error.has_value(), format_error);
         ASSERT_EQ(listed.lines, model_listing(records, start)) << file;
     }
 }
