@@ -4,11 +4,15 @@
 #include "app/fail.h"
 #include "app/modes.h"
 #include "listing/hex_listing.h"
+#include "listing/listing_line.h"
 #include "platform/key_input.h"
 #include "platform/standard_output.h"
 
 namespace kiro {
 namespace {
+
+// A block that keeps what is past its last unit boundary still has room for a record.
+static_assert(output_block_size - output_write_unit >= record_lines_room);
 
 struct FileRun {
     KeyReader keys;
@@ -16,8 +20,14 @@ struct FileRun {
     bool output_on_terminal = false;
 };
 
+// A full block: what the output takes whole goes, the rest stays in the sink.
 void write_lines(ListingSink& sink) {
     sink.buffer = {write_block(sink.buffer.data(), sink.used), output_block_size};
+}
+
+// Every line listed so far.
+void write_all_lines(ListingSink& sink) {
+    write_output({sink.buffer.data(), sink.used});
     sink.used = 0;
 }
 
@@ -27,7 +37,7 @@ void write_lines(ListingSink& sink) {
 int next_key(void* context) {
     FileRun& run = *static_cast<FileRun*>(context);
     if (run.output_on_terminal || key_read_would_wait(run.keys)) {
-        write_lines(run.sink);
+        write_all_lines(run.sink);
         flush_output();
     }
     return read_key(run.keys);
@@ -45,7 +55,7 @@ void list_hex_file(const char* file_name, std::uint16_t start_address) {
     run.output_on_terminal = output_is_terminal();
     const std::optional<ErrorCode> error =
         list_hex_records(file, start_address, run.sink, {next_key, &run});
-    write_lines(run.sink);
+    write_all_lines(run.sink);
     const int read_error = file.read_error;
     close_text_file(file);
     if (read_error != 0) {

@@ -12,7 +12,9 @@ namespace kiro {
 struct ListingSink {
     std::span<char> buffer;
     std::size_t used = 0;
-    void (*take)(ListingSink& sink) = nullptr;  // takes buffer[0, used) and sets used to 0
+    // Takes buffer[0, used), or all of it but what it moves to the front of a new buffer,
+    // with used set to that; afterwards at least a record's lines fit.
+    void (*take)(ListingSink& sink) = nullptr;
     void* context = nullptr;                    // the caller's, for take
 };
 

@@ -25,6 +25,9 @@ struct StandardOutput {
     std::size_t used = 0;
     std::unique_ptr<char[]> block;  // the listing's, until a writer thread takes it
     BlockRing* ring = nullptr;      // the writer thread, once a batch run has a full block
+    // Where the output stands in its file (a count from 0 where it cannot be asked), for the
+    // writer thread's blocks to end at a unit boundary.
+    unsigned long long position = 0;
     char buffer[1 << 16];
 };
 StandardOutput out;
@@ -46,6 +49,7 @@ void write_error_line(std::string_view subject, int error) {
 
 void write_all(const char* data, std::size_t size) {
     if (const int error = write_fully(output_fd, data, size)) end_on_write_error(error);
+    out.position += size;
 }
 
 }  // namespace
@@ -101,22 +105,34 @@ char* output_block() {
 
 // Keys or output on a terminal are a person's: output is written at once before each wait,
 // and a short run starts no thread.
-char* write_block(char* block, std::size_t used) {
+char* write_block(char* block, std::size_t& used) {
     if (out.ring == nullptr) {
         // A device such as /dev/null takes a write at once: a thread would only cost.
         if (out.overlap < 0) {
             out.overlap =
                 !output_is_terminal() && !system::is_terminal(0) && !system::is_device(output_fd);
         }
-        if (used < output_block_size / 2 || out.overlap == 0) {
+        if (used < output_write_unit || out.overlap == 0) {
             write_output({block, used});
+            used = 0;
             return block;
         }
+        flush_output();
+        const long long position = system::write_position(output_fd);
+        if (position >= 0) out.position = static_cast<unsigned long long>(position);
         out.ring = &start_block_ring(output_fd, std::move(out.block), output_block_size,
                                      end_on_write_error);
     }
     if (out.used > 0) flush_output();
-    return hand_over_block(*out.ring, block, used);
+    // A file takes whole, aligned units much faster: the block goes up to the last unit
+    // boundary, and what is past it begins the next one.
+    const std::size_t past_boundary = (out.position + used) % output_write_unit;
+    const std::size_t handed = past_boundary < used ? used - past_boundary : used;
+    char* const next = hand_over_block(*out.ring, block, handed);
+    out.position += handed;
+    used -= handed;
+    std::memcpy(next, block + handed, used);
+    return next;
 }
 
 void end_program(int status) {

@@ -27,11 +27,15 @@ void commit_output(std::size_t used);
 // A listing's output in blocks of output_block_size: output_block gives the first to fill,
 // and write_block writes the first `used` bytes of the one filled, behind everything before
 // it, and gives the block to fill next. In a batch run to a file or a pipe (no terminal for
-// keys or output) a writer thread writes the full blocks while the caller fills others;
-// otherwise each is written at once. flush_output waits until all of them are out.
-inline constexpr std::size_t output_block_size = 1 << 16;
+// keys or output) a writer thread writes the full blocks while the caller fills others, in
+// whole units of output_write_unit where they fit: the bytes past the last unit boundary
+// begin the next block, and `used` is set to their number. Otherwise each block is written
+// at once, and `used` set to 0. flush_output waits until all of them are out; the bytes
+// held in a block are the caller's to write (with write_output) before it.
+inline constexpr std::size_t output_write_unit = 1 << 16;
+inline constexpr std::size_t output_block_size = output_write_unit + (1 << 14);
 char* output_block();
-char* write_block(char* block, std::size_t used);
+char* write_block(char* block, std::size_t& used);
 
 // Flushes standard output and ends the program. A write that fails, here or before, ends
 // it at once with status 1 and one line on standard error.
