@@ -79,23 +79,6 @@ inline PageEntry page_entry(std::uint8_t op, std::uint8_t b1, std::uint8_t b3) {
     return prefixed_entry(op, b1, b3, InstructionSet::documented);
 }
 
-// What the listing needs of an instruction whose four bytes are at hand: the template of its
-// classic text and its length by the listing's rules.
-struct ListingEntry {
-    const TextTemplate* form;
-    int length;
-};
-
-inline ListingEntry listing_entry(std::uint8_t op, std::uint8_t b1, std::uint8_t b3) {
-    if (!detail::unprefixed_page.templates[op].is_prefix) [[likely]] {
-        return {&detail::unprefixed_page.templates[op],
-                detail::unprefixed_page.listing_lengths[op]};
-    }
-    const detail::Page& page = prefix_page(op, InstructionSet::documented);
-    return {&prefixed_entry(op, b1, b3, InstructionSet::documented).form(),
-            page.listing_lengths[b1]};
-}
-
 inline InstructionText decode_instruction(std::uint8_t op, std::uint8_t b1, std::uint8_t b2,
                                           std::uint8_t b3) {
     return fill_template(page_entry(op, b1, b3).form(), b1, b2, b3);
