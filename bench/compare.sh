@@ -3,7 +3,9 @@
 # Whole-process comparison on one large Intel HEX file of real code, in one hyperfine run:
 # kiro against the other Z80 listings here (a C listing on libz80ex's disassembler,
 # objdump, z80dasm) and against the floor (a C program that reads the input and writes an
-# output of the listing's size, both in 64 KiB blocks), to /dev/null and to a file.
+# output of the listing's size, both in 64 KiB blocks), to /dev/null and to a file: on the
+# disk that holds TMPDIR, and on tmpfs (/dev/shm) where there is one. The file of the run
+# before is removed first, so that no run pays for freeing it.
 # Prints the medians and the ratios of that run.
 #
 #   bench/compare.sh [RUNS] [PASSES]     (defaults: 5 runs, 390 passes of 64 KiB, ~70 MB)
@@ -28,20 +30,33 @@ printf 'input: %s bytes, %s records, %s key waits; listing: %s lines, %s bytes\n
   "$(wc -l < "$work/listing.txt")" "$listing_bytes"
 rm -f "$work/listing.txt"
 
+shm=""
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  shm=$(mktemp -d /dev/shm/kiro-compare.XXXXXX)
+  trap 'rm -rf "$work" "$shm"' EXIT
+fi
+none=(-p "true")
+fresh=(-p "rm -f '$work/out'")
 commands=(
-  -n "kiro > /dev/null" "'$kiro' '$work/big.hex' < /dev/null > /dev/null"
-  -n "floor > /dev/null" "'$work/io_floor' '$work/big.hex' $listing_bytes > /dev/null"
-  -n "kiro > file" "'$kiro' '$work/big.hex' < /dev/null > '$work/out'"
-  -n "floor > file" "'$work/io_floor' '$work/big.hex' $listing_bytes > '$work/out'"
-  -n "kiro, keys from /dev/zero > file" "'$kiro' '$work/big.hex' < /dev/zero > '$work/out'"
-  -n "z80ex listing > /dev/null" "'$work/z80ex_listing' '$work/big.hex' > /dev/null"
+  "${none[@]}" -n "kiro > /dev/null" "'$kiro' '$work/big.hex' < /dev/null > /dev/null"
+  "${none[@]}" -n "floor > /dev/null" "'$work/io_floor' '$work/big.hex' $listing_bytes > /dev/null"
+  "${fresh[@]}" -n "kiro > file" "'$kiro' '$work/big.hex' < /dev/null > '$work/out'"
+  "${fresh[@]}" -n "floor > file" "'$work/io_floor' '$work/big.hex' $listing_bytes > '$work/out'"
+  "${fresh[@]}" -n "kiro, keys from /dev/zero > file" "'$kiro' '$work/big.hex' < /dev/zero > '$work/out'"
 )
+if [ -n "$shm" ]; then
+  commands+=(
+    -p "rm -f '$shm/out'" -n "kiro > tmpfs file" "'$kiro' '$work/big.hex' < /dev/null > '$shm/out'"
+    -p "rm -f '$shm/out'" -n "floor > tmpfs file" "'$work/io_floor' '$work/big.hex' $listing_bytes > '$shm/out'"
+  )
+fi
+commands+=("${none[@]}" -n "z80ex listing > /dev/null" "'$work/z80ex_listing' '$work/big.hex' > /dev/null")
 if command -v z80-unknown-coff-objdump > /dev/null; then
-  commands+=(-n "objdump > /dev/null" "z80-unknown-coff-objdump -D -b ihex -m z80 '$work/big.hex' > /dev/null")
+  commands+=("${none[@]}" -n "objdump > /dev/null" "z80-unknown-coff-objdump -D -b ihex -m z80 '$work/big.hex' > /dev/null")
 fi
 if command -v z80dasm > /dev/null; then
   # z80dasm takes one 64 KiB image at a time: the same bytes are that image, $passes times.
-  commands+=(-n "z80dasm > /dev/null" "for i in \$(seq $passes); do z80dasm -g 0 -a -t '$work/image.bin'; done > /dev/null 2>&1")
+  commands+=("${none[@]}" -n "z80dasm > /dev/null" "for i in \$(seq $passes); do z80dasm -g 0 -a -t '$work/image.bin'; done > /dev/null 2>&1")
 fi
 hyperfine --style basic --runs "$runs" --warmup 1 --export-json "$work/times.json" "${commands[@]}" > /dev/null
 
@@ -59,6 +74,8 @@ for name in others:
 print(f"kiro > /dev/null / floor > /dev/null: {times['kiro > /dev/null'] / times['floor > /dev/null']:.2f}x")
 print(f"kiro > file / floor > file: {times['kiro > file'] / times['floor > file']:.2f}x")
 print(f"kiro, keys from /dev/zero > file / floor > file: {times['kiro, keys from /dev/zero > file'] / times['floor > file']:.2f}x")
+if "kiro > tmpfs file" in times:
+    print(f"kiro > tmpfs file / floor > tmpfs file: {times['kiro > tmpfs file'] / times['floor > tmpfs file']:.2f}x")
 PY
 echo "kiro peak RSS: $(/usr/bin/time -f %M "$kiro" "$work/big.hex" < /dev/zero 2>&1 > /dev/null | tail -1) KiB"
 echo "kiro peak RSS to a file (the writer thread): $(/usr/bin/time -f %M "$kiro" "$work/big.hex" < /dev/null 2>&1 > "$work/out" | tail -1) KiB"

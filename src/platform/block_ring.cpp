@@ -15,8 +15,11 @@ namespace kiro {
 
 namespace {
 
-// Enough to ride out an uneven disk or reader without holding much memory.
-constexpr std::size_t ring_blocks = 4;
+// Enough to ride out an uneven disk or reader, and so many that the block the caller fills
+// next was written out long ago: it has left the writer's core's cache by then, and the
+// caller's stores to it do not wait on that core. With 4 blocks a run to a file took twice
+// as long here, with 16 about the floor's time; 32 and 64 gained nothing more.
+constexpr std::size_t ring_blocks = 16;
 // A file takes whole pages much faster than writes that begin or end inside one: the
 // thread writes up to a page boundary and keeps the rest, in front of the next block.
 constexpr std::size_t page = 4096;
