@@ -121,6 +121,20 @@ TEST(ProcessFaults, EachEndsAsAUnixFilterWould) {
     }
 }
 
+// The writer thread's blocks end at 64 KiB boundaries of the file, wherever it began.
+TEST(BatchOutput, AFileGetsTheWholeListingAlsoBehindWhatItHeld) {
+    for (const std::string& held : {std::string(), std::string("abc"), std::string(70000, 'x')}) {
+        const std::string path = temporary_file("batch.out", held);
+        KiroRun run;
+        run.arguments = {big_file};
+        run.output_path = path;
+        run.append_output = true;
+        const RunResult result = spawn_kiro(run);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_TRUE(read_file(path) == held + big_listing()) << held.size();
+    }
+}
+
 // The writer thread meets EAGAIN, while the program waits for it to take another block.
 TEST(ProcessFaults, NonBlockingOutputDeliversEveryByteInOrderFromTheWriterThread) {
     int pipe_ends[2];

@@ -86,7 +86,8 @@ RunResult spawn_kiro(const KiroRun& run) {
         } else if (run.output_reader_gone) {
             dup2(gone[1], 1);
         } else if (!run.output_path.empty()) {
-            const int fd = open(run.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int fd = open(run.output_path.c_str(),
+                                O_WRONLY | O_CREAT | (run.append_output ? O_APPEND : O_TRUNC), 0644);
             dup2(fd, 1);
         } else {
             dup2(output, 1);

@@ -17,6 +17,7 @@ struct KiroRun {
     bool hold_input = false;          // input through a pipe held open: reads past it wait
     bool pipe_input = false;          // input through a pipe, closed once it is all written
     std::string output_path;          // standard output goes here instead of being captured
+    bool append_output = false;       // behind what output_path holds, as with >>
     bool close_output = false;        // standard output closed, as with >&-
     bool output_reader_gone = false;  // standard output a pipe whose reader has closed it
     bool ignore_sigpipe = false;      // as a parent that ignores SIGPIPE leaves it
