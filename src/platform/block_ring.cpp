@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "system.h"
 #include "write_fully.h"
@@ -34,7 +33,7 @@ struct BlockRing {
     // left over.
     std::unique_ptr<char[]> blocks[ring_blocks];
     std::size_t filling = 0;  // the caller's block
-    std::thread thread;
+    system::Thread thread;
 
     // The thread's own: what it has not written yet of the blocks it took, and where in its
     // page the first of it lands (unknown once the caller has written on its own).
@@ -85,7 +84,8 @@ void write_block_pages(BlockRing& ring, char* data, std::size_t size) {
     ring.page_offset = (ring.page_offset + whole) % page;
 }
 
-void write_blocks(BlockRing& ring) {
+void write_blocks(void* context) {
+    BlockRing& ring = *static_cast<BlockRing*>(context);
     std::unique_lock<std::mutex> held(ring.lock);
     for (;;) {
         ring.handed_over.wait(held, [&] { return ring.queued > 0 || ring.all_out || ring.ending; });
@@ -113,15 +113,20 @@ void write_blocks(BlockRing& ring) {
 
 }  // namespace
 
-BlockRing& start_block_ring(int fd, std::unique_ptr<char[]> first, std::size_t block_size,
+BlockRing* start_block_ring(int fd, std::unique_ptr<char[]>& first, std::size_t block_size,
                             void (*fail)(int error)) {
-    // Never destroyed: the program may end on either thread while the other still runs.
-    BlockRing& ring = *new BlockRing;
-    ring.fd = fd;
-    ring.block_size = block_size;
-    ring.fail = fail;
-    ring.blocks[0] = std::move(first);
-    ring.thread = std::thread(write_blocks, std::ref(ring));
+    // Never destroyed once started: the program may end on either thread while the other
+    // still runs.
+    auto* ring = new BlockRing;
+    ring->fd = fd;
+    ring->block_size = block_size;
+    ring->fail = fail;
+    ring->blocks[0] = std::move(first);
+    if (!system::start_thread(ring->thread, write_blocks, ring)) {
+        first = std::move(ring->blocks[0]);
+        delete ring;
+        return nullptr;
+    }
     return ring;
 }
 
@@ -156,7 +161,7 @@ void stop_block_ring(BlockRing& ring) {
         ring.ending = true;
     }
     ring.handed_over.notify_one();
-    ring.thread.join();
+    system::join_thread(ring.thread);
 }
 
 }  // namespace kiro

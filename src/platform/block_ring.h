@@ -15,10 +15,11 @@ struct BlockRing;
 std::unique_ptr<char[]> make_ring_block(std::size_t block_size);
 char* ring_block_data(const std::unique_ptr<char[]>& block);
 
-// Starts the thread, with `first` (a ring block) as the block being filled; the others are made
-// when first needed. A write that fails ends the program at once through `fail`, on the writer
-// thread.
-BlockRing& start_block_ring(int fd, std::unique_ptr<char[]> first, std::size_t block_size,
+// Starts the thread, with `first` (a ring block) as the block being filled, taken from the
+// caller; the others are made when first needed. A write that fails ends the program at once
+// through `fail`, on the writer thread. Null, with `first` left to the caller, when no
+// thread can be started.
+BlockRing* start_block_ring(int fd, std::unique_ptr<char[]>& first, std::size_t block_size,
                             void (*fail)(int error));
 
 // Hands over the block being filled, its first `used` bytes to be written, and gives the

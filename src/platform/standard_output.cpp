@@ -120,8 +120,13 @@ char* write_block(char* block, std::size_t& used) {
         flush_output();
         const long long position = system::write_position(output_fd);
         if (position >= 0) out.position = static_cast<unsigned long long>(position);
-        out.ring = &start_block_ring(output_fd, std::move(out.block), output_block_size,
-                                     end_on_write_error);
+        out.ring = start_block_ring(output_fd, out.block, output_block_size, end_on_write_error);
+        if (out.ring == nullptr) {  // no thread to be had: every block is written at once
+            out.overlap = 0;
+            write_output({block, used});
+            used = 0;
+            return block;
+        }
     }
     if (out.used > 0) flush_output();
     // A file takes whole, aligned units much faster: the block goes up to the last unit

@@ -2,11 +2,13 @@
 // The system calls of the platform layer on POSIX systems.
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "system.h"
 
@@ -87,6 +89,38 @@ bool same_file(int fd, int other_fd) {
     struct stat one, other;
     return fstat(fd, &one) == 0 && fstat(other_fd, &other) == 0 && one.st_dev == other.st_dev &&
            one.st_ino == other.st_ino;
+}
+
+namespace {
+struct ThreadStart {
+    void (*run)(void* context);
+    void* context;
+};
+
+void* run_thread(void* start) {
+    const ThreadStart begun = *static_cast<ThreadStart*>(start);
+    delete static_cast<ThreadStart*>(start);
+    begun.run(begun.context);
+    return nullptr;
+}
+}  // namespace
+
+bool start_thread(Thread& thread, void (*run)(void* context), void* context) {
+    auto* start = new ThreadStart{run, context};
+    pthread_t id;
+    if (pthread_create(&id, nullptr, run_thread, start) != 0) {
+        delete start;
+        return false;
+    }
+    static_assert(sizeof id <= sizeof thread.handle);
+    std::memcpy(thread.handle, &id, sizeof id);
+    return true;
+}
+
+void join_thread(Thread& thread) {
+    pthread_t id;
+    std::memcpy(&id, thread.handle, sizeof id);
+    pthread_join(id, nullptr);
 }
 
 }  // namespace kiro::system

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "system.h"
@@ -131,6 +132,38 @@ bool same_file(int fd, int other_fd) {
            GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(other_fd)), &other) &&
            one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
            one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+}
+
+namespace {
+struct ThreadStart {
+    void (*run)(void* context);
+    void* context;
+};
+
+DWORD WINAPI run_thread(LPVOID start) {
+    const ThreadStart begun = *static_cast<ThreadStart*>(start);
+    delete static_cast<ThreadStart*>(start);
+    begun.run(begun.context);
+    return 0;
+}
+}  // namespace
+
+bool start_thread(Thread& thread, void (*run)(void* context), void* context) {
+    auto* start = new ThreadStart{run, context};
+    HANDLE handle = CreateThread(nullptr, 0, run_thread, start, 0, nullptr);
+    if (handle == nullptr) {
+        delete start;
+        return false;
+    }
+    std::memcpy(thread.handle, &handle, sizeof handle);
+    return true;
+}
+
+void join_thread(Thread& thread) {
+    HANDLE handle;
+    std::memcpy(&handle, thread.handle, sizeof handle);
+    WaitForSingleObject(handle, INFINITE);
+    CloseHandle(handle);
 }
 
 }  // namespace kiro::system

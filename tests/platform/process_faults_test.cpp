@@ -121,6 +121,28 @@ TEST(ProcessFaults, EachEndsAsAUnixFilterWould) {
     }
 }
 
+// Where no thread can be started, a batch run writes each block itself. Root has no limit on
+// threads, so root runs it as user nobody, from a folder that user can read.
+TEST(ProcessFaults, NoThreadToBeHadListsEverythingWithoutOne) {
+    char pattern[] = "/tmp/kiro-threads-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    chmod(folder.c_str(), 0755);
+    std::filesystem::copy_file(KIRO_BINARY, folder + "/kiro");
+    const std::string input = folder + "/big.hex";
+    std::filesystem::copy_file(big_file, input);
+    chmod(input.c_str(), 0644);
+    KiroRun run;
+    run.binary = folder + "/kiro";
+    run.arguments = {input};
+    run.as_nobody = true;
+    run.process_limit = 1;
+    const RunResult result = spawn_kiro(run);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(result.out == big_listing());
+}
+
 // The writer thread's blocks end at 64 KiB boundaries of the file, wherever it began.
 TEST(BatchOutput, AFileGetsTheWholeListingAlsoBehindWhatItHeld) {
     for (const std::string& held : {std::string(), std::string("abc"), std::string(70000, 'x')}) {

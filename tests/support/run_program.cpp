@@ -86,8 +86,9 @@ RunResult spawn_kiro(const KiroRun& run) {
         } else if (run.output_reader_gone) {
             dup2(gone[1], 1);
         } else if (!run.output_path.empty()) {
-            const int fd = open(run.output_path.c_str(),
-                                O_WRONLY | O_CREAT | (run.append_output ? O_APPEND : O_TRUNC), 0644);
+            const int fd =
+                open(run.output_path.c_str(),
+                     O_WRONLY | O_CREAT | (run.append_output ? O_APPEND : O_TRUNC), 0644);
             dup2(fd, 1);
         } else {
             dup2(output, 1);
@@ -96,6 +97,7 @@ RunResult spawn_kiro(const KiroRun& run) {
         if (run.ignore_sigpipe) signal(SIGPIPE, SIG_IGN);
         set_limit(RLIMIT_FSIZE, run.file_size_limit);
         set_limit(RLIMIT_STACK, run.stack_limit);
+        set_limit(RLIMIT_NPROC, run.process_limit);
         if (run.as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(126);
         execvp(argv[0], argv.data());

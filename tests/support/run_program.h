@@ -23,6 +23,7 @@ struct KiroRun {
     bool ignore_sigpipe = false;      // as a parent that ignores SIGPIPE leaves it
     long file_size_limit = -1;        // bytes, as with ulimit -f
     long stack_limit = -1;            // bytes, as with ulimit -s
+    long process_limit = -1;          // the user's processes and threads, as with ulimit -u
     std::string binary;               // another copy of kiro to run; empty: the one built
     bool as_nobody = false;           // when run by root: as user nobody, whom permissions stop
     double timeout_seconds = 20;
