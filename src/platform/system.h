@@ -55,9 +55,12 @@ void remove_file(const char* name);
 int process_id();
 
 // A thread running run(context): false when the system cannot start one (a limit on
-// threads, or no memory), for the caller to go on without it. join_thread waits for its end.
+// threads, or no memory), for the caller to go on without it. The Thread outlives the
+// thread; join_thread waits for its end.
 struct Thread {
     alignas(8) unsigned char handle[16];  // the system's own handle
+    void (*run)(void* context) = nullptr;
+    void* context = nullptr;
 };
 bool start_thread(Thread& thread, void (*run)(void* context), void* context);
 void join_thread(Thread& thread);

@@ -92,26 +92,18 @@ bool same_file(int fd, int other_fd) {
 }
 
 namespace {
-struct ThreadStart {
-    void (*run)(void* context);
-    void* context;
-};
-
-void* run_thread(void* start) {
-    const ThreadStart begun = *static_cast<ThreadStart*>(start);
-    delete static_cast<ThreadStart*>(start);
-    begun.run(begun.context);
+void* run_thread(void* thread) {
+    const Thread& started = *static_cast<Thread*>(thread);
+    started.run(started.context);
     return nullptr;
 }
 }  // namespace
 
 bool start_thread(Thread& thread, void (*run)(void* context), void* context) {
-    auto* start = new ThreadStart{run, context};
+    thread.run = run;
+    thread.context = context;
     pthread_t id;
-    if (pthread_create(&id, nullptr, run_thread, start) != 0) {
-        delete start;
-        return false;
-    }
+    if (pthread_create(&id, nullptr, run_thread, &thread) != 0) return false;
     static_assert(sizeof id <= sizeof thread.handle);
     std::memcpy(thread.handle, &id, sizeof id);
     return true;

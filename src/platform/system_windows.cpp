@@ -135,26 +135,18 @@ bool same_file(int fd, int other_fd) {
 }
 
 namespace {
-struct ThreadStart {
-    void (*run)(void* context);
-    void* context;
-};
-
-DWORD WINAPI run_thread(LPVOID start) {
-    const ThreadStart begun = *static_cast<ThreadStart*>(start);
-    delete static_cast<ThreadStart*>(start);
-    begun.run(begun.context);
+DWORD WINAPI run_thread(LPVOID thread) {
+    const Thread& started = *static_cast<Thread*>(thread);
+    started.run(started.context);
     return 0;
 }
 }  // namespace
 
 bool start_thread(Thread& thread, void (*run)(void* context), void* context) {
-    auto* start = new ThreadStart{run, context};
-    HANDLE handle = CreateThread(nullptr, 0, run_thread, start, 0, nullptr);
-    if (handle == nullptr) {
-        delete start;
-        return false;
-    }
+    thread.run = run;
+    thread.context = context;
+    HANDLE handle = CreateThread(nullptr, 0, run_thread, &thread, 0, nullptr);
+    if (handle == nullptr) return false;
     std::memcpy(thread.handle, &handle, sizeof handle);
     return true;
 }
