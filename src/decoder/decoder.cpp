@@ -4,7 +4,6 @@
 
 #include <bit>
 #include <cstring>
-#include <new>
 
 #include "lookup.h"
 #include "names.h"
@@ -43,13 +42,40 @@ bool read_instruction(std::span<const std::uint8_t> bytes, InstructionSet set, s
     return true;
 }
 
-// The operand's value: its fixed part and what the source reads from the bytes. Made from
-// the entry, not read back from the result just written.
-std::uint16_t operand_value(std::uint16_t fixed, const detail::OperandSource& source,
-                            std::uint32_t code, std::uint16_t address) {
-    const auto read = static_cast<std::uint16_t>(code >> source.shift & source.mask);
+// The instruction's four bytes, op lowest, from a buffer that holds them.
+std::uint32_t four_bytes(const std::uint8_t* bytes) {
+    std::uint32_t code;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&code, bytes, 4);
+    } else {
+        code = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t{bytes[3]} << 24;
+    }
+    return code;
+}
+
+// Fills in what the entry's prototype, already copied into instruction, leaves open: the
+// address, the text's digits, the operand values and the bytes (code: the instruction's
+// bytes only, op lowest). Made from the entry, not read back from the result just written.
+[[gnu::always_inline]] inline void fill_in(Instruction& instruction, lookup::PageEntry entry,
+                                           std::uint32_t code, std::uint16_t address) {
+    const detail::EntryImage& image = entry.image();
+    const TextTemplate& form = entry.form();
+    instruction.address = address;
+    detail::apply_patch(instruction.text.chars, form.patches[0], code >> 8);
+    detail::apply_patch(instruction.text.chars, form.patches[1], code >> 8);
+    const std::uint64_t wide = code;  // a shift of 32 reads nothing
+    const auto read = static_cast<std::uint16_t>(wide >> image.value_shift);
     const auto relative = static_cast<std::uint16_t>(address + 2 + static_cast<std::int8_t>(read));
-    return static_cast<std::uint16_t>(source.relative ? relative : fixed | read);
+    const std::uint16_t fixed = image.prototype.operands[image.filled_operand].value;
+    const auto value = static_cast<std::uint16_t>(image.relative ? relative : fixed | read);
+    instruction.operands[image.filled_operand].value = value;
+    instruction.operands[image.displacement_operand].displacement =
+        static_cast<std::int8_t>(wide >> image.displacement_shift);
+    if (image.target_is_filled) *instruction.target = value;
+    std::memcpy(instruction.bytes, &code, 4);  // op lowest: the order on a little-endian host
+    if constexpr (std::endian::native != std::endian::little) {
+        for (int k = 0; k < 4; ++k) instruction.bytes[k] = static_cast<std::uint8_t>(code >> 8 * k);
+    }
 }
 
 }  // namespace
@@ -77,36 +103,48 @@ Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, I
     // One result, made in the caller's place (DESIGN.md).
     Instruction instruction = whole ? entry.image().prototype : Instruction{};
     instruction.address = address;
-    if (!whole) return instruction;
-    const detail::EntryImage& image = entry.image();
-    detail::apply_patches(
-        instruction.text.chars, entry.form(), static_cast<std::uint8_t>(code >> 8),
-        static_cast<std::uint8_t>(code >> 16), static_cast<std::uint8_t>(code >> 24));
-    Operand& filled = instruction.operands[image.filled_operand];
-    const std::uint16_t value = operand_value(image.prototype.operands[image.filled_operand].value,
-                                              image.source, code, address);
-    filled.value = value;
-    instruction.operands[image.displacement_operand].displacement =
-        static_cast<std::int8_t>(code >> 16 & image.displacement_mask);
-    if (image.target_is_filled) *instruction.target = value;
-    std::memcpy(instruction.bytes, &code, 4);  // op lowest: the order on a little-endian host
-    if constexpr (std::endian::native != std::endian::little) {
-        for (int k = 0; k < 4; ++k) instruction.bytes[k] = static_cast<std::uint8_t>(code >> 8 * k);
-    }
+    if (whole) fill_in(instruction, entry, code, address);
     return instruction;
 }
 
 std::size_t decode_many(std::span<const std::uint8_t> bytes, std::uint16_t address,
                         std::span<Instruction> out, InstructionSet set) {
-    std::size_t count = 0;
-    for (; count < out.size(); ++count) {
-        // Made in place: assigning would copy a just-patched result.
-        const Instruction& made = *::new (&out[count]) Instruction(decode(bytes, address, set));
-        if (made.length == 0) break;
-        bytes = bytes.subspan(made.length);
-        address = static_cast<std::uint16_t>(address + made.length);
+    const std::uint8_t* at = bytes.data();
+    Instruction* made = out.data();
+    Instruction* const full = made + out.size();
+    // While four bytes remain the instruction is whole: no test of the size per byte.
+    if (bytes.size() >= 4) {
+        const std::uint8_t* const last_four = at + (bytes.size() - 4);
+        for (; made != full && at <= last_four; ++made) {
+            // The length from its own small table, not from the entry: the next instruction
+            // waits only for this one's length, and the entry's loads run beside it.
+            std::uint32_t code = four_bytes(at);
+            const auto op = static_cast<std::uint8_t>(code);
+            int length = detail::instruction_lengths.unprefixed[op];
+            lookup::PageEntry entry{&detail::unprefixed_page, op};
+            if (length == 0) {
+                const auto b1 = static_cast<std::uint8_t>(code >> 8);
+                length = detail::instruction_lengths.prefixed[detail::prefix_row(op)][b1];
+                entry = lookup::prefixed_entry(op, b1, static_cast<std::uint8_t>(code >> 24), set);
+            }
+            const detail::EntryImage& image = entry.image();
+            code &= lookup::instruction_byte_masks[length];
+            *made = image.prototype;
+            fill_in(*made, entry, code, address);
+            at += length;
+            address = static_cast<std::uint16_t>(address + length);
+        }
     }
-    return count;
+    // The last three bytes at most, as decode reads them.
+    const std::uint8_t* const end = bytes.data() + bytes.size();
+    for (; made != full; ++made) {
+        const Instruction next = decode({at, end}, address, set);
+        if (next.length == 0) break;
+        *made = next;
+        at += next.length;
+        address = static_cast<std::uint16_t>(address + next.length);
+    }
+    return static_cast<std::size_t>(made - out.data());
 }
 
 std::string_view name_of(Mnemonic mnemonic) {
