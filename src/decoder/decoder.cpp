@@ -11,10 +11,11 @@
 namespace kiro {
 namespace {
 
-// The instruction's bytes, op lowest, those it does not have 0, and its entry; false when
-// the buffer ends before the instruction does. Never reads past the buffer.
+// The instruction's bytes, op lowest, those it does not have 0, its entry and its length,
+// and whether a prefix chose the entry's page; false when the buffer ends before the
+// instruction does. Never reads past the buffer.
 bool read_instruction(std::span<const std::uint8_t> bytes, InstructionSet set, std::uint32_t& code,
-                      lookup::PageEntry& entry) {
+                      lookup::PageEntry& entry, int& length, bool& prefixed) {
     const std::size_t size = bytes.size();
     code = 0;
     if (size >= 4 && std::endian::native == std::endian::little) [[likely]] {
@@ -24,21 +25,17 @@ bool read_instruction(std::span<const std::uint8_t> bytes, InstructionSet set, s
     }
     if (size == 0) return false;
     const auto op = static_cast<std::uint8_t>(code);
-    int length;
-    if (!detail::unprefixed_page.templates[op].is_prefix) [[likely]] {
-        entry = {&detail::unprefixed_page, op};
-        length = entry.image().prototype.length;
-    } else {
+    length = detail::instruction_lengths.unprefixed[op];
+    prefixed = length == 0;
+    if (prefixed) {
         if (size < 2) return false;
-        const auto b1 = static_cast<std::uint8_t>(code >> 8);
-        length = lookup::prefix_page(op, set).entries[b1].prototype.length;
+        length = detail::instruction_lengths.prefixed[detail::prefix_row(op)][code >> 8 & 0xFF];
     }
     if (size < static_cast<std::size_t>(length)) return false;
     code &= lookup::instruction_byte_masks[length];
-    if (detail::unprefixed_page.templates[op].is_prefix) {
-        entry = lookup::prefixed_entry(op, static_cast<std::uint8_t>(code >> 8),
-                                       static_cast<std::uint8_t>(code >> 24), set);
-    }
+    entry = prefixed ? lookup::prefixed_entry(op, static_cast<std::uint8_t>(code >> 8),
+                                              static_cast<std::uint8_t>(code >> 24), set)
+                     : lookup::PageEntry{&detail::unprefixed_page, op};
     return true;
 }
 
@@ -54,27 +51,39 @@ std::uint32_t four_bytes(const std::uint8_t* bytes) {
 }
 
 // Fills in what the entry's prototype, already copied into instruction, leaves open: the
-// address, the text's digits, the operand values and the bytes (code: the instruction's
-// bytes only, op lowest). Made from the entry, not read back from the result just written.
+// address, the bytes (code: the instruction's bytes only, op lowest), the text's digits and
+// the operand values, made from the entry, not read back from the result just written. An
+// instruction without operand bytes has neither digits nor values to fill; on the unprefixed
+// page no operand is indexed, and on the prefixed pages none is relative or a branch target
+// (page.h checks both), so each page shape fills only what it can have.
+template <bool prefixed>
 [[gnu::always_inline]] inline void fill_in(Instruction& instruction, lookup::PageEntry entry,
-                                           std::uint32_t code, std::uint16_t address) {
+                                           std::uint32_t code, std::uint16_t address,
+                                           int length) {
+    instruction.address = address;
+    std::memcpy(instruction.bytes, &code, 4);  // op lowest: the order on a little-endian host
+    if constexpr (std::endian::native != std::endian::little) {
+        for (int k = 0; k < 4; ++k) instruction.bytes[k] = static_cast<std::uint8_t>(code >> 8 * k);
+    }
+    if (length <= (prefixed ? 2 : 1)) return;
     const detail::EntryImage& image = entry.image();
     const TextTemplate& form = entry.form();
-    instruction.address = address;
     detail::apply_patch(instruction.text.chars, form.patches[0], code >> 8);
     detail::apply_patch(instruction.text.chars, form.patches[1], code >> 8);
     const std::uint64_t wide = code;  // a shift of 32 reads nothing
     const auto read = static_cast<std::uint16_t>(wide >> image.value_shift);
-    const auto relative = static_cast<std::uint16_t>(address + 2 + static_cast<std::int8_t>(read));
     const std::uint16_t fixed = image.prototype.operands[image.filled_operand].value;
-    const auto value = static_cast<std::uint16_t>(image.relative ? relative : fixed | read);
-    instruction.operands[image.filled_operand].value = value;
-    instruction.operands[image.displacement_operand].displacement =
-        static_cast<std::int8_t>(wide >> image.displacement_shift);
-    if (image.target_is_filled) *instruction.target = value;
-    std::memcpy(instruction.bytes, &code, 4);  // op lowest: the order on a little-endian host
-    if constexpr (std::endian::native != std::endian::little) {
-        for (int k = 0; k < 4; ++k) instruction.bytes[k] = static_cast<std::uint8_t>(code >> 8 * k);
+    Operand* const operands = instruction.operands;
+    if constexpr (prefixed) {
+        operands[image.filled_operand].value = static_cast<std::uint16_t>(fixed | read);
+        operands[image.displacement_operand].displacement =
+            static_cast<std::int8_t>(wide >> image.displacement_shift);
+    } else {
+        const auto relative =
+            static_cast<std::uint16_t>(address + 2 + static_cast<std::int8_t>(read));
+        const auto value = static_cast<std::uint16_t>(image.relative ? relative : fixed | read);
+        operands[image.filled_operand].value = value;
+        if (image.target_is_filled) *instruction.target = value;
     }
 }
 
@@ -99,44 +108,48 @@ std::size_t write_instruction_text(char* destination, std::uint8_t op, std::uint
 Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, InstructionSet set) {
     std::uint32_t code;
     lookup::PageEntry entry;
-    const bool whole = read_instruction(bytes, set, code, entry);
+    int length;
+    bool prefixed;
+    const bool whole = read_instruction(bytes, set, code, entry, length, prefixed);
     // One result, made in the caller's place (DESIGN.md).
     Instruction instruction = whole ? entry.image().prototype : Instruction{};
     instruction.address = address;
-    if (whole) fill_in(instruction, entry, code, address);
+    if (whole && prefixed) fill_in<true>(instruction, entry, code, address, length);
+    if (whole && !prefixed) fill_in<false>(instruction, entry, code, address, length);
     return instruction;
 }
 
 std::size_t decode_many(std::span<const std::uint8_t> bytes, std::uint16_t address,
                         std::span<Instruction> out, InstructionSet set) {
     const std::uint8_t* at = bytes.data();
+    const std::uint8_t* const end = at + bytes.size();
     Instruction* made = out.data();
     Instruction* const full = made + out.size();
-    // While four bytes remain the instruction is whole: no test of the size per byte.
-    if (bytes.size() >= 4) {
-        const std::uint8_t* const last_four = at + (bytes.size() - 4);
-        for (; made != full && at <= last_four; ++made) {
-            // The length from its own small table, not from the entry: the next instruction
-            // waits only for this one's length, and the entry's loads run beside it.
-            std::uint32_t code = four_bytes(at);
-            const auto op = static_cast<std::uint8_t>(code);
-            int length = detail::instruction_lengths.unprefixed[op];
-            lookup::PageEntry entry{&detail::unprefixed_page, op};
-            if (length == 0) {
-                const auto b1 = static_cast<std::uint8_t>(code >> 8);
-                length = detail::instruction_lengths.prefixed[detail::prefix_row(op)][b1];
-                entry = lookup::prefixed_entry(op, b1, static_cast<std::uint8_t>(code >> 24), set);
-            }
-            const detail::EntryImage& image = entry.image();
+    // While four bytes remain the instruction is whole: no test of the size per byte. The
+    // length comes from its own small table, not from the entry: the next instruction waits
+    // only for this one's length, and the entry's loads run beside it.
+    for (; made != full && end - at >= 4; ++made) {
+        std::uint32_t code = four_bytes(at);
+        const auto op = static_cast<std::uint8_t>(code);
+        int length = detail::instruction_lengths.unprefixed[op];
+        if (length != 0) [[likely]] {
+            const lookup::PageEntry entry{&detail::unprefixed_page, op};
             code &= lookup::instruction_byte_masks[length];
-            *made = image.prototype;
-            fill_in(*made, entry, code, address);
-            at += length;
-            address = static_cast<std::uint16_t>(address + length);
+            *made = entry.image().prototype;
+            fill_in<false>(*made, entry, code, address, length);
+        } else {
+            const auto b1 = static_cast<std::uint8_t>(code >> 8);
+            length = detail::instruction_lengths.prefixed[detail::prefix_row(op)][b1];
+            const lookup::PageEntry entry =
+                lookup::prefixed_entry(op, b1, static_cast<std::uint8_t>(code >> 24), set);
+            code &= lookup::instruction_byte_masks[length];
+            *made = entry.image().prototype;
+            fill_in<true>(*made, entry, code, address, length);
         }
+        at += length;
+        address = static_cast<std::uint16_t>(address + length);
     }
     // The last three bytes at most, as decode reads them.
-    const std::uint8_t* const end = bytes.data() + bytes.size();
     for (; made != full; ++made) {
         const Instruction next = decode({at, end}, address, set);
         if (next.length == 0) break;

@@ -51,6 +51,12 @@ inline void two_operands_to_fill() {}
 // Not constexpr: an entry whose filled operand is not its last bytes fails the build.
 inline void filled_operand_before_the_end() {}
 
+// Not constexpr: an entry that decoding would fill beyond what its page shape fills (an
+// instruction without operand bytes has no digits and no values from its bytes; only the
+// prefixed pages index, only the unprefixed page has relative targets and filled branch
+// targets) fails the build.
+inline void filled_beyond_its_page_shape() {}
+
 // The byte of the instruction where the operand's field begins.
 constexpr int field_position(const OperandRule& operand, const FieldPositions& at) {
     switch (operand.field) {
@@ -149,6 +155,15 @@ constexpr Page make_page(Rule rule, PageShape shape, InstructionSet set) {
         page.templates[value].is_prefix = entry.is_prefix;
         page.entries[value] =
             entry_image(entry, page.templates[value], at, shape.first_operand_byte);
+        const EntryImage& image = page.entries[value];
+        const bool operand_bytes = image.prototype.length > shape.first_operand_byte;
+        const bool fills = image.value_shift != 32 || image.displacement_shift != 32 ||
+                           page.templates[value].patch_count != 0;
+        const bool unprefixed_only = image.relative || image.target_is_filled;
+        if ((!operand_bytes && fills) || (shape.prefixed && unprefixed_only) ||
+            (!shape.prefixed && image.displacement_shift != 32)) {
+            filled_beyond_its_page_shape();
+        }
         const Entry listed = in_set(described, InstructionSet::documented);
         page.listing_lengths[value] =
             static_cast<std::int8_t>(described.is_prefix ? -1
