@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "batch.h"
 #include "lookup.h"
 #include "names.h"
 
@@ -39,50 +40,31 @@ bool read_instruction(std::span<const std::uint8_t> bytes, InstructionSet set, s
     return true;
 }
 
-// The instruction's four bytes, op lowest, from a buffer that holds them.
-std::uint32_t four_bytes(const std::uint8_t* bytes) {
-    std::uint32_t code;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&code, bytes, 4);
-    } else {
-        code = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t{bytes[3]} << 24;
-    }
-    return code;
-}
-
 // Fills in what the entry's prototype, already copied into instruction, leaves open: the
-// address, the bytes (code: the instruction's bytes only, op lowest), the text's digits and
-// the operand values, made from the entry, not read back from the result just written. An
-// instruction without operand bytes has neither digits nor values to fill; on the unprefixed
-// page no operand is indexed, and on the prefixed pages none is relative or a branch target
-// (page.h checks both), so each page shape fills only what it can have.
+// address, the bytes, the text's digits and the operand values, made from the entry, not
+// read back from the result just written. On the unprefixed page no operand is indexed, and
+// on the prefixed pages none is a branch target (page.h checks both): each page shape fills
+// only what it can have.
 template <bool prefixed>
-[[gnu::always_inline]] inline void fill_in(Instruction& instruction, lookup::PageEntry entry,
-                                           std::uint32_t code, std::uint16_t address,
-                                           int length) {
-    instruction.address = address;
-    std::memcpy(instruction.bytes, &code, 4);  // op lowest: the order on a little-endian host
+[[gnu::always_inline]] inline void fill_in(Instruction& instruction, const batch::Whole& whole) {
+    instruction.address = whole.address;
+    std::memcpy(instruction.bytes, &whole.code, 4);  // op lowest: the order on a little-endian host
     if constexpr (std::endian::native != std::endian::little) {
-        for (int k = 0; k < 4; ++k) instruction.bytes[k] = static_cast<std::uint8_t>(code >> 8 * k);
+        for (int k = 0; k < 4; ++k) {
+            instruction.bytes[k] = static_cast<std::uint8_t>(whole.code >> 8 * k);
+        }
     }
-    if (length <= (prefixed ? 2 : 1)) return;
-    const detail::EntryImage& image = entry.image();
-    const TextTemplate& form = entry.form();
-    detail::apply_patch(instruction.text.chars, form.patches[0], code >> 8);
-    detail::apply_patch(instruction.text.chars, form.patches[1], code >> 8);
-    const std::uint64_t wide = code;  // a shift of 32 reads nothing
-    const auto read = static_cast<std::uint16_t>(wide >> image.value_shift);
-    const std::uint16_t fixed = image.prototype.operands[image.filled_operand].value;
-    Operand* const operands = instruction.operands;
+    if (!batch::has_operand_bytes<prefixed>(whole)) return;
+    const detail::EntryImage& image = whole.entry.image();
+    const TextTemplate& form = whole.entry.form();
+    detail::apply_patch(instruction.text.chars, form.patches[0], whole.code >> 8);
+    detail::apply_patch(instruction.text.chars, form.patches[1], whole.code >> 8);
+    const std::uint16_t value = batch::filled_value<prefixed>(whole);
+    instruction.operands[image.filled_operand].value = value;
     if constexpr (prefixed) {
-        operands[image.filled_operand].value = static_cast<std::uint16_t>(fixed | read);
-        operands[image.displacement_operand].displacement =
-            static_cast<std::int8_t>(wide >> image.displacement_shift);
+        instruction.operands[image.displacement_operand].displacement =
+            static_cast<std::int8_t>(std::uint64_t{whole.code} >> image.displacement_shift);
     } else {
-        const auto relative =
-            static_cast<std::uint16_t>(address + 2 + static_cast<std::int8_t>(read));
-        const auto value = static_cast<std::uint16_t>(image.relative ? relative : fixed | read);
-        operands[image.filled_operand].value = value;
         if (image.target_is_filled) *instruction.target = value;
     }
 }
@@ -106,16 +88,14 @@ std::size_t write_instruction_text(char* destination, std::uint8_t op, std::uint
 }
 
 Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, InstructionSet set) {
-    std::uint32_t code;
-    lookup::PageEntry entry;
-    int length;
+    batch::Whole whole{.entry = {}, .code = 0, .address = address, .length = 0};
     bool prefixed;
-    const bool whole = read_instruction(bytes, set, code, entry, length, prefixed);
+    const bool found = read_instruction(bytes, set, whole.code, whole.entry, whole.length, prefixed);
     // One result, made in the caller's place (DESIGN.md).
-    Instruction instruction = whole ? entry.image().prototype : Instruction{};
+    Instruction instruction = found ? whole.entry.image().prototype : Instruction{};
     instruction.address = address;
-    if (whole && prefixed) fill_in<true>(instruction, entry, code, address, length);
-    if (whole && !prefixed) fill_in<false>(instruction, entry, code, address, length);
+    if (found && prefixed) fill_in<true>(instruction, whole);
+    if (found && !prefixed) fill_in<false>(instruction, whole);
     return instruction;
 }
 
@@ -123,41 +103,20 @@ std::size_t decode_many(std::span<const std::uint8_t> bytes, std::uint16_t addre
                         std::span<Instruction> out, InstructionSet set) {
     const std::uint8_t* at = bytes.data();
     const std::uint8_t* const end = at + bytes.size();
-    Instruction* made = out.data();
-    Instruction* const full = made + out.size();
-    // While four bytes remain the instruction is whole: no test of the size per byte. The
-    // length comes from its own small table, not from the entry: the next instruction waits
-    // only for this one's length, and the entry's loads run beside it.
-    for (; made != full && end - at >= 4; ++made) {
-        std::uint32_t code = four_bytes(at);
-        const auto op = static_cast<std::uint8_t>(code);
-        int length = detail::instruction_lengths.unprefixed[op];
-        if (length != 0) [[likely]] {
-            const lookup::PageEntry entry{&detail::unprefixed_page, op};
-            code &= lookup::instruction_byte_masks[length];
-            *made = entry.image().prototype;
-            fill_in<false>(*made, entry, code, address, length);
-        } else {
-            const auto b1 = static_cast<std::uint8_t>(code >> 8);
-            length = detail::instruction_lengths.prefixed[detail::prefix_row(op)][b1];
-            const lookup::PageEntry entry =
-                lookup::prefixed_entry(op, b1, static_cast<std::uint8_t>(code >> 24), set);
-            code &= lookup::instruction_byte_masks[length];
-            *made = entry.image().prototype;
-            fill_in<true>(*made, entry, code, address, length);
-        }
-        at += length;
-        address = static_cast<std::uint16_t>(address + length);
-    }
+    std::size_t count = batch::walk(at, end, address, out.size(), set,
+                                    [&](std::size_t k, const batch::Whole& whole, auto prefixed) {
+                                        out[k] = whole.entry.image().prototype;
+                                        fill_in<prefixed>(out[k], whole);
+                                    });
     // The last three bytes at most, as decode reads them.
-    for (; made != full; ++made) {
+    for (; count < out.size(); ++count) {
         const Instruction next = decode({at, end}, address, set);
         if (next.length == 0) break;
-        *made = next;
+        out[count] = next;
         at += next.length;
         address = static_cast<std::uint16_t>(address + next.length);
     }
-    return static_cast<std::size_t>(made - out.data());
+    return count;
 }
 
 std::string_view name_of(Mnemonic mnemonic) {
