@@ -56,7 +56,7 @@ template <bool prefixed>
     return static_cast<std::uint16_t>(fixed | read);
 }
 
-// Calls fill(k, whole, prefixed) for the instructions from at on, while capacity lasts and
+// Calls fill(whole, prefixed) for the instructions from at on, while capacity lasts and
 // four bytes remain (the instruction is then whole: no test of the size per byte), with
 // prefixed a std::bool_constant: whether a prefix chose the entry's page. Moves at and
 // address past them and gives how many it found. The length comes from its own small table,
@@ -66,14 +66,13 @@ template <typename Fill>
 [[gnu::always_inline]] inline std::size_t walk(const std::uint8_t*& at, const std::uint8_t* end,
                                                std::uint16_t& address, std::size_t capacity,
                                                InstructionSet set, Fill&& fill) {
-    std::size_t count = 0;
-    for (; count < capacity && end - at >= 4; ++count) {
+    std::size_t left = capacity;
+    for (; left != 0 && end - at >= 4; --left) {
         const std::uint32_t code = four_bytes(at);
         const auto op = static_cast<std::uint8_t>(code);
         int length = detail::instruction_lengths.unprefixed[op];
         if (length != 0) [[likely]] {
-            fill(count,
-                 Whole{{&detail::unprefixed_page, op},
+            fill(Whole{{&detail::unprefixed_page, op},
                        code & lookup::instruction_byte_masks[length],
                        address,
                        length},
@@ -81,15 +80,14 @@ template <typename Fill>
         } else {
             const auto b1 = static_cast<std::uint8_t>(code >> 8);
             length = detail::instruction_lengths.prefixed[detail::prefix_row(op)][b1];
-            fill(count,
-                 Whole{lookup::prefixed_entry(op, b1, static_cast<std::uint8_t>(code >> 24), set),
+            fill(Whole{lookup::prefixed_entry(op, b1, static_cast<std::uint8_t>(code >> 24), set),
                        code & lookup::instruction_byte_masks[length], address, length},
                  std::true_type{});
         }
         at += length;
         address = static_cast<std::uint16_t>(address + length);
     }
-    return count;
+    return capacity - left;
 }
 
 }  // namespace kiro::batch

@@ -135,11 +135,11 @@ size_t kiro_decode_many(const uint8_t* bytes, size_t size, uint16_t address, int
     if (bytes == nullptr || out == nullptr) return 0;
     const uint8_t* at = bytes;
     const uint8_t* const end = bytes + size;
-    size_t count = kiro::batch::walk(
-        at, end, address, capacity, set_of(set),
-        [&](size_t k, const kiro::batch::Whole& whole, auto prefixed) {
-            put_whole<prefixed>(whole, &out[k]);
-        });
+    kiro_instruction* made = out;
+    size_t count = kiro::batch::walk(at, end, address, capacity, set_of(set),
+                                     [&](const kiro::batch::Whole& whole, auto prefixed) {
+                                         put_whole<prefixed>(whole, made++);
+                                     });
     // The last three bytes at most, as kiro_decode_in reads them.
     for (; count < capacity; ++count) {
         kiro_instruction next;

@@ -103,10 +103,11 @@ std::size_t decode_many(std::span<const std::uint8_t> bytes, std::uint16_t addre
                         std::span<Instruction> out, InstructionSet set) {
     const std::uint8_t* at = bytes.data();
     const std::uint8_t* const end = at + bytes.size();
+    Instruction* made = out.data();
     std::size_t count = batch::walk(at, end, address, out.size(), set,
-                                    [&](std::size_t k, const batch::Whole& whole, auto prefixed) {
-                                        out[k] = whole.entry.image().prototype;
-                                        fill_in<prefixed>(out[k], whole);
+                                    [&](const batch::Whole& whole, auto prefixed) {
+                                        *made = whole.entry.image().prototype;
+                                        fill_in<prefixed>(*made++, whole);
                                     });
     // The last three bytes at most, as decode reads them.
     for (; count < out.size(); ++count) {
