@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
             std::size_t at = 0, made;
             do {
                 if (mode == "batch") {
-                    made = kiro::decode_many(bytes.subspan(at), static_cast<std::uint16_t>(at),
-                                             batch);
+                    made =
+                        kiro::decode_many(bytes.subspan(at), static_cast<std::uint16_t>(at), batch);
                     for (std::size_t k = 0; k < made; ++k) {
                         checksum += batch[k].text.length + batch[k].t_states;
                         at += batch[k].length;

@@ -68,8 +68,8 @@ void BM_CDecodeMany(benchmark::State& state) {
         std::size_t at = 0, made;
         do {
             made = kiro_decode_many(stream.bytes.data() + at, stream.size - at,
-                                    static_cast<std::uint16_t>(at), KIRO_SET_DOCUMENTED,
-                                    out.data(), out.size());
+                                    static_cast<std::uint16_t>(at), KIRO_SET_DOCUMENTED, out.data(),
+                                    out.size());
             for (std::size_t k = 0; k < made; ++k) at += out[k].length;
             instructions += made;
             benchmark::DoNotOptimize(out.data());

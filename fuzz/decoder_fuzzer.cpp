@@ -85,11 +85,10 @@ void decode_batches(const std::uint8_t* data, std::size_t size, int set) {
     std::size_t position = 0;
     for (;;) {
         const auto address = static_cast<std::uint16_t>(0xFFF0 + position);
-        const std::size_t c_made = kiro_decode_many(data + position, size - position, address,
-                                                    set, c_out, batch);
-        const std::size_t made =
-            kiro::decode_many({data + position, size - position}, address, out,
-                              static_cast<kiro::InstructionSet>(set));
+        const std::size_t c_made =
+            kiro_decode_many(data + position, size - position, address, set, c_out, batch);
+        const std::size_t made = kiro::decode_many({data + position, size - position}, address, out,
+                                                   static_cast<kiro::InstructionSet>(set));
         check(made == c_made);
         for (std::size_t k = 0; k < made; ++k) {
             kiro_instruction single;

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The C interface of kiro/kiro.h, on top of decode.
+// The C interface of kiro/kiro.h, on top of decode and, for kiro_decode_many, of the batch
+// walk (batch.h).
 #include "kiro/kiro.h"
 
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
 
-#include "decoder/batch.h"
+#include "batch.h"
 #include "kiro/decoder.h"
 
 static_assert(static_cast<int>(kiro::Flow::none) == KIRO_FLOW_NONE &&
@@ -143,7 +144,8 @@ size_t kiro_decode_many(const uint8_t* bytes, size_t size, uint16_t address, int
     // The last three bytes at most, as kiro_decode_in reads them.
     for (; count < capacity; ++count) {
         kiro_instruction next;
-        const size_t length = kiro_decode_in(at, static_cast<size_t>(end - at), address, set, &next);
+        const size_t length =
+            kiro_decode_in(at, static_cast<size_t>(end - at), address, set, &next);
         if (length == 0) break;
         out[count] = next;
         at += length;

@@ -90,7 +90,8 @@ std::size_t write_instruction_text(char* destination, std::uint8_t op, std::uint
 Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, InstructionSet set) {
     batch::Whole whole{.entry = {}, .code = 0, .address = address, .length = 0};
     bool prefixed;
-    const bool found = read_instruction(bytes, set, whole.code, whole.entry, whole.length, prefixed);
+    const bool found =
+        read_instruction(bytes, set, whole.code, whole.entry, whole.length, prefixed);
     // One result, made in the caller's place (DESIGN.md).
     Instruction instruction = found ? whole.entry.image().prototype : Instruction{};
     instruction.address = address;

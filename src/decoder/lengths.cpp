@@ -19,7 +19,8 @@ constexpr InstructionLengths make_lengths() {
         const auto byte = static_cast<std::uint8_t>(value);
         const Entry entry = unprefixed_entry(byte, IndexContext::none);
         lengths.unprefixed[value] = entry.is_prefix ? 0 : length_of(entry, 1);
-        lengths.prefixed[prefix_row(0xCB)][value] = length_of(bit_entry(byte, IndexContext::none), 2);
+        lengths.prefixed[prefix_row(0xCB)][value] =
+            length_of(bit_entry(byte, IndexContext::none), 2);
         lengths.prefixed[prefix_row(0xED)][value] = length_of(extended_entry(byte), 2);
         const bool escape = byte == index_bit_escape;
         lengths.prefixed[prefix_row(0xDD)][value] =

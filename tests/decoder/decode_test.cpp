@@ -271,8 +271,8 @@ TEST(DecodeMany, EqualsDecodeOneByOneOverRandomBuffers) {
                                               static_cast<InstructionSet>(set));
         std::vector<kiro_instruction> c_many(capacity + 1);
         std::memset(c_many.data(), 0xA5, c_many.size() * sizeof(kiro_instruction));
-        const std::size_t c_count = kiro_decode_many(bytes.data(), bytes.size(), address, set,
-                                                     c_many.data(), capacity);
+        const std::size_t c_count =
+            kiro_decode_many(bytes.data(), bytes.size(), address, set, c_many.data(), capacity);
 
         std::size_t at = 0, expected = 0;
         for (; expected < capacity; ++expected) {
@@ -296,9 +296,9 @@ TEST(DecodeMany, EqualsDecodeOneByOneOverRandomBuffers) {
         }
         for (std::size_t k = c_count; k <= capacity; ++k) {
             const auto* raw = reinterpret_cast<const unsigned char*>(&c_many[k]);
-            EXPECT_TRUE(std::all_of(raw, raw + sizeof(kiro_instruction),
-                                    [](unsigned char c) { return c == 0xA5; }))
-                << k;
+            EXPECT_TRUE(std::all_of(raw, raw + sizeof(kiro_instruction), [](unsigned char c) {
+                return c == 0xA5;
+            })) << k;
         }
     }
 }
