@@ -156,11 +156,11 @@ constexpr Page make_page(Rule rule, PageShape shape, InstructionSet set) {
         page.entries[value] =
             entry_image(entry, page.templates[value], at, shape.first_operand_byte);
         const EntryImage& image = page.entries[value];
-        const bool operand_bytes = image.prototype.length > shape.first_operand_byte;
+        const bool has_operand_bytes = image.prototype.length > shape.first_operand_byte;
         const bool fills = image.value_shift != 32 || image.displacement_shift != 32 ||
                            page.templates[value].patch_count != 0;
         const bool unprefixed_only = image.relative || image.target_is_filled;
-        if ((!operand_bytes && fills) || (shape.prefixed && unprefixed_only) ||
+        if ((!has_operand_bytes && fills) || (shape.prefixed && unprefixed_only) ||
             (!shape.prefixed && image.displacement_shift != 32)) {
             filled_beyond_its_page_shape();
         }
