@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Host instructions per decoded Z80 instruction, counted by callgrind: the difference
 # between 11 passes and 1 pass over the corpus, so start-up does not count.
-#   bench/callgrind_count.sh [BINARY] [structured]
+#   bench/callgrind_count.sh [BINARY] [structured|batch|c-batch]
 set -euo pipefail
 binary=${1:-build-bench/bench/decode_corpus}
 mode=${2:-text}

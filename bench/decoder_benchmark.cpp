@@ -6,6 +6,7 @@
 
 #include "corpus.h"
 #include "kiro/format.h"
+#include "kiro/kiro.h"
 
 namespace {
 
@@ -58,6 +59,25 @@ void BM_DecodeMany(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(instructions));
 }
 
+// The same from C, into an array of 256 struct kiro_instruction.
+void BM_CDecodeMany(benchmark::State& state) {
+    const kiro_bench::PaddedStream stream = kiro_bench::mixed_stream();
+    std::vector<kiro_instruction> out(256);
+    std::size_t instructions = 0;
+    for (auto _ : state) {
+        std::size_t at = 0, made;
+        do {
+            made = kiro_decode_many(stream.bytes.data() + at, stream.size - at,
+                                    static_cast<std::uint16_t>(at), KIRO_SET_DOCUMENTED, out.data(),
+                                    out.size());
+            for (std::size_t k = 0; k < made; ++k) at += out[k].length;
+            instructions += made;
+            benchmark::DoNotOptimize(out.data());
+        } while (made == out.size());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(instructions));
+}
+
 // The formatter alone, pasmo's syntax, over the same instructions decoded beforehand.
 void BM_FormatPasmo(benchmark::State& state) {
     const kiro_bench::PaddedStream stream = kiro_bench::mixed_stream();
@@ -79,6 +99,7 @@ void BM_FormatPasmo(benchmark::State& state) {
 
 BENCHMARK(BM_MixedStream);
 BENCHMARK(BM_DecodeMany);
+BENCHMARK(BM_CDecodeMany);
 BENCHMARK(BM_StructuredDecode);
 BENCHMARK(BM_FormatPasmo);
 BENCHMARK(BM_CompiledCode);

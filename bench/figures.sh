@@ -13,9 +13,10 @@ echo "== bench/startup.sh 5"
 bash "$root/bench/startup.sh" 5
 echo "== bench/callgrind_listing.sh"
 bash "$root/bench/callgrind_listing.sh"
-echo "== bench/callgrind_count.sh (text, structured)"
-bash "$root/bench/callgrind_count.sh" "$root/build-bench/bench/decode_corpus"
-bash "$root/bench/callgrind_count.sh" "$root/build-bench/bench/decode_corpus" structured
+echo "== bench/callgrind_count.sh (text, structured, batch, c-batch)"
+for mode in text structured batch c-batch; do
+  bash "$root/bench/callgrind_count.sh" "$root/build-bench/bench/decode_corpus" "$mode"
+done
 echo "== decoder_benchmark, medians of 5"
 "$root/build-bench/bench/decoder_benchmark" --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true 2>/dev/null | grep median

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Fuzzes the decoder with arbitrary bytes (lengths and texts for every instruction, and the
-// structured decode) and the code-string walker with the same bytes as text.
+// Fuzzes the decoder with arbitrary bytes (lengths and texts for every instruction, the
+// structured decode and the batch decodes) and the code-string walker with the same bytes as
+// text.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +76,44 @@ void decode_structured(const std::uint8_t* data, std::size_t size, int set) {
     }
 }
 
+// The batch decodes, C and C++, in batches of a few: each result as the single decode gives
+// it, the walk ending exactly where the one-by-one walk does.
+void decode_batches(const std::uint8_t* data, std::size_t size, int set) {
+    constexpr std::size_t batch = 7;
+    kiro_instruction c_out[batch];
+    kiro::Instruction out[batch];
+    std::size_t position = 0;
+    for (;;) {
+        const auto address = static_cast<std::uint16_t>(0xFFF0 + position);
+        const std::size_t c_made =
+            kiro_decode_many(data + position, size - position, address, set, c_out, batch);
+        const std::size_t made = kiro::decode_many({data + position, size - position}, address, out,
+                                                   static_cast<kiro::InstructionSet>(set));
+        check(made == c_made);
+        for (std::size_t k = 0; k < made; ++k) {
+            kiro_instruction single;
+            const auto at = static_cast<std::uint16_t>(0xFFF0 + position);
+            check(kiro_decode_in(data + position, size - position, at, set, &single) ==
+                  c_out[k].length);
+            check(std::memcmp(single.text, c_out[k].text, sizeof single.text) == 0 &&
+                  single.length == c_out[k].length && single.target == c_out[k].target &&
+                  single.has_target == c_out[k].has_target &&
+                  single.t_states == c_out[k].t_states && single.flow == c_out[k].flow);
+            const kiro::Instruction one = kiro::decode({data + position, size - position}, at,
+                                                       static_cast<kiro::InstructionSet>(set));
+            check(one.length == out[k].length && one.address == out[k].address &&
+                  one.text == out[k].text.view() && one.target == out[k].target &&
+                  std::memcmp(one.bytes, out[k].bytes, 4) == 0 &&
+                  one.operands[0] == out[k].operands[0] && one.operands[1] == out[k].operands[1] &&
+                  one.operands[2] == out[k].operands[2]);
+            position += one.length;
+        }
+        if (made < batch) break;
+    }
+    kiro_instruction rest;
+    check(kiro_decode_in(data + position, size - position, 0, set, &rest) == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -86,6 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decode_bytes(data, size);
     decode_structured(data, size, KIRO_SET_DOCUMENTED);
     decode_structured(data, size, KIRO_SET_UNDOCUMENTED);
+    decode_batches(data, size, KIRO_SET_DOCUMENTED);
+    decode_batches(data, size, KIRO_SET_UNDOCUMENTED);
     kiro::walk_code_string({reinterpret_cast<const char*>(data), size});
     kiro::flush_output();
     return 0;

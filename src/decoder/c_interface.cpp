@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The C interface of kiro/kiro.h, on top of decode.
+// The C interface of kiro/kiro.h, on top of decode and, for kiro_decode_many, of the batch
+// walk (batch.h).
 #include "kiro/kiro.h"
 
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
+#include "batch.h"
 #include "kiro/decoder.h"
 
 static_assert(static_cast<int>(kiro::Flow::none) == KIRO_FLOW_NONE &&
@@ -50,6 +54,53 @@ void put_details(const kiro::Instruction& instruction, kiro_details* details) {
     }
 }
 
+// The fields of struct kiro_instruction from length to t_states_taken stand in the order and
+// at the distances of kiro::Instruction's, but for the text's length, which is where the C
+// text has its NUL, and the target: one copy of 30 bytes from an entry's prototype brings
+// them all, and those put right after it.
+constexpr std::size_t c_start = offsetof(kiro::Instruction, length);
+static_assert(std::is_standard_layout_v<kiro::Instruction> && sizeof(kiro_instruction) == 30 &&
+              c_start + sizeof(kiro_instruction) <= sizeof(kiro::Instruction));
+static_assert(offsetof(kiro::Instruction, text) - c_start == offsetof(kiro_instruction, text) &&
+              kiro::InstructionText::capacity + 1 == sizeof(kiro_instruction::text));
+static_assert(offsetof(kiro::Instruction, documented) - c_start ==
+                  offsetof(kiro_instruction, documented) &&
+              offsetof(kiro::Instruction, flow) - c_start == offsetof(kiro_instruction, flow) &&
+              offsetof(kiro::Instruction, conditional) - c_start ==
+                  offsetof(kiro_instruction, conditional));
+static_assert(offsetof(kiro::Instruction, t_states) - c_start ==
+                  offsetof(kiro_instruction, t_states) &&
+              offsetof(kiro::Instruction, t_states_taken) - c_start ==
+                  offsetof(kiro_instruction, t_states_taken));
+
+// The C result of an instruction the batch walk found, as put_instruction makes it from
+// decode's, straight from the entry: its digits written into the C text, and no operand
+// values but the branch target's.
+template <bool prefixed>
+void put_whole(const kiro::batch::Whole& whole, kiro_instruction* out) {
+    const kiro::Instruction& prototype = whole.entry.image().prototype;
+    std::memcpy(out, reinterpret_cast<const unsigned char*>(&prototype) + c_start, sizeof *out);
+    out->text[kiro::InstructionText::capacity] = '\0';  // where the copy put the text's length
+    const bool operand_bytes = kiro::batch::has_operand_bytes<prefixed>(whole);
+    if (operand_bytes) {
+        const kiro::TextTemplate& form = whole.entry.form();
+        kiro::detail::apply_patch(out->text, form.patches[0], whole.code >> 8);
+        kiro::detail::apply_patch(out->text, form.patches[1], whole.code >> 8);
+        // Only a template without digits writes at the spare place, past its text: put back
+        // the prototype's characters there.
+        std::memcpy(out->text + kiro::spare_position, prototype.text.chars + kiro::spare_position,
+                    2);
+    }
+    out->has_target = prototype.target.has_value();
+    std::uint16_t target = prototype.target.value_or(0);
+    if constexpr (!prefixed) {
+        if (operand_bytes && whole.entry.image().target_is_filled) {
+            target = kiro::batch::filled_value<prefixed>(whole);
+        }
+    }
+    out->target = target;
+}
+
 // A name as a C string: every name is a literal of its table, followed by its NUL.
 template <typename Enum>
 const char* c_name(int value) {
@@ -83,13 +134,22 @@ size_t kiro_decode_details(const uint8_t* bytes, size_t size, uint16_t address, 
 size_t kiro_decode_many(const uint8_t* bytes, size_t size, uint16_t address, int set,
                         struct kiro_instruction* out, size_t capacity) {
     if (bytes == nullptr || out == nullptr) return 0;
-    size_t count = 0, at = 0;
-    while (count < capacity) {
-        const kiro::Instruction instruction =
-            kiro::decode({bytes + at, size - at}, static_cast<uint16_t>(address + at), set_of(set));
-        if (instruction.length == 0) break;
-        put_instruction(instruction, &out[count++]);
-        at += instruction.length;
+    const uint8_t* at = bytes;
+    const uint8_t* const end = bytes + size;
+    kiro_instruction* made = out;
+    size_t count = kiro::batch::walk(at, end, address, capacity, set_of(set),
+                                     [&](const kiro::batch::Whole& whole, auto prefixed) {
+                                         put_whole<prefixed>(whole, made++);
+                                     });
+    // The last three bytes at most, as kiro_decode_in reads them.
+    for (; count < capacity; ++count) {
+        kiro_instruction next;
+        const size_t length =
+            kiro_decode_in(at, static_cast<size_t>(end - at), address, set, &next);
+        if (length == 0) break;
+        out[count] = next;
+        at += length;
+        address = static_cast<uint16_t>(address + length);
     }
     return count;
 }

@@ -4,18 +4,19 @@
 
 #include <bit>
 #include <cstring>
-#include <new>
 
+#include "batch.h"
 #include "lookup.h"
 #include "names.h"
 
 namespace kiro {
 namespace {
 
-// The instruction's bytes, op lowest, those it does not have 0, and its entry; false when
-// the buffer ends before the instruction does. Never reads past the buffer.
+// The instruction's bytes, op lowest, those it does not have 0, its entry and its length,
+// and whether a prefix chose the entry's page; false when the buffer ends before the
+// instruction does. Never reads past the buffer.
 bool read_instruction(std::span<const std::uint8_t> bytes, InstructionSet set, std::uint32_t& code,
-                      lookup::PageEntry& entry) {
+                      lookup::PageEntry& entry, int& length, bool& prefixed) {
     const std::size_t size = bytes.size();
     code = 0;
     if (size >= 4 && std::endian::native == std::endian::little) [[likely]] {
@@ -25,31 +26,47 @@ bool read_instruction(std::span<const std::uint8_t> bytes, InstructionSet set, s
     }
     if (size == 0) return false;
     const auto op = static_cast<std::uint8_t>(code);
-    int length;
-    if (!detail::unprefixed_page.templates[op].is_prefix) [[likely]] {
-        entry = {&detail::unprefixed_page, op};
-        length = entry.image().prototype.length;
-    } else {
+    length = detail::instruction_lengths.unprefixed[op];
+    prefixed = length == 0;
+    if (prefixed) {
         if (size < 2) return false;
-        const auto b1 = static_cast<std::uint8_t>(code >> 8);
-        length = lookup::prefix_page(op, set).entries[b1].prototype.length;
+        length = detail::instruction_lengths.prefixed[detail::prefix_row(op)][code >> 8 & 0xFF];
     }
     if (size < static_cast<std::size_t>(length)) return false;
     code &= lookup::instruction_byte_masks[length];
-    if (detail::unprefixed_page.templates[op].is_prefix) {
-        entry = lookup::prefixed_entry(op, static_cast<std::uint8_t>(code >> 8),
-                                       static_cast<std::uint8_t>(code >> 24), set);
-    }
+    entry = prefixed ? lookup::prefixed_entry(op, static_cast<std::uint8_t>(code >> 8),
+                                              static_cast<std::uint8_t>(code >> 24), set)
+                     : lookup::PageEntry{&detail::unprefixed_page, op};
     return true;
 }
 
-// The operand's value: its fixed part and what the source reads from the bytes. Made from
-// the entry, not read back from the result just written.
-std::uint16_t operand_value(std::uint16_t fixed, const detail::OperandSource& source,
-                            std::uint32_t code, std::uint16_t address) {
-    const auto read = static_cast<std::uint16_t>(code >> source.shift & source.mask);
-    const auto relative = static_cast<std::uint16_t>(address + 2 + static_cast<std::int8_t>(read));
-    return static_cast<std::uint16_t>(source.relative ? relative : fixed | read);
+// Fills in what the entry's prototype, already copied into instruction, leaves open: the
+// address, the bytes, the text's digits and the operand values, made from the entry, not
+// read back from the result just written. On the unprefixed page no operand is indexed, and
+// on the prefixed pages none is a branch target (page.h checks both): each page shape fills
+// only what it can have.
+template <bool prefixed>
+[[gnu::always_inline]] inline void fill_in(Instruction& instruction, const batch::Whole& whole) {
+    instruction.address = whole.address;
+    std::memcpy(instruction.bytes, &whole.code, 4);  // op lowest: the order on a little-endian host
+    if constexpr (std::endian::native != std::endian::little) {
+        for (int k = 0; k < 4; ++k) {
+            instruction.bytes[k] = static_cast<std::uint8_t>(whole.code >> 8 * k);
+        }
+    }
+    if (!batch::has_operand_bytes<prefixed>(whole)) return;
+    const detail::EntryImage& image = whole.entry.image();
+    const TextTemplate& form = whole.entry.form();
+    detail::apply_patch(instruction.text.chars, form.patches[0], whole.code >> 8);
+    detail::apply_patch(instruction.text.chars, form.patches[1], whole.code >> 8);
+    const std::uint16_t value = batch::filled_value<prefixed>(whole);
+    instruction.operands[image.filled_operand].value = value;
+    if constexpr (prefixed) {
+        instruction.operands[image.displacement_operand].displacement =
+            static_cast<std::int8_t>(std::uint64_t{whole.code} >> image.displacement_shift);
+    } else {
+        if (image.target_is_filled) *instruction.target = value;
+    }
 }
 
 }  // namespace
@@ -71,40 +88,35 @@ std::size_t write_instruction_text(char* destination, std::uint8_t op, std::uint
 }
 
 Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, InstructionSet set) {
-    std::uint32_t code;
-    lookup::PageEntry entry;
-    const bool whole = read_instruction(bytes, set, code, entry);
+    batch::Whole whole{.entry = {}, .code = 0, .address = address, .length = 0};
+    bool prefixed;
+    const bool found =
+        read_instruction(bytes, set, whole.code, whole.entry, whole.length, prefixed);
     // One result, made in the caller's place (DESIGN.md).
-    Instruction instruction = whole ? entry.image().prototype : Instruction{};
+    Instruction instruction = found ? whole.entry.image().prototype : Instruction{};
     instruction.address = address;
-    if (!whole) return instruction;
-    const detail::EntryImage& image = entry.image();
-    detail::apply_patches(
-        instruction.text.chars, entry.form(), static_cast<std::uint8_t>(code >> 8),
-        static_cast<std::uint8_t>(code >> 16), static_cast<std::uint8_t>(code >> 24));
-    Operand& filled = instruction.operands[image.filled_operand];
-    const std::uint16_t value = operand_value(image.prototype.operands[image.filled_operand].value,
-                                              image.source, code, address);
-    filled.value = value;
-    instruction.operands[image.displacement_operand].displacement =
-        static_cast<std::int8_t>(code >> 16 & image.displacement_mask);
-    if (image.target_is_filled) *instruction.target = value;
-    std::memcpy(instruction.bytes, &code, 4);  // op lowest: the order on a little-endian host
-    if constexpr (std::endian::native != std::endian::little) {
-        for (int k = 0; k < 4; ++k) instruction.bytes[k] = static_cast<std::uint8_t>(code >> 8 * k);
-    }
+    if (found && prefixed) fill_in<true>(instruction, whole);
+    if (found && !prefixed) fill_in<false>(instruction, whole);
     return instruction;
 }
 
 std::size_t decode_many(std::span<const std::uint8_t> bytes, std::uint16_t address,
                         std::span<Instruction> out, InstructionSet set) {
-    std::size_t count = 0;
+    const std::uint8_t* at = bytes.data();
+    const std::uint8_t* const end = at + bytes.size();
+    Instruction* made = out.data();
+    std::size_t count = batch::walk(at, end, address, out.size(), set,
+                                    [&](const batch::Whole& whole, auto prefixed) {
+                                        *made = whole.entry.image().prototype;
+                                        fill_in<prefixed>(*made++, whole);
+                                    });
+    // The last three bytes at most, as decode reads them.
     for (; count < out.size(); ++count) {
-        // Made in place: assigning would copy a just-patched result.
-        const Instruction& made = *::new (&out[count]) Instruction(decode(bytes, address, set));
-        if (made.length == 0) break;
-        bytes = bytes.subspan(made.length);
-        address = static_cast<std::uint16_t>(address + made.length);
+        const Instruction next = decode({at, end}, address, set);
+        if (next.length == 0) break;
+        out[count] = next;
+        at += next.length;
+        address = static_cast<std::uint16_t>(address + next.length);
     }
     return count;
 }

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The DD and FD pages, made from the unprefixed rules with IX or IY in place of HL, and
-// their DD CB d op and FD CB d op forms, made from the CB rules the same way.
+// The DD and FD pages by the unprefixed rules with IX or IY in place of HL; a DD or FD before
+// an instruction that names none of them is an instruction of one byte.
 #pragma once
 
 #include "description.h"
 #include "unprefixed_rules.h"
 
 namespace kiro::detail {
+
+// DD CB d op and FD CB d op: the fourth byte chooses the entry, on an index bit page, and
+// all four bytes are the instruction.
+inline constexpr std::uint8_t index_bit_escape = 0xCB;
+inline constexpr std::uint8_t index_bit_length = 4;
 
 constexpr bool is_index_half(Register reg) {
     return reg == Register::ixh || reg == Register::ixl || reg == Register::iyh ||

@@ -58,7 +58,7 @@ inline const detail::Page& prefix_page(std::uint8_t op, InstructionSet set) {
         {&detail::bit_pages[1], &detail::index_pages[1][0], &detail::extended_pages[1],
          &detail::index_pages[1][1]},
     };
-    return *pages[set_index(set)][(op >> 4) & 3];
+    return *pages[set_index(set)][detail::prefix_row(op)];
 }
 
 // The entry of an instruction that begins with prefix op: its page by b1, and the DD CB

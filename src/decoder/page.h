@@ -14,28 +14,23 @@
 
 namespace kiro::detail {
 
-// How decoding fills in an operand's value from the instruction's bytes (op lowest in a
-// 32-bit word): its fixed value or (word >> shift) & mask, as a relative target address +
-// 2 + d where `relative` is set. No entry has more than one such operand, besides the
-// displacement of (IX+d), which is b2.
-struct OperandSource {
-    std::uint8_t shift = 0;
-    bool relative = false;
-    std::uint16_t mask = 0;
-};
-
 // The structured result of an entry, made at compile time with everything the entry fixes
-// (its fixed operand values included); decoding copies it and fills in the rest. An entry
-// without an operand to fill names operand 0 with an empty mask, which writes its value
-// back unchanged: no branch decides it.
-struct EntryImage {
+// (its fixed operand values included); decoding copies it and fills in the rest. One cache
+// line an entry. The operand that decoding fills stands at the end of the instruction (n, nn,
+// e; the build checks it), so it is the instruction's bytes (op lowest, 64 bits wide) shifted
+// right, without a mask; an entry without one names operand 0 with a shift of 32, which
+// writes its value back unchanged: no branch decides it. The displacement d of (IX+d) is b2
+// of the prefixed pages, with the same shift of 32 where there is none.
+struct alignas(64) EntryImage {
     Instruction prototype;
-    OperandSource source;
-    std::uint8_t filled_operand = 0;        // the operand whose value `source` reads
-    std::uint8_t displacement_operand = 0;  // the (IX+d) operand, or 0 with an empty mask
-    std::uint8_t displacement_mask = 0;
+    std::uint8_t filled_operand = 0;  // the operand whose value the bytes give
+    std::uint8_t value_shift = 32;
+    bool relative = false;                  // the value is address + 2 + d, not the bytes
+    std::uint8_t displacement_operand = 0;  // the (IX+d) operand, or 0 with a shift of 32
+    std::uint8_t displacement_shift = 32;
     bool target_is_filled = false;  // the branch target is the filled operand's value
 };
+static_assert(sizeof(EntryImage) == 64);
 
 struct Page {
     std::array<TextTemplate, 256> templates;
@@ -53,22 +48,38 @@ struct PageShape {
 // Not constexpr: an entry whose image reaches it fails the build.
 inline void two_operands_to_fill() {}
 
-constexpr OperandSource operand_source(const OperandRule& operand, const FieldPositions& at) {
-    const auto shift_of = [](std::uint8_t position) {
-        return static_cast<std::uint8_t>(8 * position);
-    };
+// Not constexpr: an entry whose filled operand is not its last bytes fails the build.
+inline void filled_operand_before_the_end() {}
+
+// Not constexpr: an entry that decoding would fill beyond what its page shape fills (an
+// instruction without operand bytes has no digits and no values from its bytes; only the
+// prefixed pages index, only the unprefixed page has relative targets and filled branch
+// targets) fails the build.
+inline void filled_beyond_its_page_shape() {}
+
+// The byte of the instruction where the operand's field begins.
+constexpr int field_position(const OperandRule& operand, const FieldPositions& at) {
     switch (operand.field) {
-        case Field::n: return {.shift = shift_of(at.n), .mask = 0xFF};
-        case Field::nn: return {.shift = shift_of(at.nn), .mask = 0xFFFF};
-        case Field::e: return {.shift = shift_of(at.e), .relative = true, .mask = 0xFF};
-        case Field::d:
-        case Field::none: return {};
+        case Field::n: return at.n;
+        case Field::nn: return at.nn;
+        case Field::e: return at.e;
+        case Field::d: return at.d;
+        case Field::none: return 0;
     }
-    return {};
+    return 0;
 }
 
 constexpr int operand_bytes(Field field) {
     return field == Field::nn ? 2 : field == Field::none ? 0 : 1;
+}
+
+// The length a Z80 gives the entry: its own, or the opcode's, the displacement's and the
+// operands' bytes.
+constexpr int entry_length(const Entry& entry, int first) {
+    if (entry.length != 0) return entry.length;
+    int length = first;
+    for (int k = 0; k < entry.operand_count; ++k) length += operand_bytes(entry.operands[k].field);
+    return length;
 }
 
 constexpr bool is_branch_target(OperandKind kind) {
@@ -84,22 +95,20 @@ constexpr EntryImage entry_image(const Entry& entry, const TextTemplate& form,
     prototype.mnemonic = entry.mnemonic;
     const bool known = entry.mnemonic != Mnemonic::unknown;
     prototype.operand_count = known ? entry.operand_count : 0;
-    int length = first;
-    for (int k = 0; k < entry.operand_count; ++k) {
+    for (int k = 0; k < entry.operand_count && known; ++k) {
         const OperandRule& rule = entry.operands[k];
-        length += operand_bytes(rule.field);
-        if (!known) continue;  // only the length
         prototype.operands[k] = {
             .kind = rule.kind, .reg = rule.reg, .condition = rule.condition, .value = rule.fixed};
         const bool filled = rule.field != Field::none && rule.field != Field::d;
         if (filled) {
-            if (image.source.mask != 0) two_operands_to_fill();
-            image.source = operand_source(rule, at);
+            if (image.value_shift != 32) two_operands_to_fill();
+            image.value_shift = static_cast<std::uint8_t>(8 * field_position(rule, at));
+            image.relative = rule.field == Field::e;
             image.filled_operand = static_cast<std::uint8_t>(k);
         }
         if (rule.field == Field::d) {
             image.displacement_operand = static_cast<std::uint8_t>(k);
-            image.displacement_mask = 0xFF;
+            image.displacement_shift = static_cast<std::uint8_t>(8 * field_position(rule, at));
         }
         if (entry.flow != Flow::none && entry.flow != Flow::ret && is_branch_target(rule.kind)) {
             prototype.target = rule.fixed;
@@ -109,7 +118,10 @@ constexpr EntryImage entry_image(const Entry& entry, const TextTemplate& form,
             prototype.jump_register = rule.reg;
         }
     }
-    prototype.length = static_cast<std::uint8_t>(entry.length != 0 ? entry.length : length);
+    prototype.length = static_cast<std::uint8_t>(entry_length(entry, first));
+    const int filled_end =
+        image.value_shift / 8 + operand_bytes(entry.operands[image.filled_operand].field);
+    if (image.value_shift != 32 && filled_end != prototype.length) filled_operand_before_the_end();
     prototype.flow = entry.flow;
     prototype.conditional = entry.conditional;
     prototype.documented = entry.documented;
@@ -143,6 +155,15 @@ constexpr Page make_page(Rule rule, PageShape shape, InstructionSet set) {
         page.templates[value].is_prefix = entry.is_prefix;
         page.entries[value] =
             entry_image(entry, page.templates[value], at, shape.first_operand_byte);
+        const EntryImage& image = page.entries[value];
+        const bool has_operand_bytes = image.prototype.length > shape.first_operand_byte;
+        const bool fills = image.value_shift != 32 || image.displacement_shift != 32 ||
+                           page.templates[value].patch_count != 0;
+        const bool unprefixed_only = image.relative || image.target_is_filled;
+        if ((!has_operand_bytes && fills) || (shape.prefixed && unprefixed_only) ||
+            (!shape.prefixed && image.displacement_shift != 32)) {
+            filled_beyond_its_page_shape();
+        }
         const Entry listed = in_set(described, InstructionSet::documented);
         page.listing_lengths[value] =
             static_cast<std::int8_t>(described.is_prefix ? -1
@@ -159,5 +180,16 @@ extern const Page bit_pages[2];
 extern const Page extended_pages[2];
 extern const Page index_pages[2][2];      // by InstructionSet, then DD, FD
 extern const Page index_bit_pages[2][2];  // DD CB d op and FD CB d op, by op
+
+// The length a Z80 gives an instruction by its first two bytes, the same in both sets, for a
+// walk that finds where instructions begin without their entries: by op (0 for a prefix),
+// and after a prefix by its bits 5 and 4 (CB, DD, ED, FD) and b1.
+struct InstructionLengths {
+    std::array<std::uint8_t, 256> unprefixed;
+    std::array<std::array<std::uint8_t, 256>, 4> prefixed;
+};
+extern const InstructionLengths instruction_lengths;
+
+constexpr int prefix_row(std::uint8_t op) { return (op >> 4) & 3; }
 
 }  // namespace kiro::detail

@@ -25,16 +25,13 @@ constexpr Page make_extended_page(InstructionSet set) {
     return make_page(extended_entry, {.first_operand_byte = 2, .prefixed = true}, set);
 }
 
-// DD CB d op and FD CB d op: four bytes, whatever op.
-inline constexpr int index_bit_length = 4;
-
 constexpr Page make_index_page(InstructionSet set, IndexContext context) {
     Page page = make_page([context](std::uint8_t b1) { return index_entry(b1, context); },
                           {.first_operand_byte = 2, .prefixed = true}, set);
     // DD CB d op: the fourth byte chooses the entry, on the index bit page.
-    page.entries[0xCB] = EntryImage{};
-    page.entries[0xCB].prototype.length = index_bit_length;
-    page.listing_lengths[0xCB] = index_bit_length;
+    page.entries[index_bit_escape] = EntryImage{};
+    page.entries[index_bit_escape].prototype.length = index_bit_length;
+    page.listing_lengths[index_bit_escape] = index_bit_length;
     return page;
 }
 

@@ -74,10 +74,17 @@ constexpr void add_piece(TextTemplate& form, RelativeOperand operand) {
 // Not constexpr: a template whose building reaches it fails the build.
 inline void text_too_long_for_spare_patch() {}
 
-// Every template takes two patches: an unused second one repeats the first.
+// Not constexpr: a template whose digits reach the spare place fails the build.
+inline void digits_at_the_spare_place() {}
+
+// Every template takes two patches: an unused second one repeats the first. Only a template
+// without digits writes at the spare place.
 constexpr void finish_template(TextTemplate& form) {
     if (form.patch_count == 1) form.patches[1] = form.patches[0];
     if (form.patch_count == 0 && form.text.length > spare_position) text_too_long_for_spare_patch();
+    for (int k = 0; k < form.patch_count; ++k) {
+        if (form.patches[k].position + 2 > spare_position) digits_at_the_spare_place();
+    }
 }
 
 // One copy of the leading piece, then the operand pieces in order.

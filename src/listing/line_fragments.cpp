@@ -59,7 +59,7 @@ constexpr FragmentPage fragment_page(const Page& page, int fixed_length = 0) {
 
 constexpr FragmentPage index_fragment_page(const Page& page, const FragmentPage& bit_page) {
     FragmentPage fragments = fragment_page(page);
-    fragments[0xCB].page = bit_page.data();
+    fragments[index_bit_escape].page = bit_page.data();
     return fragments;
 }
 

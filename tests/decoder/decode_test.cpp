@@ -3,7 +3,9 @@
 // buffers, the range over a buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "decoder/page_cases.h"
@@ -214,6 +216,91 @@ TEST(DecodeMany, DecodesAsOneByOneAndStopsAtCapacityOrACutShortInstruction) {
     EXPECT_EQ(out[2].target, 0x0102);
     EXPECT_EQ(kiro_decode_many(code, sizeof code, 0, KIRO_SET_DOCUMENTED, out, 3), 3u);
     EXPECT_EQ(kiro_decode_many(nullptr, 4, 0, KIRO_SET_DOCUMENTED, out, 8), 0u);
+}
+
+void expect_same(const Instruction& many, const Instruction& single) {
+    EXPECT_EQ(many.address, single.address);
+    EXPECT_EQ(many.length, single.length);
+    EXPECT_EQ(many.text.view(), single.text.view());
+    EXPECT_EQ(many.documented, single.documented);
+    EXPECT_EQ(many.flow, single.flow);
+    EXPECT_EQ(many.conditional, single.conditional);
+    EXPECT_EQ(many.target, single.target);
+    EXPECT_EQ(many.t_states, single.t_states);
+    EXPECT_EQ(many.t_states_taken, single.t_states_taken);
+    EXPECT_EQ(many.mnemonic, single.mnemonic);
+    EXPECT_EQ(many.operand_count, single.operand_count);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(many.operands[k], single.operands[k]) << k;
+    EXPECT_EQ(many.jump_register, single.jump_register);
+    EXPECT_EQ(std::memcmp(many.bytes, single.bytes, 4), 0);
+}
+
+void expect_same(const kiro_instruction& many, const kiro_instruction& single) {
+    EXPECT_EQ(many.length, single.length);
+    EXPECT_EQ(std::memcmp(many.text, single.text, sizeof many.text), 0) << single.text;
+    EXPECT_EQ(many.documented, single.documented);
+    EXPECT_EQ(many.flow, single.flow);
+    EXPECT_EQ(many.conditional, single.conditional);
+    EXPECT_EQ(many.has_target, single.has_target);
+    EXPECT_EQ(many.target, single.target);
+    EXPECT_EQ(many.t_states, single.t_states);
+    EXPECT_EQ(many.t_states_taken, single.t_states_taken);
+}
+
+// Random buffers, prefixes and DD CB forms weighted in, of every size up to 63 with every
+// capacity up to 31: the batch gives what decode and kiro_decode_in give one by one, in
+// both sets, and writes nothing past what it counts. Each buffer is a heap block of exactly
+// its size, for the sanitizers.
+TEST(DecodeMany, EqualsDecodeOneByOneOverRandomBuffers) {
+    std::mt19937 random(1979);
+    const std::uint8_t weighted[] = {0xCB, 0xDD, 0xED, 0xFD, 0xDD, 0xCB, 0xFD, 0xCB};
+    for (int round = 0; round < 4000; ++round) {
+        std::vector<std::uint8_t> bytes(random() % 64);
+        for (std::uint8_t& byte : bytes) {
+            byte = static_cast<std::uint8_t>(random() % 3 == 0 ? weighted[random() % 8] : random());
+        }
+        const auto address = static_cast<std::uint16_t>(random());
+        const int set = round % 2;
+        const std::size_t capacity = random() % 32;
+        SCOPED_TRACE(testing::Message() << "round " << round << ", set " << set);
+
+        std::vector<Instruction> many(capacity + 1);
+        std::memset(static_cast<void*>(many.data()), 0xA5, many.size() * sizeof(Instruction));
+        const Instruction untouched = many.back();
+        const std::size_t count = decode_many(bytes, address, std::span(many.data(), capacity),
+                                              static_cast<InstructionSet>(set));
+        std::vector<kiro_instruction> c_many(capacity + 1);
+        std::memset(c_many.data(), 0xA5, c_many.size() * sizeof(kiro_instruction));
+        const std::size_t c_count =
+            kiro_decode_many(bytes.data(), bytes.size(), address, set, c_many.data(), capacity);
+
+        std::size_t at = 0, expected = 0;
+        for (; expected < capacity; ++expected) {
+            const Instruction single =
+                decode(std::span(bytes).subspan(at), static_cast<std::uint16_t>(address + at),
+                       static_cast<InstructionSet>(set));
+            kiro_instruction c_single;
+            const std::size_t length =
+                kiro_decode_in(bytes.data() + at, bytes.size() - at,
+                               static_cast<std::uint16_t>(address + at), set, &c_single);
+            if (single.length == 0) break;
+            ASSERT_EQ(length, single.length);
+            if (expected < count) expect_same(many[expected], single);
+            if (expected < c_count) expect_same(c_many[expected], c_single);
+            at += single.length;
+        }
+        EXPECT_EQ(count, expected);
+        EXPECT_EQ(c_count, expected);
+        for (std::size_t k = count; k <= capacity; ++k) {
+            EXPECT_EQ(std::memcmp(&many[k], &untouched, sizeof untouched), 0) << k;
+        }
+        for (std::size_t k = c_count; k <= capacity; ++k) {
+            const auto* raw = reinterpret_cast<const unsigned char*>(&c_many[k]);
+            EXPECT_TRUE(std::all_of(raw, raw + sizeof(kiro_instruction), [](unsigned char c) {
+                return c == 0xA5;
+            })) << k;
+        }
+    }
 }
 
 TEST(CInterface, DetailsGiveTheMnemonicOperandsAndBytes) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "decoder/page.h"
 #include "kiro/decoder.h"
 
 namespace kiro {
@@ -51,6 +52,24 @@ TEST(PrefixedLength, IndexPagesFollowTheDisplacementAndOperandLists) {
                 prefixed_length(static_cast<std::uint8_t>(prefix), static_cast<std::uint8_t>(b1)),
                 expected)
                 << std::hex << prefix << " " << b1;
+        }
+    }
+}
+
+// The walk that finds where instructions begin has its own table of lengths by the first two
+// bytes; every entry is the length decode gives, in both sets.
+TEST(InstructionLengths, AreTheLengthsOfDecodeForEveryFirstAndSecondByte) {
+    for (int op = 0; op < 256; ++op) {
+        for (int b1 = 0; b1 < 256; ++b1) {
+            const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(op),
+                                           static_cast<std::uint8_t>(b1), 0x05, 0x46};
+            const int length = decode(bytes, 0).length;
+            ASSERT_EQ(decode(bytes, 0, InstructionSet::undocumented).length, length);
+            const auto& lengths = detail::instruction_lengths;
+            const int listed = lengths.unprefixed[op] != 0
+                                   ? lengths.unprefixed[op]
+                                   : lengths.prefixed[detail::prefix_row(bytes[0])][b1];
+            ASSERT_EQ(listed, length) << std::hex << op << " " << b1;
         }
     }
 }
