@@ -11,8 +11,10 @@
 namespace kiro {
 namespace {
 
-// A block that keeps what is past its last unit boundary still has room for a record.
-static_assert(output_block_size - output_write_unit >= record_lines_room);
+// A block is taken once it holds a unit, so that little is past the unit boundary and moves
+// on to the next block; what moves still leaves room for a record.
+constexpr std::size_t sink_size = output_write_unit + record_lines_room;
+static_assert(sink_size <= output_block_size);
 
 struct FileRun {
     KeyReader keys;
@@ -22,7 +24,7 @@ struct FileRun {
 
 // A full block: what the output takes whole goes, the rest stays in the sink.
 void write_lines(ListingSink& sink) {
-    sink.buffer = {write_block(sink.buffer.data(), sink.used), output_block_size};
+    sink.buffer = {write_block(sink.buffer.data(), sink.used), sink_size};
 }
 
 // Every line listed so far.
@@ -51,7 +53,7 @@ void list_hex_file(const char* file_name, std::uint16_t start_address) {
     FileRun run;
     // Records piped in as standard input (kiro /dev/stdin) are no keys.
     open_key_reader(run.keys, is_same_file(file, 0) ? no_keys : 0);
-    run.sink = {{output_block(), output_block_size}, 0, write_lines, nullptr};
+    run.sink = {{output_block(), sink_size}, 0, write_lines, nullptr};
     run.output_on_terminal = output_is_terminal();
     const std::optional<ErrorCode> error =
         list_hex_records(file, start_address, run.sink, {next_key, &run});

@@ -33,7 +33,7 @@ void commit_output(std::size_t used);
 // at once, and `used` set to 0. flush_output waits until all of them are out; the bytes
 // held in a block are the caller's to write (with write_output) before it.
 inline constexpr std::size_t output_write_unit = 1 << 16;
-inline constexpr std::size_t output_block_size = output_write_unit + (1 << 14);
+inline constexpr std::size_t output_block_size = output_write_unit + (1 << 14);  // and room
 char* output_block();
 char* write_block(char* block, std::size_t& used);
 
