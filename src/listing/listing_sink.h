@@ -15,7 +15,7 @@ struct ListingSink {
     // Takes buffer[0, used), or all of it but what it moves to the front of a new buffer,
     // with used set to that; afterwards at least a record's lines fit.
     void (*take)(ListingSink& sink) = nullptr;
-    void* context = nullptr;                    // the caller's, for take
+    void* context = nullptr;  // the caller's, for take
 };
 
 // Room for a line of up to `size` characters; commit_line then keeps its first `used`.
