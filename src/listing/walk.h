@@ -73,9 +73,9 @@ inline char* record_digits(Walk& walk) { return walk.digits + 2 * walk.carried; 
 
 // Walks a data record whose data stand at record_data and record_digits: lists every
 // instruction that is whole in it, with what was carried in, and carries its unfinished one
-// on. False for a record that is not walked (one that
-// lies wholly below the start before the listing has begun, or has no data), after which no
-// key is awaited. Inline: a call at every record costs a few per cent of a listing.
+// on. False for a record that is not walked (one that lies wholly below the start before the
+// listing has begun, or has no data), after which no key is awaited. Inline: a call at every
+// record costs a few per cent of a listing.
 inline bool walk_record(Walk& walk, const HexRecord& record, ListingSink& sink) {
     const std::int32_t end = record.address + record.count - 1;
     // A record that reaches the start and begins below it holds the start: the listing

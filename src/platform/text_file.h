@@ -20,8 +20,8 @@ struct TextFile {
     std::unique_ptr<char[]> block;  // 64 KiB and its padding, from the first open on
 };
 
-// Characters past the block's end that are always readable (as 0 or old text), so that a
-// reader may load whole words near it.
+// Characters past the block's end that may always be read, though what they hold means
+// nothing: a reader may load whole words near the end of what was read.
 inline constexpr std::size_t text_block_padding = 64;
 
 enum class LineRead { none, whole, cut };

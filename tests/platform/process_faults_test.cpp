@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -136,7 +137,12 @@ TEST(ProcessFaults, NoThreadToBeHadListsEverythingWithoutOne) {
     run.arguments = {input};
     run.as_nobody = true;
     run.process_limit = 1;
+    // LeakSanitizer, in a build that has it, needs a thread of its own at the end.
+    const char* const options = std::getenv("ASAN_OPTIONS");
+    const std::string kept = options != nullptr ? options : "";
+    setenv("ASAN_OPTIONS", (kept + ":detect_leaks=0").c_str(), 1);
     const RunResult result = spawn_kiro(run);
+    setenv("ASAN_OPTIONS", kept.c_str(), 1);
     std::filesystem::remove_all(folder);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
