@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The one lookup over the page tables: which entry the bytes of an instruction choose, the
 // lengths of the listing's rules, and the classic text. Inline, for the library's own
-// functions and the program's hot paths (the listing and the code-string walker).
+// functions and the program's (the code-string walker, and the listing's exact path; the
+// listing's own line fragments come from the same pages).
 #pragma once
 
 #include <cstddef>

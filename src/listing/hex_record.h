@@ -36,7 +36,7 @@ inline int field_at(std::string_view line, std::size_t position) {
 
 // The record's data bytes into data[0, record.count); digits missing from a short line
 // count as 0. Data byte k stands at 9 + 2k; a line that holds all of them is read without a
-// test per digit. Inline: the walker reads every record through it.
+// test per digit. The exact path: plain_record.h reads nearly every record faster.
 inline void read_data_bytes(const HexRecord& record, std::uint8_t* data) {
     constexpr std::size_t first = 9;
     const std::string_view line = record.line;
