@@ -41,16 +41,17 @@ void BM_StructuredDecode(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(instructions));
 }
 
-// The batch decode into an array of 256, as a caller works through a buffer batch by batch.
-void BM_DecodeMany(benchmark::State& state) {
+// A batch decode into an array of 256, as a caller works through a buffer batch by batch.
+template <typename Result, typename Decode>
+void decode_in_batches(benchmark::State& state, Decode decode_batch) {
     const kiro_bench::PaddedStream stream = kiro_bench::mixed_stream();
-    std::vector<kiro::Instruction> out(256);
+    std::vector<Result> out(256);
     std::size_t instructions = 0;
     for (auto _ : state) {
         std::size_t at = 0, made;
         do {
-            made = kiro::decode_many(std::span(stream.bytes.data() + at, stream.size - at),
-                                     static_cast<std::uint16_t>(at), out);
+            made = decode_batch(std::span(stream.bytes.data() + at, stream.size - at),
+                                static_cast<std::uint16_t>(at), std::span(out));
             for (std::size_t k = 0; k < made; ++k) at += out[k].length;
             instructions += made;
             benchmark::DoNotOptimize(out.data());
@@ -59,23 +60,21 @@ void BM_DecodeMany(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(instructions));
 }
 
-// The same from C, into an array of 256 struct kiro_instruction.
+void BM_DecodeMany(benchmark::State& state) {
+    decode_in_batches<kiro::Instruction>(
+        state,
+        [](std::span<const std::uint8_t> bytes, std::uint16_t address,
+           std::span<kiro::Instruction> out) { return kiro::decode_many(bytes, address, out); });
+}
+
+// The same from C, into an array of struct kiro_instruction.
 void BM_CDecodeMany(benchmark::State& state) {
-    const kiro_bench::PaddedStream stream = kiro_bench::mixed_stream();
-    std::vector<kiro_instruction> out(256);
-    std::size_t instructions = 0;
-    for (auto _ : state) {
-        std::size_t at = 0, made;
-        do {
-            made = kiro_decode_many(stream.bytes.data() + at, stream.size - at,
-                                    static_cast<std::uint16_t>(at), KIRO_SET_DOCUMENTED, out.data(),
-                                    out.size());
-            for (std::size_t k = 0; k < made; ++k) at += out[k].length;
-            instructions += made;
-            benchmark::DoNotOptimize(out.data());
-        } while (made == out.size());
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(instructions));
+    decode_in_batches<kiro_instruction>(
+        state, [](std::span<const std::uint8_t> bytes, std::uint16_t address,
+                  std::span<kiro_instruction> out) {
+            return kiro_decode_many(bytes.data(), bytes.size(), address, KIRO_SET_DOCUMENTED,
+                                    out.data(), out.size());
+        });
 }
 
 // The formatter alone, pasmo's syntax, over the same instructions decoded beforehand.
