@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "disasm/block_file.h"
 #include "disasm/statements.h"
@@ -20,7 +21,8 @@ struct ImageRequest {
     std::span<const Symbol> symbols;  // the analysis keeps them: they outlive it
     InstructionSet set = InstructionSet::documented;
     const Syntax& syntax;
-    bool commented = false;  // comments on every line: data rows of 8 bytes, not 16
+    bool commented = false;              // comments on every line: data rows of 8 bytes, not 16
+    std::span<const std::string> notes;  // the input format's, for the source's header
 };
 
 // Analyses image into analysis, which must outlive the disassembly it gives.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "disasm/address_text.h"
+#include "kiro/file_formats.h"
 
 namespace kiro::disasm {
 namespace {
@@ -87,17 +88,13 @@ bool apply(const OptionForm& form, const char* value, Options& options, std::str
     };
     switch (form.id) {
         case Id::format:
-            if (text == "auto")
-                options.format = InputFormat::automatic;
-            else if (text == "binary")
-                options.format = InputFormat::binary;
-            else if (text == "ihex")
-                options.format = InputFormat::intel_hex;
-            else
-                return error = "unknown format '" + std::string(text) + "' (auto, binary or ihex)",
-                       false;
-            return true;
-        case Id::origin: return address(options.origin);
+            if (text == "auto") return options.format = InputFormat::automatic, true;
+            if (const std::optional<FileFormat> named = file_format_named(text))
+                return options.format = input_format(*named), true;
+            error = "unknown format '" + std::string(text) +
+                    "' (auto, binary, ihex, com, msxrom, sna, z80 or tap)";
+            return false;
+        case Id::origin: return options.origin_given = true, address(options.origin);
         case Id::entry: {
             std::uint16_t entry = 0;
             if (!address(entry)) return false;
@@ -189,11 +186,13 @@ bool parse_options(std::span<const char* const> arguments, Options& options, std
 
 const char usage_text[] =
     "Usage: kiro-disasm [OPTION]... FILE\n"
-    "Disassembles a Z80 image, Intel HEX or binary, into labelled source that its assembler\n"
+    "Disassembles a Z80 image (Intel HEX, a binary, a CP/M program, an MSX cartridge, a\n"
+    "Spectrum snapshot or tape) into labelled source that its assembler\n"
     "turns back into the same bytes. FILE - is standard input.\n"
     "\n"
-    "  -f, --format=FORMAT      auto (the default), binary or ihex\n"
-    "  -g, --origin=ADDR        where a binary begins (default 0)\n"
+    "  -f, --format=FORMAT      auto (the default), binary, ihex, com (CP/M), msxrom\n"
+    "                           (MSX cartridge), sna, z80 (Spectrum snapshots) or tap\n"
+    "  -g, --origin=ADDR        where a binary (default 0) or an MSX cartridge begins\n"
     "  -e, --entry=ADDR         trace code from ADDR (repeatable); without entry points\n"
     "                           every region is decoded from its first byte\n"
     "  -b, --blocks=FILE        code, bytes, words and text ranges and entry points\n"

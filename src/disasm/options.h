@@ -7,15 +7,28 @@
 #include <string>
 #include <vector>
 
+#include "kiro/file_formats.h"
 #include "kiro/format.h"
 
 namespace kiro::disasm {
 
-enum class InputFormat : std::uint8_t { automatic, binary, intel_hex };
+// automatic, then the library's formats in their order.
+enum class InputFormat : std::uint8_t { automatic, binary, intel_hex, com, msxrom, sna, z80, tap };
+
+constexpr InputFormat input_format(FileFormat format) {
+    return static_cast<InputFormat>(static_cast<int>(format) + 1);
+}
+// The library's format of any but automatic.
+constexpr FileFormat file_format(InputFormat format) {
+    return static_cast<FileFormat>(static_cast<int>(format) - 1);
+}
+static_assert(input_format(FileFormat::intel_hex) == InputFormat::intel_hex);
+static_assert(input_format(FileFormat::tap) == InputFormat::tap);
 
 struct Options {
     InputFormat format = InputFormat::automatic;
     std::uint16_t origin = 0;
+    bool origin_given = false;  // -g: places an MSX cartridge too
     std::vector<std::uint16_t> entries;
     const char* blocks = nullptr;
     SyntaxName syntax = SyntaxName::pasmo;

@@ -8,11 +8,13 @@
 
 #include "disasm/analyse_image.h"
 #include "disasm/block_file.h"
+#include "disasm/file_contents.h"
 #include "disasm/files.h"
 #include "disasm/options.h"
 #include "disasm/symbol_file.h"
 #include "disasm/writers.h"
 #include "kiro/analysis.h"
+#include "kiro/file_formats.h"
 #include "kiro/image.h"
 #include "kiro/version.h"
 #include "platform/system.h"
@@ -59,9 +61,43 @@ int read_or_complain(const char* name, std::string& content) {
     return 0;
 }
 
-int load_image(const Options& options, std::vector<std::uint16_t>& entries) {
+// A file of the library's other formats, named or told; none for a binary or Intel HEX.
+std::optional<FileFormat> other_format(const Options& options, std::string_view content) {
+    const FileFormat format =
+        options.format == InputFormat::automatic
+            ? detect_file_format(
+                  {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()},
+                  options.input)
+            : file_format(options.format);
+    if (format == FileFormat::binary || format == FileFormat::intel_hex) return std::nullopt;
+    return format;
+}
+
+int load_other_format(FileFormat format, const Options& options, std::string_view content,
+                      FileContents& contents) {
+    const std::optional<std::uint16_t> origin =
+        options.origin_given ? std::optional(options.origin) : std::nullopt;
+    const FileLoad loaded =
+        load_file(format, {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()},
+                  origin, image, contents);
+    if (loaded.ok()) return 0;
+    std::string where = shown_name(options.input) + ": ";
+    if (loaded.offset) where += "offset " + std::to_string(*loaded.offset) + ": ";
+    return complain(where + loaded.error, status_input);
+}
+
+int load_image(const Options& options, std::vector<std::uint16_t>& entries,
+               FileContents& contents) {
     std::string content;
     if (const int status = read_or_complain(options.input, content)) return status;
+    if (const std::optional<FileFormat> format = other_format(options, content)) {
+        if (const int status = load_other_format(*format, options, content, contents))
+            return status;
+        entries.insert(entries.end(), contents.entries.begin(), contents.entries.end());
+        for (const std::uint8_t present : image.present)
+            if (present) return 0;
+        return complain(shown_name(options.input) + ": holds no bytes", status_input);
+    }
     const bool hex = options.format == InputFormat::intel_hex ||
                      (options.format == InputFormat::automatic && looks_like_intel_hex(content));
     const LoadResult result =
@@ -120,12 +156,14 @@ int run(std::span<const char* const> arguments) {
     if (options.version) return say("kiro-disasm " KIRO_VERSION_STRING "\n", 1), 0;
 
     std::vector<std::uint16_t> entries = options.entries;
-    if (const int status = load_image(options, entries)) return status;
+    FileContents contents;
+    if (const int status = load_image(options, entries, contents)) return status;
     for (const std::uint16_t entry : options.entries)
         if (!image.present[entry])
             return complain("entry point " + hex4(entry) + " lies outside the image", status_input);
 
     BlockList blocks;
+    add_file_blocks(contents, blocks);
     if (options.blocks != nullptr) {
         std::string content;
         TextError block_error;
@@ -144,6 +182,7 @@ int run(std::span<const char* const> arguments) {
         if (!read_symbol_file(content, named, symbol_error))
             return complain(at_line(file, symbol_error.line) + symbol_error.reason, status_input);
     }
+    add_file_labels(contents, named);
     std::vector<Symbol> symbols;
     for (const NamedAddress& symbol : named) symbols.push_back({symbol.name, symbol.address});
 
@@ -153,7 +192,8 @@ int run(std::span<const char* const> arguments) {
         .symbols = symbols,
         .set = options.undocumented ? InstructionSet::undocumented : InstructionSet::documented,
         .syntax = syntax_profile(options.syntax),
-        .commented = options.address || options.bytes || options.timing};
+        .commented = options.address || options.bytes || options.timing,
+        .notes = contents.notes};
     return write_everything(options, analyse_image(image, request, analysis));
 }
 

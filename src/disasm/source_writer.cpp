@@ -121,6 +121,12 @@ void write_source(const Disassembly& d, Comments comments, std::string_view name
     put(output, " kiro-disasm: ");
     put(output, name);
     put(output, "\n");
+    for (const std::string& note : d.notes) {
+        put(output, d.syntax.comment);
+        put(output, " ");
+        put(output, note);
+        put(output, "\n");
+    }
     // sdasz80 places .org only in an absolute area.
     if (d.syntax.name == SyntaxName::sdas) put(output, "\t.area\t_IMAGE (ABS)\n");
     put_equates(d, output);

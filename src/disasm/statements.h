@@ -22,6 +22,7 @@ struct Disassembly {
     std::size_t row_bytes = 16;             // of a data row: 8 or 16
     std::span<const Block> blocks;          // of the block file, for their comments
     std::span<const std::string> comments;  // one per block
+    std::span<const std::string> notes;     // lines of the header comment, from the input
 };
 
 enum class StatementKind : std::uint8_t { origin, code, data };

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+// A .tap tape: blocks of a 2-byte length, a flag byte (00 header, FF data), the bytes and
+// an XOR checksum. A 17-byte header (type, 10-character name, length, two parameters) goes
+// before its data; a code block's first parameter is its address.
+#include <array>
+
+#include "image/file_loaders.h"
+
+namespace kiro::file_loaders {
+namespace {
+
+constexpr std::size_t header_block = 19;  // flag, 17 bytes, checksum
+constexpr std::array<std::string_view, 4> type_names = {"program", "number array",
+                                                        "character array", "code"};
+
+struct Header {
+    std::size_t offset = 0;  // of the block
+    std::uint8_t type = 0;
+    std::string name;  // as the tape spells it, trailing blanks dropped
+    std::uint16_t length = 0;
+    std::uint16_t start = 0;  // code: its address; a program: its autostart line
+};
+
+// The name in quotes, each character that is not printable ASCII (or is a quote) as '?'.
+std::string quoted(std::string_view text) {
+    std::string shown = "'";
+    for (const char c : text) shown += c >= 0x20 && c < 0x7F && c != '\'' ? c : '?';
+    return shown += '\'';
+}
+
+// A label from the tape's name: letters, digits and '_', made unique among labels.
+std::string label_of(std::string_view name, const std::vector<FileLabel>& labels) {
+    std::string label;
+    if (!name.empty() && name[0] >= '0' && name[0] <= '9') label = "_";
+    for (const char c : name) {
+        const bool word =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        label += word ? c : '_';
+    }
+    while (!label.empty() && label.back() == '_') label.pop_back();
+    if (label.empty() || label == "_") return {};
+    const auto taken = [&](const std::string& candidate) {
+        for (const FileLabel& other : labels)
+            if (other.name == candidate) return true;
+        return false;
+    };
+    std::string unique = label;
+    for (int k = 2; taken(unique); ++k) unique = label + "_" + std::to_string(k);
+    return unique;
+}
+
+std::string range_text(std::uint16_t first, std::size_t length) {
+    return hex4(first) + "-" + hex4(static_cast<unsigned>(first + length - 1));
+}
+
+FileLoad use_data(const Header& header, Bytes data, Image& image, FileContents& contents) {
+    const std::string name = quoted(header.name);
+    if (header.type != 3) {
+        std::string note = std::string(type_names[header.type]) + " " + name + ", " +
+                           std::to_string(data.size()) + " bytes";
+        if (header.type == 0 && header.start < 0x8000)
+            note += ", autostart line " + std::to_string(header.start);
+        contents.notes.push_back(note + ": not disassembled");
+        return {};
+    }
+    if (data.empty()) return {};
+    const std::string_view reason = place(data, header.start, image);
+    if (!reason.empty())
+        return failure(header.offset,
+                       "code " + name + " at " + hex4(header.start) + " " + std::string(reason));
+    contents.notes.push_back("code " + name + " at " + range_text(header.start, data.size()));
+    const std::string label = label_of(header.name, contents.labels);
+    if (!label.empty()) contents.labels.push_back({header.start, label});
+    return {};
+}
+
+}  // namespace
+
+FileLoad load_tap(Bytes file, Image& image, FileContents& contents) {
+    std::optional<Header> header;
+    for (std::size_t at = 0; at < file.size();) {
+        if (file.size() - at < 2) return failure(at, "cut short: a block's length");
+        const std::size_t length = word_at(file, at);
+        if (length < 2) return failure(at, "a block of " + std::to_string(length) + " bytes");
+        if (file.size() - at - 2 < length)
+            return failure(file.size(), "cut short: the block at " + std::to_string(at) + " has " +
+                                            std::to_string(length) + " bytes");
+        const Bytes block = file.subspan(at + 2, length);
+        std::uint8_t sum = 0;
+        for (const std::uint8_t byte : block) sum ^= byte;
+        if (sum != 0) return failure(at, "checksum does not match");
+        const std::uint8_t flag = block[0];
+        const Bytes data = block.subspan(1, length - 2);
+        if (header) {
+            if (flag == 0)
+                return failure(at, "a header where the data of the header at " +
+                                       std::to_string(header->offset) + " should be");
+            if (data.size() != header->length)
+                return failure(at, "a data block of " + std::to_string(data.size()) +
+                                       " bytes where its header says " +
+                                       std::to_string(header->length));
+            if (FileLoad used = use_data(*header, data, image, contents); !used.ok()) return used;
+            header.reset();
+        } else if (flag == 0 && length == header_block) {
+            if (block[1] > 3) return failure(at + 3, "header type " + std::to_string(block[1]));
+            std::string_view name(reinterpret_cast<const char*>(block.data() + 2), 10);
+            while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+            header =
+                Header{at, block[1], std::string(name), word_at(block, 12), word_at(block, 14)};
+        } else {
+            contents.notes.push_back("headerless block at " + std::to_string(at) + ", flag " +
+                                     hex2(flag) + ", " + std::to_string(data.size()) +
+                                     " bytes: not disassembled");
+        }
+        at += 2 + length;
+    }
+    if (header)
+        return failure(file.size(), "cut short: the header at " + std::to_string(header->offset) +
+                                        " has no data block");
+    return {};
+}
+
+}  // namespace kiro::file_loaders
