@@ -14,11 +14,13 @@
 #include "arguments.h"
 #include "disasm/analyse_image.h"
 #include "disasm/block_file.h"
+#include "disasm/file_contents.h"
 #include "disasm/files.h"
 #include "disasm/symbol_file.h"
 #include "disasm/writers.h"
 #include "format_function.h"
 #include "kiro/analysis.h"
+#include "kiro/file_formats.h"
 #include "kiro/image.h"
 
 namespace py = pybind11;
@@ -48,6 +50,7 @@ struct PythonImage {
     std::unique_ptr<kiro::Image> image = std::make_unique<kiro::Image>();
     std::optional<std::uint16_t> start;
     std::string name;
+    kiro::FileContents contents;  // of Image.from_file: entries, names, header blocks, notes
 };
 
 // A path is read whole; a str that holds a line end or begins with ':' is the text itself,
@@ -112,9 +115,43 @@ py::list regions(const PythonImage& image) {
 }
 
 // A block file, or symbol file, read and parsed as the program does.
+std::string text_name(py::handle path) {
+    return py::str(py::module_::import("os").attr("fspath")(path)).cast<std::string>();
+}
+
 std::string file_text(py::handle path, std::string& name) {
-    name = py::str(py::module_::import("os").attr("fspath")(path)).cast<std::string>();
+    name = text_name(path);
     return py::module_::import("io").attr("open")(name, "rb").attr("read")().cast<std::string>();
+}
+
+PythonImage from_file(py::handle path, const std::string& format_name, py::handle origin,
+                      std::optional<std::string> name) {
+    PythonImage result;
+    const std::optional<kiro::FileFormat> named = kiro::file_format_named(format_name);
+    if (format_name != "auto" && !named)
+        throw py::value_error("unknown format '" + format_name +
+                              "' (auto, binary, ihex, com, msxrom, sna, z80 or tap)");
+    const std::optional<std::uint16_t> at =
+        origin.is_none() ? std::nullopt : std::optional(address_argument(origin, "origin"));
+    const std::string text = file_text(path, result.name);
+    if (name) result.name = *name;
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                              text.size());
+    const kiro::FileFormat format =
+        named ? *named : kiro::detect_file_format(bytes, text_name(path));
+    kiro::FileLoad loaded;
+    {
+        py::gil_scoped_release released;
+        loaded = kiro::load_file(format, bytes, at, *result.image, result.contents);
+    }
+    if (!loaded.ok()) {
+        const std::string where =
+            loaded.offset ? "offset " + std::to_string(*loaded.offset) + ": " : std::string();
+        raise_input_error(format == kiro::FileFormat::intel_hex ? hex_error : input_error,
+                          result.name, loaded.line, where + loaded.error);
+    }
+    if (!result.contents.entries.empty()) result.start = result.contents.entries.front();
+    return result;
 }
 
 struct Request {
@@ -176,8 +213,12 @@ py::object disassemble(const PythonImage& image, py::iterable entries,
         request.entries.push_back(at);
     }
     if (image.start) request.entries.push_back(*image.start);
+    request.entries.insert(request.entries.end(), image.contents.entries.begin(),
+                           image.contents.entries.end());
+    kiro::disasm::add_file_blocks(image.contents, request.blocks);
     read_blocks(blocks, request);
     read_symbols(symbols, request);
+    kiro::disasm::add_file_labels(image.contents, request.named);
     bool any = false;
     for (const std::uint8_t present : image.image->present) any = any || present;
     if (!any) raise_input_error(input_error, shown, 0, "holds no bytes");
@@ -190,7 +231,8 @@ py::object disassemble(const PythonImage& image, py::iterable entries,
         .symbols = named,
         .set = undocumented ? kiro::InstructionSet::undocumented : kiro::InstructionSet::documented,
         .syntax = syntax,
-        .commented = address || bytes || timing};
+        .commented = address || bytes || timing,
+        .notes = image.contents.notes};
     std::string text;
     {
         py::gil_scoped_release released;
@@ -228,7 +270,7 @@ void add_image_functions(py::module_& module) {
     py::class_<PythonImage>(module, "Image",
                             R"(A Z80 memory image: 64 KiB, and which addresses hold a byte.
 
-Made by Image.from_intel_hex or Image.from_binary. image[address] is the byte
+Made by Image.from_file, Image.from_intel_hex or Image.from_binary. image[address] is the byte
 there (KeyError where there is none), address in image whether there is one,
 len(image) how many addresses hold one.)")
         .def_static("from_intel_hex", from_intel_hex, py::arg("source"), py::kw_only(),
@@ -249,9 +291,34 @@ read.)")
 
 The bytes of data (any buffer) at origin on. Raises InputError where they pass
 FFFF, ValueError for an origin outside 0 to 0xFFFF.)")
+        .def_static("from_file", from_file, py::arg("path"), py::arg("format") = "auto",
+                    py::arg("origin") = py::none(), py::kw_only(), py::arg("name") = py::none(),
+                    R"(from_file(path, format="auto", origin=None, *, name=None) -> Image
+
+The file at path (str or os.PathLike) in its format, as kiro-disasm -f reads
+it: "binary", "ihex", "com" (CP/M, at 0100), "msxrom" (an MSX cartridge with
+its AB header), "sna" or "z80" (Spectrum snapshots) or "tap" (a Spectrum
+tape); "auto" tells Intel HEX and MSX cartridges by their contents and the
+others by the extension, and reads anything else as a binary. origin places a
+binary (default 0) and an MSX cartridge. The entry points, names, header words
+and notes that the format gives go into disassemble's source.
+
+Raises HexError for a bad record, InputError for a file cut short or with a
+bad header (its offset in the message), ValueError for an unknown format, OSError
+for a file that cannot be read.)")
         .def_property_readonly(
             "start", [](const PythonImage& image) { return image.start; },
-            "The start address of a HEX start record (types 03, 05), or None.")
+            "The start address of a HEX start record (types 03, 05), or the first entry\n"
+            "point of Image.from_file's format, or None.")
+        .def_property_readonly(
+            "entries",
+            [](const PythonImage& image) {
+                py::tuple entries(image.contents.entries.size());
+                for (std::size_t k = 0; k < image.contents.entries.size(); ++k)
+                    entries[k] = image.contents.entries[k];
+                return entries;
+            },
+            "The entry points that Image.from_file's format gives, as a tuple.")
         .def_property_readonly(
             "name", [](const PythonImage& image) { return image.name; },
             "What the input is called in messages and the source's header.")

@@ -139,6 +139,12 @@ class Image:
     """A Z80 memory image: 64 KiB, and which addresses hold a byte."""
 
     @staticmethod
+    def from_file(
+        path: _Path, format: str = "auto", origin: Optional[int] = None, *, name: Optional[str] = None
+    ) -> Image:
+        """The file in its format: binary, ihex, com, msxrom, sna, z80 or tap ("auto" tells
+        it). Raises InputError for a file cut short or with a bad header."""
+    @staticmethod
     def from_intel_hex(source: Union[_Path, bytes], *, name: Optional[str] = None) -> Image:
         """Records from a path, or the records themselves (bytes, or a str holding a line
         end or beginning with ':'). Raises HexError for a bad record."""
@@ -147,7 +153,10 @@ class Image:
         """The bytes at origin on. Raises InputError where they pass FFFF."""
     @property
     def start(self) -> Optional[int]:
-        """The start address of a start record."""
+        """The start address of a start record, or the first of entries."""
+    @property
+    def entries(self) -> Tuple[int, ...]:
+        """The entry points that the file's format gives."""
     @property
     def name(self) -> str: ...
     def regions(self) -> list[Tuple[int, int]]:
