@@ -10,24 +10,11 @@
 #include <vector>
 
 #include "disasm/statements.h"
+#include "statement_coverage.h"
 #include "kiro/analysis.h"
 #include "kiro/image.h"
 
 namespace {
-
-struct Coverage {
-    std::uint8_t times[kiro::image_size] = {};
-};
-
-void count(void* context, const kiro::disasm::Statement& statement) {
-    if (statement.kind == kiro::disasm::StatementKind::origin) return;
-    if (statement.length == 0) std::abort();
-    auto& coverage = *static_cast<Coverage*>(context);
-    for (std::size_t k = 0; k < statement.length; ++k) {
-        const std::size_t address = statement.address + k;
-        if (address >= kiro::image_size || ++coverage.times[address] > 1) std::abort();
-    }
-}
 
 std::uint16_t word(const std::uint8_t* data) {
     return static_cast<std::uint16_t>(data[0] << 8 | data[1]);
@@ -38,7 +25,6 @@ std::uint16_t word(const std::uint8_t* data) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const auto image = std::make_unique<kiro::Image>();
     static const auto analysis = std::make_unique<kiro::Analysis>();
-    static const auto coverage = std::make_unique<Coverage>();
     if (size < 1) return 0;
     const std::uint8_t mode = data[0];
     const std::size_t entry_count = (mode >> 2) & 7;
@@ -66,11 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.blocks = blocks;
     options.set = mode & 2 ? kiro::InstructionSet::undocumented : kiro::InstructionSet::documented;
     kiro::analyse(*image, options, *analysis);
-    *coverage = {};
     const kiro::disasm::Disassembly disassembly{
         *image, *analysis, kiro::syntax_profile(kiro::SyntaxName::gas), 16, {}, {}};
-    kiro::disasm::for_each_statement(disassembly, count, coverage.get());
-    for (std::size_t address = 0; address < kiro::image_size; ++address)
-        if (coverage->times[address] != image->present[address]) std::abort();
+    fuzz_check::check_statements(*image, disassembly);
     return 0;
 }

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// The statements of an analysed image write every byte it holds exactly once, and no other.
+#pragma once
+
+#include <cstdlib>
+#include <memory>
+
+#include "disasm/statements.h"
+#include "kiro/analysis.h"
+#include "kiro/image.h"
+
+namespace fuzz_check {
+
+struct Coverage {
+    std::uint8_t times[kiro::image_size] = {};
+};
+
+inline void count(void* context, const kiro::disasm::Statement& statement) {
+    if (statement.kind == kiro::disasm::StatementKind::origin) return;
+    if (statement.length == 0) std::abort();
+    auto& coverage = *static_cast<Coverage*>(context);
+    for (std::size_t k = 0; k < statement.length; ++k) {
+        const std::size_t address = statement.address + k;
+        if (address >= kiro::image_size || ++coverage.times[address] > 1) std::abort();
+    }
+}
+
+// Aborts where the statements of disassembly miss a byte of image or write one twice.
+inline void check_statements(const kiro::Image& image,
+                             const kiro::disasm::Disassembly& disassembly) {
+    static const auto coverage = std::make_unique<Coverage>();
+    *coverage = {};
+    kiro::disasm::for_each_statement(disassembly, count, coverage.get());
+    for (std::size_t address = 0; address < kiro::image_size; ++address)
+        if (coverage->times[address] != image.present[address]) std::abort();
+}
+
+}  // namespace fuzz_check
