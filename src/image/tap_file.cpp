@@ -21,10 +21,10 @@ struct Header {
     std::uint16_t start = 0;  // code: its address; a program: its autostart line
 };
 
-// The name in quotes, each character that is not printable ASCII (or is a quote) as '?'.
+// The name in quotes, each character that is not printable ASCII (or is a quote) as '.'.
 std::string quoted(std::string_view text) {
     std::string shown = "'";
-    for (const char c : text) shown += c >= 0x20 && c < 0x7F && c != '\'' ? c : '?';
+    for (const char c : text) shown += c >= 0x20 && c < 0x7F && c != '\'' ? c : '.';
     return shown += '\'';
 }
 

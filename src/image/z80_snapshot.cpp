@@ -63,13 +63,11 @@ Expanded expand(Bytes in, std::span<std::uint8_t> out) {
     return {i, {}, 0};
 }
 
-// Where a page of the machine's memory lies for the CPU, or 0 for a page not in the image.
-std::uint16_t address_of_page(unsigned page, bool is_128k, unsigned paged) {
-    if (!is_128k) return page == 8 ? 0x4000 : page == 4 ? 0x8000 : page == 5 ? 0xC000 : 0;
-    if (page == page_at_4000 + 3u) return 0x4000;
-    if (page == page_at_8000 + 3u) return 0x8000;
-    if (page == paged + 3) return 0xC000;
-    return 0;
+// The page seen at 4000, 8000 or C000 (slot 0, 1, 2).
+unsigned page_in_slot(std::size_t slot, bool is_128k, unsigned paged) {
+    constexpr std::array<unsigned, 3> pages_48k = {8, 4, 5};
+    const std::array<unsigned, 3> pages_128k = {page_at_4000 + 3u, page_at_8000 + 3u, paged + 3};
+    return is_128k ? pages_128k[slot] : pages_48k[slot];
 }
 
 // Whether a version 2 or 3 header's machine is a 48K (false) or 128K (true) Spectrum.
@@ -126,7 +124,8 @@ FileLoad load_z80(Bytes file, Image& image, FileContents& contents) {
     const std::optional<bool> is_128k = machine_is_128k(extra == 23, mode);
     if (!is_128k)
         return failure(34, "machine " + std::to_string(mode) + " is no 48K or 128K Spectrum");
-    const bool only_16k = !*is_128k && (file[37] & 0x80);
+    // A 48K header's modified hardware is a 16K machine: RAM at 4000 only.
+    const std::size_t slots = !*is_128k && (file[37] & 0x80) ? 1 : 3;
     const unsigned paged = file[35] & 7;
 
     std::array<bool, 3> seen{};  // at 4000, 8000, C000
@@ -141,9 +140,8 @@ FileLoad load_z80(Bytes file, Image& image, FileContents& contents) {
         if (file.size() - data < size)
             return failure(file.size(), "cut short: page " + std::to_string(number) + " has " +
                                             std::to_string(size) + " bytes");
-        const std::uint16_t address = address_of_page(number, *is_128k, paged);
-        if (address != 0 && !(only_16k && address != 0x4000)) {
-            const std::size_t slot = address / page_size - 1;
+        for (std::size_t slot = 0; slot < slots; ++slot) {
+            if (page_in_slot(slot, *is_128k, paged) != number) continue;
             if (seen[slot]) return failure(at + 2, "page " + std::to_string(number) + " twice");
             seen[slot] = true;
             const Bytes bytes = file.subspan(data, size);
@@ -157,18 +155,16 @@ FileLoad load_z80(Bytes file, Image& image, FileContents& contents) {
                     return failure(data + expanded.used,
                                    "page " + std::to_string(number) + " runs past its 16K");
             }
-            place(page, address, image);
+            place(page, static_cast<std::uint32_t>((slot + 1) * page_size), image);
         }
         at = data + size;
     }
-    for (std::size_t slot = 0; slot < (only_16k ? 1u : 3u); ++slot) {
-        if (seen[slot]) continue;
-        const std::uint16_t address = static_cast<std::uint16_t>((slot + 1) * page_size);
-        unsigned number = 0;
-        while (address_of_page(number, *is_128k, paged) != address) ++number;
-        return failure(file.size(), "cut short: page " + std::to_string(number) + " for " +
-                                        hex4(address) + " is missing");
-    }
+    for (std::size_t slot = 0; slot < slots; ++slot)
+        if (!seen[slot])
+            return failure(file.size(),
+                           "cut short: page " +
+                               std::to_string(page_in_slot(slot, *is_128k, paged)) + " for " +
+                               hex4(static_cast<unsigned>((slot + 1) * page_size)) + " is missing");
     add_state(state, contents);
     if (*is_128k) add_pages_note(paged, contents);
     return {};
