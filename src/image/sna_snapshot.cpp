@@ -59,9 +59,7 @@ FileLoad load_sna(Bytes file, Image& image, FileContents& contents) {
         return failure(file.size(), "cut short: a 128K snapshot with page " +
                                         std::to_string(paged) + " at C000 has " +
                                         std::to_string(size) + " bytes");
-    if (file.size() > size)
-        return failure(
-            size, std::to_string(file.size() - size) + " bytes more than a 128K snapshot holds");
+    if (file.size() > size) return failure(size, "the file goes on past the snapshot's end");
     add_state(state, contents);
     add_pages_note(paged, contents);
     return {};

@@ -49,6 +49,10 @@ std::string label_of(std::string_view name, const std::vector<FileLabel>& labels
     return unique;
 }
 
+std::string byte_count(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
 std::string range_text(std::uint16_t first, std::size_t length) {
     return hex4(first) + "-" + hex4(static_cast<unsigned>(first + length - 1));
 }
@@ -56,8 +60,8 @@ std::string range_text(std::uint16_t first, std::size_t length) {
 FileLoad use_data(const Header& header, Bytes data, Image& image, FileContents& contents) {
     const std::string name = quoted(header.name);
     if (header.type != 3) {
-        std::string note = std::string(type_names[header.type]) + " " + name + ", " +
-                           std::to_string(data.size()) + " bytes";
+        std::string note =
+            std::string(type_names[header.type]) + " " + name + ", " + byte_count(data.size());
         if (header.type == 0 && header.start < 0x8000)
             note += ", autostart line " + std::to_string(header.start);
         contents.notes.push_back(note + ": not disassembled");
@@ -81,7 +85,7 @@ FileLoad load_tap(Bytes file, Image& image, FileContents& contents) {
     for (std::size_t at = 0; at < file.size();) {
         if (file.size() - at < 2) return failure(at, "cut short: a block's length");
         const std::size_t length = word_at(file, at);
-        if (length < 2) return failure(at, "a block of " + std::to_string(length) + " bytes");
+        if (length < 2) return failure(at, "a block too short for its flag and checksum");
         if (file.size() - at - 2 < length)
             return failure(file.size(), "cut short: the block at " + std::to_string(at) + " has " +
                                             std::to_string(length) + " bytes");
@@ -102,15 +106,16 @@ FileLoad load_tap(Bytes file, Image& image, FileContents& contents) {
             if (FileLoad used = use_data(*header, data, image, contents); !used.ok()) return used;
             header.reset();
         } else if (flag == 0 && length == header_block) {
-            if (block[1] > 3) return failure(at + 3, "header type " + std::to_string(block[1]));
+            if (block[1] > 3)
+                return failure(at + 3, "a header of unknown type " + std::to_string(block[1]));
             std::string_view name(reinterpret_cast<const char*>(block.data() + 2), 10);
             while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
             header =
                 Header{at, block[1], std::string(name), word_at(block, 12), word_at(block, 14)};
         } else {
             contents.notes.push_back("headerless block at " + std::to_string(at) + ", flag " +
-                                     hex2(flag) + ", " + std::to_string(data.size()) +
-                                     " bytes: not disassembled");
+                                     hex2(flag) + ", " + byte_count(data.size()) +
+                                     ": not disassembled");
         }
         at += 2 + length;
     }

@@ -48,12 +48,15 @@ Expanded expand(Bytes in, std::span<std::uint8_t> out) {
     std::size_t i = 0;
     std::size_t o = 0;
     while (o < out.size()) {
-        if (i >= in.size()) return {i, "compressed data cut short", i};
+        if (i >= in.size()) return {i, "cut short: in compressed data", i};
         if (in[i] == 0xED && i + 1 < in.size() && in[i + 1] == 0xED) {
-            if (i + 4 > in.size()) return {i, "compressed data cut short", in.size()};
+            if (i + 4 > in.size()) return {i, "cut short: in compressed data", in.size()};
             const std::size_t count = in[i + 2];
             if (count == 0 || count > out.size() - o)
-                return {i, count == 0 ? "a run of no bytes" : "a run past the end of its 16K", i};
+                return {
+                    i,
+                    count == 0 ? "a run of no bytes" : "a run past the end of the memory it fills",
+                    i};
             for (std::size_t k = 0; k < count; ++k) out[o++] = in[i + 3];
             i += 4;
         } else {
@@ -113,8 +116,8 @@ FileLoad load_z80(Bytes file, Image& image, FileContents& contents) {
         return failure(file.size(), "cut short: a version 2 or 3 header's length");
     const std::size_t extra = word_at(file, v1_header_size);
     if (extra != 23 && extra != 54 && extra != 55)
-        return failure(v1_header_size,
-                       "header length " + std::to_string(extra) + " (23, 54 or 55 more bytes)");
+        return failure(v1_header_size, "a version 2 or 3 header of " + std::to_string(extra) +
+                                           " more bytes, not 23, 54 or 55");
     const std::size_t header_end = v1_header_size + 2 + extra;
     if (file.size() < header_end)
         return failure(file.size(),
@@ -152,8 +155,8 @@ FileLoad load_z80(Bytes file, Image& image, FileContents& contents) {
                 if (!expanded.error.empty())
                     return failure(data + expanded.error_at, std::string(expanded.error));
                 if (expanded.used != size)
-                    return failure(data + expanded.used,
-                                   "page " + std::to_string(number) + " runs past its 16K");
+                    return failure(data + expanded.used, "page " + std::to_string(number) +
+                                                             ": compressed data past its 16K");
             }
             place(page, static_cast<std::uint32_t>((slot + 1) * page_size), image);
         }

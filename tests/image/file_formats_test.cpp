@@ -9,37 +9,11 @@
 #include <vector>
 
 #include "kiro/file_formats.h"
+#include "support/file_layouts.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void add_word(Bytes& bytes, unsigned value) {
-    bytes.push_back(static_cast<std::uint8_t>(value));
-    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
-
-// The .z80 compression as snapshot writers do it: runs of five or more, and of two or more
-// EDs, as ED ED n b; the byte after a single ED is never part of a run.
-Bytes compress(const std::uint8_t* data, std::size_t size) {
-    Bytes out;
-    for (std::size_t i = 0; i < size;) {
-        std::size_t run = 1;
-        while (i + run < size && run < 255 && data[i + run] == data[i]) ++run;
-        if (run >= 5 || (data[i] == 0xED && run >= 2)) {
-            out.insert(out.end(), {0xED, 0xED, static_cast<std::uint8_t>(run), data[i]});
-            i += run;
-        } else if (data[i] == 0xED && i + 1 < size) {
-            out.insert(out.end(), {0xED, data[i + 1]});
-            i += 2;
-        } else {
-            out.push_back(data[i++]);
-        }
-    }
-    return out;
-}
+using namespace kiro_test::layouts;
 
 // 48K of RAM with what compression finds hard: runs of ED, a single ED before a run, runs
 // across the pages' bounds, and noise.
@@ -58,22 +32,8 @@ Bytes awkward_ram() {
 
 constexpr std::uint16_t pc = 0x9000;
 
-// A version 1 header: AF 1234, BC 5678, HL 9ABC, the PC, SP 8000, I 3F, R C2, border 5.
-Bytes v1_header(std::uint16_t pc_field, bool compressed) {
-    Bytes header{0x12, 0x34};
-    add_word(header, 0x5678);
-    add_word(header, 0x9ABC);
-    add_word(header, pc_field);
-    add_word(header, 0x8000);
-    header.insert(header.end(),
-                  {0x3F, 0x42, static_cast<std::uint8_t>(1 | 5 << 1 | (compressed ? 0x20 : 0))});
-    for (int k = 13; k < 27; ++k) header.push_back(static_cast<std::uint8_t>(k));
-    header.insert(header.end(), {1, 0, 2});  // IFF1, IFF2, IM 2
-    return header;
-}
-
 Bytes z80_version_1(const Bytes& ram, bool compressed) {
-    Bytes file = v1_header(pc, compressed);
+    Bytes file = z80_header(pc, compressed);
     if (compressed) {
         append(file, compress(ram.data(), ram.size()));
         file.insert(file.end(), {0x00, 0xED, 0xED, 0x00});
@@ -91,7 +51,7 @@ struct Page {
 
 Bytes z80_version_2_or_3(unsigned extra, unsigned machine, unsigned port,
                          const std::vector<Page>& pages) {
-    Bytes file = v1_header(0, false);
+    Bytes file = z80_header(0, false);
     add_word(file, extra);
     add_word(file, pc);
     file.insert(file.end(), {static_cast<std::uint8_t>(machine), static_cast<std::uint8_t>(port)});
@@ -179,18 +139,6 @@ TEST(SpectrumZ80, EveryVersionAndCompressionGivesTheSameMemoryAndEntry) {
               "disassembled");
 }
 
-Bytes sna_header(std::uint16_t sp) {
-    Bytes header{0x3F};
-    for (unsigned word :
-         {0x1111u, 0x2222u, 0x3333u, 0x4444u, 0x5555u, 0x6666u, 0x7777u, 0x8888u, 0x9999u})
-        add_word(header, word);
-    header.insert(header.end(), {0x04, 0x42});  // IFF2, R
-    add_word(header, 0xABCD);
-    add_word(header, sp);
-    header.insert(header.end(), {1, 7});
-    return header;
-}
-
 TEST(SpectrumSna, FortyEightKTakesThePCFromTheStackAndKeepsTheStack) {
     Bytes ram = awkward_ram();
     ram[0x7FFE - 0x4000] = 0x34;  // the PC where SP points
@@ -234,13 +182,6 @@ TEST(SpectrumSna, OneTwentyEightKSeesPagesFiveTwoAndThePagedOne) {
     }
 }
 
-Bytes msx_rom(unsigned init, unsigned statement, unsigned device, unsigned text, std::size_t size) {
-    Bytes rom{'A', 'B'};
-    for (const unsigned pointer : {init, statement, device, text}) add_word(rom, pointer);
-    rom.resize(size, 0xC9);
-    return rom;
-}
-
 TEST(MsxRom, OriginFromThePageOfItsPointersAndEntriesWhereNotZero) {
     const struct {
         Bytes rom;
@@ -275,27 +216,6 @@ TEST(MsxRom, OriginFromThePageOfItsPointersAndEntriesWhereNotZero) {
         if (block.block.kind == kiro::BlockKind::words) {
             EXPECT_LT(block.block.last, 0x8008);
         }
-}
-
-Bytes tap_block(std::uint8_t flag, const Bytes& data) {
-    Bytes block;
-    add_word(block, data.size() + 2);
-    block.push_back(flag);
-    append(block, data);
-    std::uint8_t sum = flag;
-    for (const std::uint8_t byte : data) sum ^= byte;
-    block.push_back(sum);
-    return block;
-}
-
-Bytes tap_header(std::uint8_t type, std::string_view name, std::size_t length, unsigned first,
-                 unsigned second) {
-    Bytes header{type};
-    for (std::size_t k = 0; k < 10; ++k) header.push_back(k < name.size() ? name[k] : ' ');
-    add_word(header, length);
-    add_word(header, first);
-    add_word(header, second);
-    return tap_block(0x00, header);
 }
 
 TEST(SpectrumTap, CodeBlocksAtTheirAddressesNamedAfterTheirHeaders) {
