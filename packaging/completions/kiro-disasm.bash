@@ -4,7 +4,7 @@ _kiro_disasm() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
     case $prev in
-        -f | --format) COMPREPLY=($(compgen -W 'auto binary ihex' -- "$cur")); return ;;
+        -f | --format) COMPREPLY=($(compgen -W 'auto binary ihex com msxrom sna z80 tap' -- "$cur")); return ;;
         -s | --syntax) COMPREPLY=($(compgen -W 'pasmo z80asm sdas gas' -- "$cur")); return ;;
         -g | --origin | -e | --entry) return ;;
         -b | --blocks | -S | --symbols | --write-symbols | -o | --output)

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # fish completion for kiro-disasm: its options, the values of -f and -s, and files.
-complete -c kiro-disasm -s f -l format -x -a 'auto binary ihex' -d 'Input format'
+complete -c kiro-disasm -s f -l format -x -a 'auto binary ihex com msxrom sna z80 tap' -d 'Input format'
 complete -c kiro-disasm -s g -l origin -x -d 'Where a binary begins'
 complete -c kiro-disasm -s e -l entry -x -d 'Trace code from an address'
 complete -c kiro-disasm -s b -l blocks -r -F -d 'Block file'

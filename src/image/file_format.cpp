@@ -85,6 +85,15 @@ std::string hex2(unsigned value) {
 
 std::string hex4(unsigned value) { return hex2(value >> 8) + hex2(value); }
 
+std::string decimal(std::size_t value) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    return digits;
+}
+
 std::string_view place(Bytes bytes, std::uint32_t address, Image& image) {
     if (address + bytes.size() > image_size) return "past FFFF";
     for (std::size_t k = 0; k < bytes.size(); ++k)

@@ -32,6 +32,7 @@ inline std::uint16_t word_at(Bytes file, std::size_t at) {
 
 std::string hex2(unsigned value);
 std::string hex4(unsigned value);
+std::string decimal(std::size_t value);  // std::to_string would export its helpers
 
 // The bytes at address on; the reason where they pass FFFF or give an address other bytes
 // than it holds already.

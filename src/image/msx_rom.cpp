@@ -46,8 +46,8 @@ FileLoad load_msx_rom(Bytes file, std::optional<std::uint16_t> origin, Image& im
     }
     base = origin.value_or(base);
     if (!place(file, base, image).empty())
-        return failure(image_size - base, "a cartridge of " + std::to_string(file.size()) +
-                                              " bytes at " + hex4(base) + " passes FFFF");
+        return failure(image_size - base, "a cartridge of " + decimal(file.size()) + " bytes at " +
+                                              hex4(base) + " passes FFFF");
     contents.labels.push_back({base, "ROM_ID"});
     contents.blocks.push_back(
         {{BlockKind::text, base, static_cast<std::uint16_t>(base + 1)}, "MSX cartridge header"});

@@ -38,7 +38,7 @@ SpectrumState header_state(Bytes file) {
 FileLoad load_sna(Bytes file, Image& image, FileContents& contents) {
     if (file.size() < size_48k)
         return failure(file.size(), "cut short: a 48K snapshot has 49179 bytes");
-    if (file[25] > 2) return failure(25, "interrupt mode " + std::to_string(file[25]));
+    if (file[25] > 2) return failure(25, "interrupt mode " + decimal(file[25]));
     SpectrumState state = header_state(file);
     place(file.subspan(header_size, ram_size), 0x4000, image);
     if (file.size() == size_48k) {
@@ -56,9 +56,8 @@ FileLoad load_sna(Bytes file, Image& image, FileContents& contents) {
     const std::size_t pages_left = paged == page_at_4000 || paged == page_at_8000 ? 6 : 5;
     const std::size_t size = header_128k_end + pages_left * page_size;
     if (file.size() < size)
-        return failure(file.size(), "cut short: a 128K snapshot with page " +
-                                        std::to_string(paged) + " at C000 has " +
-                                        std::to_string(size) + " bytes");
+        return failure(file.size(), "cut short: a 128K snapshot with page " + decimal(paged) +
+                                        " at C000 has " + decimal(size) + " bytes");
     if (file.size() > size) return failure(size, "the file goes on past the snapshot's end");
     add_state(state, contents);
     add_pages_note(paged, contents);

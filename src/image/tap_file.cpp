@@ -45,12 +45,12 @@ std::string label_of(std::string_view name, const std::vector<FileLabel>& labels
         return false;
     };
     std::string unique = label;
-    for (int k = 2; taken(unique); ++k) unique = label + "_" + std::to_string(k);
+    for (int k = 2; taken(unique); ++k) unique = label + "_" + decimal(k);
     return unique;
 }
 
 std::string byte_count(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+    return decimal(count) + (count == 1 ? " byte" : " bytes");
 }
 
 std::string range_text(std::uint16_t first, std::size_t length) {
@@ -63,7 +63,7 @@ FileLoad use_data(const Header& header, Bytes data, Image& image, FileContents& 
         std::string note =
             std::string(type_names[header.type]) + " " + name + ", " + byte_count(data.size());
         if (header.type == 0 && header.start < 0x8000)
-            note += ", autostart line " + std::to_string(header.start);
+            note += ", autostart line " + decimal(header.start);
         contents.notes.push_back(note + ": not disassembled");
         return {};
     }
@@ -87,8 +87,8 @@ FileLoad load_tap(Bytes file, Image& image, FileContents& contents) {
         const std::size_t length = word_at(file, at);
         if (length < 2) return failure(at, "a block too short for its flag and checksum");
         if (file.size() - at - 2 < length)
-            return failure(file.size(), "cut short: the block at " + std::to_string(at) + " has " +
-                                            std::to_string(length) + " bytes");
+            return failure(file.size(), "cut short: the block at " + decimal(at) + " has " +
+                                            decimal(length) + " bytes");
         const Bytes block = file.subspan(at + 2, length);
         std::uint8_t sum = 0;
         for (const std::uint8_t byte : block) sum ^= byte;
@@ -98,29 +98,27 @@ FileLoad load_tap(Bytes file, Image& image, FileContents& contents) {
         if (header) {
             if (flag == 0)
                 return failure(at, "a header where the data of the header at " +
-                                       std::to_string(header->offset) + " should be");
+                                       decimal(header->offset) + " should be");
             if (data.size() != header->length)
-                return failure(at, "a data block of " + std::to_string(data.size()) +
-                                       " bytes where its header says " +
-                                       std::to_string(header->length));
+                return failure(at, "a data block of " + decimal(data.size()) +
+                                       " bytes where its header says " + decimal(header->length));
             if (FileLoad used = use_data(*header, data, image, contents); !used.ok()) return used;
             header.reset();
         } else if (flag == 0 && length == header_block) {
             if (block[1] > 3)
-                return failure(at + 3, "a header of unknown type " + std::to_string(block[1]));
+                return failure(at + 3, "a header of unknown type " + decimal(block[1]));
             std::string_view name(reinterpret_cast<const char*>(block.data() + 2), 10);
             while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
             header =
                 Header{at, block[1], std::string(name), word_at(block, 12), word_at(block, 14)};
         } else {
-            contents.notes.push_back("headerless block at " + std::to_string(at) + ", flag " +
-                                     hex2(flag) + ", " + byte_count(data.size()) +
-                                     ": not disassembled");
+            contents.notes.push_back("headerless block at " + decimal(at) + ", flag " + hex2(flag) +
+                                     ", " + byte_count(data.size()) + ": not disassembled");
         }
         at += 2 + length;
     }
     if (header)
-        return failure(file.size(), "cut short: the header at " + std::to_string(header->offset) +
+        return failure(file.size(), "cut short: the header at " + decimal(header->offset) +
                                         " has no data block");
     return {};
 }

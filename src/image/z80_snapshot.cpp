@@ -116,17 +116,15 @@ FileLoad load_z80(Bytes file, Image& image, FileContents& contents) {
         return failure(file.size(), "cut short: a version 2 or 3 header's length");
     const std::size_t extra = word_at(file, v1_header_size);
     if (extra != 23 && extra != 54 && extra != 55)
-        return failure(v1_header_size, "a version 2 or 3 header of " + std::to_string(extra) +
+        return failure(v1_header_size, "a version 2 or 3 header of " + decimal(extra) +
                                            " more bytes, not 23, 54 or 55");
     const std::size_t header_end = v1_header_size + 2 + extra;
     if (file.size() < header_end)
-        return failure(file.size(),
-                       "cut short: the header has " + std::to_string(header_end) + " bytes");
+        return failure(file.size(), "cut short: the header has " + decimal(header_end) + " bytes");
     state.pc = word_at(file, 32);
     const unsigned mode = file[34];
     const std::optional<bool> is_128k = machine_is_128k(extra == 23, mode);
-    if (!is_128k)
-        return failure(34, "machine " + std::to_string(mode) + " is no 48K or 128K Spectrum");
+    if (!is_128k) return failure(34, "machine " + decimal(mode) + " is no 48K or 128K Spectrum");
     // A 48K header's modified hardware is a 16K machine: RAM at 4000 only.
     const std::size_t slots = !*is_128k && (file[37] & 0x80) ? 1 : 3;
     const unsigned paged = file[35] & 7;
@@ -141,11 +139,11 @@ FileLoad load_z80(Bytes file, Image& image, FileContents& contents) {
         const std::size_t size = stored ? page_size : length;
         const std::size_t data = at + 3;
         if (file.size() - data < size)
-            return failure(file.size(), "cut short: page " + std::to_string(number) + " has " +
-                                            std::to_string(size) + " bytes");
+            return failure(file.size(), "cut short: page " + decimal(number) + " has " +
+                                            decimal(size) + " bytes");
         for (std::size_t slot = 0; slot < slots; ++slot) {
             if (page_in_slot(slot, *is_128k, paged) != number) continue;
-            if (seen[slot]) return failure(at + 2, "page " + std::to_string(number) + " twice");
+            if (seen[slot]) return failure(at + 2, "page " + decimal(number) + " twice");
             seen[slot] = true;
             const Bytes bytes = file.subspan(data, size);
             if (stored) {
@@ -155,8 +153,8 @@ FileLoad load_z80(Bytes file, Image& image, FileContents& contents) {
                 if (!expanded.error.empty())
                     return failure(data + expanded.error_at, std::string(expanded.error));
                 if (expanded.used != size)
-                    return failure(data + expanded.used, "page " + std::to_string(number) +
-                                                             ": compressed data past its 16K");
+                    return failure(data + expanded.used,
+                                   "page " + decimal(number) + ": compressed data past its 16K");
             }
             place(page, static_cast<std::uint32_t>((slot + 1) * page_size), image);
         }
@@ -164,10 +162,10 @@ FileLoad load_z80(Bytes file, Image& image, FileContents& contents) {
     }
     for (std::size_t slot = 0; slot < slots; ++slot)
         if (!seen[slot])
-            return failure(file.size(),
-                           "cut short: page " +
-                               std::to_string(page_in_slot(slot, *is_128k, paged)) + " for " +
-                               hex4(static_cast<unsigned>((slot + 1) * page_size)) + " is missing");
+            return failure(file.size(), "cut short: page " +
+                                            decimal(page_in_slot(slot, *is_128k, paged)) + " for " +
+                                            hex4(static_cast<unsigned>((slot + 1) * page_size)) +
+                                            " is missing");
     add_state(state, contents);
     if (*is_128k) add_pages_note(paged, contents);
     return {};

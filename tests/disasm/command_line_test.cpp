@@ -57,7 +57,8 @@ TEST(DisasmCommandLine, BadCommandLinesAndInputs) {
          "kiro-disasm: unknown syntax 'classic' (pasmo, z80asm, sdas or gas)" + see_help},
         {{"-f", "elf", hex},
          2,
-         "kiro-disasm: unknown format 'elf' (auto, binary or ihex)" + see_help},
+         "kiro-disasm: unknown format 'elf' (auto, binary, ihex, com, msxrom, sna, z80 or tap)" +
+             see_help},
         {{hex, "other"}, 2, "kiro-disasm: one input file only, not also 'other'" + see_help},
         {{"--json=yes", hex}, 2, "kiro-disasm: option '--json' takes no value" + see_help},
         {{"/no/such.hex"}, 1, "kiro-disasm: /no/such.hex: No such file or directory\n"},

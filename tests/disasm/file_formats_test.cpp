@@ -227,12 +227,4 @@ TEST(DisasmFileFormats, CutShortAndMalformedFilesNameTheOffsetAndReason) {
     }
 }
 
-TEST(DisasmFileFormats, UnknownFormatNamesTheKnownOnes) {
-    const auto run = disasm({"-f", "elf", "x"});
-    EXPECT_EQ(run.err,
-              "kiro-disasm: unknown format 'elf' (auto, binary, ihex, com, msxrom, sna, z80 or "
-              "tap) (see kiro-disasm --help)\n");
-    EXPECT_EQ(run.status, 2);
-}
-
 }  // namespace
