@@ -2,6 +2,8 @@
 // A format's blocks and labels among the user's.
 #include "disasm/file_contents.h"
 
+#include <unordered_set>
+
 namespace kiro::disasm {
 
 void add_file_blocks(const FileContents& contents, BlockList& blocks) {
@@ -16,11 +18,11 @@ void add_file_blocks(const FileContents& contents, BlockList& blocks) {
 }
 
 void add_file_labels(const FileContents& contents, std::vector<NamedAddress>& symbols) {
+    std::unordered_set<std::string> taken;
+    for (const NamedAddress& symbol : symbols) taken.insert(symbol.name);
     for (const FileLabel& label : contents.labels) {
         std::string name = usable_name(label.name) ? label.name : label.name + "_";
-        bool taken = false;
-        for (const NamedAddress& symbol : symbols) taken = taken || symbol.name == name;
-        if (!taken) symbols.push_back({std::move(name), label.address});
+        if (taken.insert(name).second) symbols.push_back({std::move(name), label.address});
     }
 }
 

@@ -3,6 +3,8 @@
 // an XOR checksum. A 17-byte header (type, 10-character name, length, two parameters) goes
 // before its data; a code block's first parameter is its address.
 #include <array>
+#include <map>
+#include <set>
 
 #include "image/file_loaders.h"
 
@@ -28,8 +30,16 @@ std::string quoted(std::string_view text) {
     return shown += '\'';
 }
 
-// A label from the tape's name: letters, digits and '_', made unique among labels.
-std::string label_of(std::string_view name, const std::vector<FileLabel>& labels) {
+// The labels given so far: one an address, each name once.
+struct Names {
+    std::set<std::string> taken;
+    std::map<std::string, unsigned> next_suffix;
+    std::vector<bool> labelled = std::vector<bool>(image_size);
+};
+
+// A label from the tape's name: letters, digits and '_', made unique among the labels.
+void add_label(std::string_view name, std::uint16_t address, Names& names, FileContents& contents) {
+    if (names.labelled[address]) return;
     std::string label;
     if (!name.empty() && name[0] >= '0' && name[0] <= '9') label = "_";
     for (const char c : name) {
@@ -38,15 +48,14 @@ std::string label_of(std::string_view name, const std::vector<FileLabel>& labels
         label += word ? c : '_';
     }
     while (!label.empty() && label.back() == '_') label.pop_back();
-    if (label.empty() || label == "_") return {};
-    const auto taken = [&](const std::string& candidate) {
-        for (const FileLabel& other : labels)
-            if (other.name == candidate) return true;
-        return false;
-    };
+    if (label.empty() || label == "_") return;
     std::string unique = label;
-    for (int k = 2; taken(unique); ++k) unique = label + "_" + decimal(k);
-    return unique;
+    for (unsigned& k = names.next_suffix.try_emplace(label, 2).first->second;
+         names.taken.count(unique) != 0; ++k)
+        unique = label + "_" + decimal(k);
+    names.taken.insert(unique);
+    names.labelled[address] = true;
+    contents.labels.push_back({address, std::move(unique)});
 }
 
 std::string byte_count(std::size_t count) {
@@ -57,7 +66,8 @@ std::string range_text(std::uint16_t first, std::size_t length) {
     return hex4(first) + "-" + hex4(static_cast<unsigned>(first + length - 1));
 }
 
-FileLoad use_data(const Header& header, Bytes data, Image& image, FileContents& contents) {
+FileLoad use_data(const Header& header, Bytes data, Image& image, Names& names,
+                  FileContents& contents) {
     const std::string name = quoted(header.name);
     if (header.type != 3) {
         std::string note =
@@ -73,8 +83,7 @@ FileLoad use_data(const Header& header, Bytes data, Image& image, FileContents& 
         return failure(header.offset,
                        "code " + name + " at " + hex4(header.start) + " " + std::string(reason));
     contents.notes.push_back("code " + name + " at " + range_text(header.start, data.size()));
-    const std::string label = label_of(header.name, contents.labels);
-    if (!label.empty()) contents.labels.push_back({header.start, label});
+    add_label(header.name, header.start, names, contents);
     return {};
 }
 
@@ -82,6 +91,7 @@ FileLoad use_data(const Header& header, Bytes data, Image& image, FileContents& 
 
 FileLoad load_tap(Bytes file, Image& image, FileContents& contents) {
     std::optional<Header> header;
+    Names names;
     for (std::size_t at = 0; at < file.size();) {
         if (file.size() - at < 2) return failure(at, "cut short: a block's length");
         const std::size_t length = word_at(file, at);
@@ -102,7 +112,8 @@ FileLoad load_tap(Bytes file, Image& image, FileContents& contents) {
             if (data.size() != header->length)
                 return failure(at, "a data block of " + decimal(data.size()) +
                                        " bytes where its header says " + decimal(header->length));
-            if (FileLoad used = use_data(*header, data, image, contents); !used.ok()) return used;
+            if (FileLoad used = use_data(*header, data, image, names, contents); !used.ok())
+                return used;
             header.reset();
         } else if (flag == 0 && length == header_block) {
             if (block[1] > 3)
