@@ -187,8 +187,8 @@ bool parse_options(std::span<const char* const> arguments, Options& options, std
 const char usage_text[] =
     "Usage: kiro-disasm [OPTION]... FILE\n"
     "Disassembles a Z80 image (Intel HEX, a binary, a CP/M program, an MSX cartridge, a\n"
-    "Spectrum snapshot or tape) into labelled source that its assembler\n"
-    "turns back into the same bytes. FILE - is standard input.\n"
+    "Spectrum snapshot or tape) into labelled source that its assembler turns back into the\n"
+    "same bytes. FILE - is standard input.\n"
     "\n"
     "  -f, --format=FORMAT      auto (the default), binary, ihex, com (CP/M), msxrom\n"
     "                           (MSX cartridge), sna, z80 (Spectrum snapshots) or tap\n"
