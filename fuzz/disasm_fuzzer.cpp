@@ -4,15 +4,14 @@
 // many entry points; bits 5-7: how many blocks), two bytes per entry point, five per block
 // (kind, first, last), then the file. Every byte of the image must be written exactly once.
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "disasm/statements.h"
-#include "statement_coverage.h"
 #include "kiro/analysis.h"
 #include "kiro/image.h"
+#include "statement_coverage.h"
 
 namespace {
 
