@@ -15,10 +15,11 @@ namespace {
 using namespace kiro_test::layouts;
 using kiro_test::temporary_file;
 
-kiro_test::RunResult disasm(std::vector<std::string> arguments) {
+kiro_test::RunResult disasm(std::vector<std::string> arguments, std::string input = {}) {
     kiro_test::KiroRun run;
     run.binary = KIRO_DISASM_BINARY;
     run.arguments = std::move(arguments);
+    run.input = std::move(input);
     return kiro_test::spawn_kiro(run);
 }
 
@@ -78,6 +79,12 @@ TEST(DisasmFileFormats, SmallFilesGiveExactSource) {
               "\tDEFW INIT\nROM_STATEMENT:\n\tDEFW 0000h\nROM_DEVICE:\n\tDEFW 0000h\nROM_TEXT:\n"
               "\tDEFB 12h,80h\nROM_RESERVED:\n\tDEFB 00h,00h,00h,00h,00h,00h\nINIT:\n\tJR INIT\n"
               "TEXT:\n\tDEFB 00h\n");
+    // A block file's blocks win over the header's words.
+    const auto reblocked =
+        disasm({"-b", temporary_file("init.blocks", "bytes $8002 $8003\n"), file("cart.bin", rom)});
+    EXPECT_NE(reblocked.out.find("ROM_INIT:\n\tDEFB 10h,80h\nROM_STATEMENT:\n\tDEFW 0000h\n"),
+              std::string::npos)
+        << reblocked.out;
     // -g places a cartridge elsewhere; the header's pointers then lie outside it.
     const std::string moved = file("cart.rom", rom);
     EXPECT_EQ(disasm({"-g", "0x4000", "-f", "msxrom", moved}).err,
@@ -102,7 +109,8 @@ TEST(DisasmFileFormats, SnapshotsGiveTheirRegistersAndTraceFromThePC) {
     Bytes ram = filled(0xC000);
     ram = with(ram, 0x7FFE - 0x4000, {0x00, 0x90});              // the PC on the stack
     ram = with(ram, 0x9000 - 0x4000, {0x3E, 0x05, 0x18, 0xFC});  // LD A,5 / JR 9000
-    const auto run = disasm({"-f", "sna", file("game.bin", joined({sna_header(0x7FFE), ram}))});
+    const Bytes sna = joined({sna_header(0x7FFE), ram});
+    const auto run = disasm({"-f", "sna", file("game.bin", sna)});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("\n; AF=ABCD BC=7777 DE=6666 HL=5555 IX=9999 IY=8888 SP=7FFE PC=9000"
                            "\n; AF'=4444 BC'=3333 DE'=2222 HL'=1111 I=3F R=42 IM 1 IFF2=1 border "
@@ -110,6 +118,10 @@ TEST(DisasmFileFormats, SnapshotsGiveTheirRegistersAndTraceFromThePC) {
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("\nL9000:\n\tLD A,05h\n\tJR L9000\n"), std::string::npos) << run.out;
+    // From standard input, named: the same source under another name.
+    const auto piped = disasm({"-f", "sna", "-"}, std::string(sna.begin(), sna.end()));
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out.substr(piped.out.find('\n')), run.out.substr(run.out.find('\n')));
 }
 
 TEST(DisasmFileFormats, CutShortAndMalformedFilesNameTheOffsetAndReason) {
