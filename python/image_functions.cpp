@@ -114,16 +114,18 @@ py::list regions(const PythonImage& image) {
     return found;
 }
 
-// A block file, or symbol file, read and parsed as the program does.
+// A path as text.
 std::string text_name(py::handle path) {
     return py::str(py::module_::import("os").attr("fspath")(path)).cast<std::string>();
 }
 
+// A block file, or symbol file, read and parsed as the program does.
 std::string file_text(py::handle path, std::string& name) {
     name = text_name(path);
     return py::module_::import("io").attr("open")(name, "rb").attr("read")().cast<std::string>();
 }
 
+// A file in its format, named or told, with what the format says beside its bytes.
 PythonImage from_file(py::handle path, const std::string& format_name, py::handle origin,
                       std::optional<std::string> name) {
     PythonImage result;
