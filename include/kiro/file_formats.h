@@ -70,8 +70,8 @@ KIRO_API FileFormat detect_file_format(std::span<const std::uint8_t> bytes, std:
 //   versions 1 to 3, compressed or not, 48K or 128K. A 128K machine's memory as its CPU
 //   sees it: pages 5, 2 and the one paged at C000; the notes name the pages left out. The
 //   PC is the entry where it lies in RAM; the registers are notes.
-// tap: each code block at its header's address, labelled with its header's name; other
-//   blocks are notes.
+// tap: each code block at its header's address, labelled with its header's name, a loading
+//   screen (6912 bytes at 4000) as bytes; other blocks are notes.
 KIRO_API FileLoad load_file(FileFormat format, std::span<const std::uint8_t> file,
                             std::optional<std::uint16_t> origin, Image& image,
                             FileContents& contents);

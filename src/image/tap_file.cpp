@@ -12,6 +12,8 @@ namespace kiro::file_loaders {
 namespace {
 
 constexpr std::size_t header_block = 19;  // flag, 17 bytes, checksum
+constexpr std::uint16_t screen_start = 0x4000;
+constexpr std::uint16_t screen_size = 6912;
 constexpr std::array<std::string_view, 4> type_names = {"program", "number array",
                                                         "character array", "code"};
 
@@ -84,6 +86,10 @@ FileLoad use_data(const Header& header, Bytes data, Image& image, Names& names,
                        "code " + name + " at " + hex4(header.start) + " " + std::string(reason));
     contents.notes.push_back("code " + name + " at " + range_text(header.start, data.size()));
     add_label(header.name, header.start, names, contents);
+    // A loading screen: pixels and attributes, never code.
+    if (header.start == screen_start && data.size() == screen_size)
+        contents.blocks.push_back(
+            {{BlockKind::bytes, screen_start, screen_start + screen_size - 1}, "screen"});
     return {};
 }
 

@@ -182,9 +182,12 @@ def tape():
     tap = open(path("loader.tap"), "rb").read()
     tap += code_blocks("screen", 0x4000, screen) + code_blocks("game", 0x8000, game)
     memory = memory_at(0x4000, screen) | memory_at(0x8000, game)
-    check("tap", write("game.tap", tap), memory, [], {0x4000: "screen", 0x8000: "game"},
-          ["program 'loader', 44 bytes, autostart line 10: not disassembled",
-           "code 'screen' at 4000-5AFF", "code 'game' at 8000-8006"])
+    items = check("tap", write("game.tap", tap), memory, [0x8000],
+                  {0x4000: "screen", 0x8000: "game"},
+                  ["program 'loader', 44 bytes, autostart line 10: not disassembled",
+                   "code 'screen' at 4000-5AFF", "code 'game' at 8000-8006"])
+    assert all(item["kind"] == "data" for item in items if item["address"] < 0x5B00), \
+        "tap: the loading screen is not data"
 
 
 def assembled():
