@@ -14,12 +14,12 @@
 #include "arguments.h"
 #include "disasm/analyse_image.h"
 #include "disasm/block_file.h"
-#include "disasm/files.h"
 #include "disasm/symbol_file.h"
 #include "disasm/writers.h"
 #include "format_function.h"
 #include "kiro/analysis.h"
 #include "kiro/image.h"
+#include "platform/output_buffer.h"
 
 namespace py = pybind11;
 

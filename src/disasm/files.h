@@ -4,12 +4,9 @@
 
 #include <string>
 
-#include "platform/output_buffer.h"
 #include "platform/system.h"
 
 namespace kiro::disasm {
-
-using kiro::OutputBuffer;
 
 // The whole of the file ("-": standard input); 0, or the errno of the failure. `id` is set to
 // the file's identity where it can be had.

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "disasm/files.h"
 #include "disasm/statements.h"
+#include "platform/output_buffer.h"
 
 namespace kiro::disasm {
 
