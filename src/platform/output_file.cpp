@@ -12,16 +12,10 @@ namespace kiro {
 
 namespace {
 
-// "" for a name without a folder: the current one.
-std::string folder_of(const std::string& path) {
-    const std::size_t separator = path.find_last_of("/\\");
-    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-}
-
 // A short name of its own in the target's folder, whatever the target's length, so that the
 // rename stays on one file system.
 int create_beside(OutputFile& output) {
-    const std::string prefix = folder_of(output.target)
+    const std::string prefix = system::folder_of(output.target)
                                    .append(".kiro-")
                                    .append(std::to_string(system::process_id()))
                                    .append("-");
@@ -100,9 +94,11 @@ std::string output_failure(const OutputFile& output, std::string_view name, int 
                              ? "owned by another user, whom a replacement could not keep"
                              : std::strerror(error);
     if (!output.folder_failed) return std::string(name).append(": ").append(reason);
-    const std::string beside = folder_of(output.target);
+    const std::string beside = system::folder_of(output.target);
     std::string folder(beside.empty() ? std::string_view(".") : std::string_view(beside));
-    if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    // Without its last separator, but for a root ("/", "C:\") or a drive ("C:").
+    if (folder.size() > 1 && folder.back() != ':' && folder[folder.size() - 2] != ':')
+        folder.pop_back();
     return folder.append(": ").append(reason).append(" (").append(name).append(
         " is written there as a new file)");
 }

@@ -39,6 +39,9 @@ bool is_device(int fd);
 int open_for_reading(const char* name);
 void close_file(int fd);
 
+// The folder part of a name, up to and with its last separator; "" for a name without one.
+std::string folder_of(const std::string& name);
+
 // What a name stands for, where the program would write it: `path` is set to the file
 // itself, its symbolic links followed (a link that leads nowhere gives the missing file it
 // names), and `descriptor` to the descriptor that a name such as /dev/stdout or

@@ -70,12 +70,12 @@ int open_for_reading(const char* name) {
 
 void close_file(int fd) { close(fd); }
 
-namespace {
-
-std::string folder_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+std::string folder_of(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
+
+namespace {
 
 // The descriptor that a name in /proc/self/fd (or /dev/fd, its usual link) stands for, or
 // -1: its links lead to the file that the descriptor has open, which is not to be replaced.

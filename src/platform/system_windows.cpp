@@ -113,6 +113,11 @@ int open_for_reading(const char* name) {
 
 void close_file(int fd) { _close(fd); }
 
+std::string folder_of(const std::string& name) {
+    const std::size_t separator = name.find_last_of("/\\:");
+    return separator == std::string::npos ? std::string() : name.substr(0, separator + 1);
+}
+
 namespace {
 
 // The device that a name such as NUL, CON or COM1 (in any folder, with any extension) stands
