@@ -91,7 +91,7 @@ std::string output_failure(const OutputFile& output, std::string_view name, int 
     const char* reason = error == system::error_hard_links
                              ? "has other hard links, which a replacement would part from it"
                          : error == system::error_owner
-                             ? "owned by another user, whom a replacement could not keep"
+                             ? "owned by another user or group, which a replacement could not keep"
                              : std::strerror(error);
     if (!output.folder_failed) return std::string(name).append(": ").append(reason);
     const std::string beside = system::folder_of(output.target);

@@ -121,8 +121,8 @@ TEST(DisasmOutputFile, RefusedWhereAReplacementCannotKeepTheFile) {
         {"linked.asm", "linked.asm: has other hard links, which a replacement would part from it",
          false},
         {"read-only.asm", "read-only.asm: Permission denied", true},
-        {"theirs.asm", "theirs.asm: owned by another user, whom a replacement could not keep",
-         true},
+        {"theirs.asm",
+         "theirs.asm: owned by another user or group, which a replacement could not keep", true},
         {"shut/open.asm",
          "shut: Permission denied (" + folder + "/shut/open.asm" +
              " is written there as a new file)",
