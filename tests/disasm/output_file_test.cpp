@@ -96,6 +96,14 @@ TEST(DisasmOutputFile, LinksAreFollowedAndModeAndOwnerKept) {
     }
     EXPECT_EQ(entries(folder + "/files"), (std::set<std::string>{"made.asm", "secret.asm"}));
     EXPECT_EQ(entries(folder + "/links"), (std::set<std::string>{"dangling.asm", "secret.asm"}));
+
+    // Links that lead round in a circle: the system's reason, at once.
+    fs::create_symlink("loop-b", folder + "/links/loop-a");
+    fs::create_symlink("loop-a", folder + "/links/loop-b");
+    const kiro_test::RunResult loop = disasm({"-o", folder + "/links/loop-a", input});
+    EXPECT_EQ(loop.status, 1);
+    EXPECT_EQ(loop.err,
+              "kiro-disasm: " + folder + "/links/loop-a: Too many levels of symbolic links\n");
     fs::remove_all(folder);
 }
 
