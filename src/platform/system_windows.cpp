@@ -143,12 +143,19 @@ PathKind output_path(const char* name, std::string& path, int& descriptor) {
     return (status.st_mode & _S_IFMT) == _S_IFREG ? PathKind::regular : PathKind::other;
 }
 
-// A read-only file is refused as on POSIX; mode and owner are the folder's on Windows.
+// A read-only file is refused as on POSIX, and so is one with other hard links; the new
+// file's permissions are the folder's, as Windows gives them.
 int take_attributes(int, const char* target) {
-    const DWORD attributes = GetFileAttributesW(wide_name(target).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-        return EACCES;
-    return 0;
+    const HANDLE file = CreateFileW(wide_name(target).c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;  // the rename will say what stands in its way
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool known = GetFileInformationByHandle(file, &information) != 0;
+    CloseHandle(file);
+    if (!known) return 0;
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
+    return information.nNumberOfLinks > 1 ? error_hard_links : 0;
 }
 
 int create_new_file(const char* name) {
