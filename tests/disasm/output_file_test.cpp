@@ -124,24 +124,24 @@ TEST(DisasmOutputFile, RefusedWhereAReplacementCannotKeepTheFile) {
     const struct {
         std::string target;
         std::string error;
-        bool needs_another_user;
+        bool needs_root;  // to make a file that is another user's
     } cases[] = {
         {"linked.asm", "linked.asm: has other hard links, which a replacement would part from it",
          false},
-        {"read-only.asm", "read-only.asm: Permission denied", true},
+        {"read-only.asm", "read-only.asm: Permission denied", false},
         {"theirs.asm",
          "theirs.asm: owned by another user or group, which a replacement could not keep", true},
         {"shut/open.asm",
          "shut: Permission denied (" + folder + "/shut/open.asm" +
              " is written there as a new file)",
-         true},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
-        if (c.needs_another_user && !root) continue;  // as a user, root's files are out of reach
+        if (c.needs_root && !root) continue;
         kiro_test::KiroRun run;
         run.arguments = {"-o", folder + "/" + c.target, "-e", "0", input};
-        run.as_nobody = true;
+        run.as_nobody = true;  // where root runs the tests: the files are root's
         const kiro_test::RunResult result = disasm(run);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, "kiro-disasm: " + folder + "/" + c.error + "\n");
