@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// New files that are renamed over their target once written whole. A run ended by SIGTERM,
-// SIGHUP or SIGINT removes the ones it still holds, then ends as the signal ends it.
+// New files that are renamed over their target once written whole. A run ended by a signal
+// (SIGTERM, SIGHUP, SIGINT, SIGPIPE and the others that end a program but for a fault)
+// removes the ones it still holds, then ends as the signal ends it.
 #pragma once
 
 namespace kiro {

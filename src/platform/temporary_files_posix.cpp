@@ -21,7 +21,9 @@ struct HeldName {
 };
 HeldName held_names[temporary_files_held];
 
-constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT};
+// The signals that a user, a parent or a limit sends to end a run.
+constexpr int ending_signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIGTERM,
+                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
 
 extern "C" void remove_and_end(int signal_number) {
     for (HeldName& held : held_names)

@@ -225,7 +225,7 @@ TEST(DisasmOutputFile, ALongTargetNameIsWritten) {
 // Killed while its new file exists (its symbol file a FIFO that nobody reads, whose open
 // waits): the new file is removed and the run ends by the signal, the target untouched.
 TEST(DisasmOutputFile, AKilledRunRemovesItsNewFile) {
-    for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+    for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGPIPE}) {
         SCOPED_TRACE(signal_number);
         const std::string folder = open_folder();
         const std::string input = folder + "/in.bin";
