@@ -52,9 +52,9 @@ std::string shown_output(const char* name) {
     return name == nullptr || std::string_view(name) == "-" ? "standard output" : name;
 }
 
-// The regular files that the outputs replace, so that no input is one of them.
+// The regular files that the outputs replace or write, so that no input is one of them.
 struct Outputs {
-    const char* names[2] = {};
+    std::string names[2];  // "" where the output is no regular file
     system::FileId ids[2];
 };
 
@@ -62,13 +62,17 @@ Outputs existing_outputs(const Options& options) {
     Outputs outputs;
     const char* const names[] = {options.output, options.write_symbols};
     for (int k = 0; k < 2; ++k) {
+        if (k == 1 && names[k] == nullptr) continue;
         std::string path;
-        int descriptor = -1;
-        if (names[k] == nullptr ||
-            system::output_path(names[k], path, descriptor) != system::PathKind::regular ||
-            !system::name_id(path.c_str(), outputs.ids[k]))
-            continue;
-        outputs.names[k] = names[k];
+        int descriptor = 1;  // standard output
+        const system::PathKind kind = names[k] == nullptr || std::string_view(names[k]) == "-"
+                                          ? system::PathKind::descriptor
+                                          : system::output_path(names[k], path, descriptor);
+        const bool regular = kind == system::PathKind::descriptor
+                                 ? system::regular_file_id(descriptor, outputs.ids[k])
+                                 : kind == system::PathKind::regular &&
+                                       system::name_id(path.c_str(), outputs.ids[k]);
+        if (regular) outputs.names[k] = shown_output(names[k]);
     }
     return outputs;
 }
@@ -84,9 +88,9 @@ int read_or_complain(const char* name, std::string& content, const Outputs& outp
     if (const int error = read_whole_file(name, content, id))
         return complain(shown_name(name) + ": " + std::strerror(error), status_input);
     for (int k = 0; k < 2; ++k)
-        if (outputs.names[k] != nullptr && outputs.ids[k] == id)
-            return complain("output " + std::string(outputs.names[k]) + " is the input " +
-                                shown_name(name) + " (see kiro-disasm --help)",
+        if (!outputs.names[k].empty() && outputs.ids[k] == id)
+            return complain("output " + outputs.names[k] + " is the input " + shown_name(name) +
+                                " (see kiro-disasm --help)",
                             status_usage);
     return 0;
 }

@@ -74,6 +74,8 @@ struct FileId {
 };
 bool name_id(const char* name, FileId& id);
 bool descriptor_id(int fd, FileId& id);
+// The identity of the file open on fd, where it is a regular file.
+bool regular_file_id(int fd, FileId& id);
 inline bool operator==(const FileId& one, const FileId& other) {
     return one.device == other.device && one.index == other.index;
 }

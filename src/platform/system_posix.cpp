@@ -159,6 +159,13 @@ bool descriptor_id(int fd, FileId& id) {
     return true;
 }
 
+bool regular_file_id(int fd, FileId& id) {
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    id = id_of(status);
+    return true;
+}
+
 bool same_file(int fd, int other_fd) {
     FileId one, other;
     return descriptor_id(fd, one) && descriptor_id(other_fd, other) && one == other;

@@ -209,6 +209,12 @@ bool descriptor_id(int fd, FileId& id) {
     return true;
 }
 
+bool regular_file_id(int fd, FileId& id) {
+    struct _stat64 status;
+    return _fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG &&
+           descriptor_id(fd, id);
+}
+
 bool name_id(const char* name, FileId& id) {
     const int fd = open_for_reading(name);
     if (fd < 0) return false;

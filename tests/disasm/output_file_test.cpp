@@ -186,22 +186,32 @@ TEST(DisasmOutputFile, AnOutputThatIsAnInputIsRefused) {
     const std::string folder = open_folder();
     const std::string input = folder + "/same.bin";
     const std::string blocks = folder + "/same.blocks";
-    write_file(input, "\x76", 0644);
+    write_file(input, "\x76", 0666);  // for a user to append to
     write_file(blocks, "code 0 0\n", 0644);
     fs::create_symlink("same.bin", folder + "/link.bin");
     const struct {
         std::vector<std::string> arguments;
         std::string error;
+        bool appended_to_input = false;  // standard output, as with >> same.bin
     } cases[] = {
         {{"-o", input, input}, "output " + input + " is the input " + input},
         {{"-o", folder + "/link.bin", input},
          "output " + folder + "/link.bin is the input " + input},
         {{"--write-symbols", input, input}, "output " + input + " is the input " + input},
         {{"-o", blocks, "-b", blocks, input}, "output " + blocks + " is the input " + blocks},
+        {{input}, "output standard output is the input " + input, true},
+        {{"-o", "/dev/stdout", input}, "output /dev/stdout is the input " + input, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        const kiro_test::RunResult result = disasm(c.arguments);
+        kiro_test::KiroRun run;
+        run.arguments = c.arguments;
+        if (c.appended_to_input) {
+            run.output_path = input;
+            run.append_output = true;
+            run.as_nobody = true;  // an old fault replaced /dev/stdout as root
+        }
+        const kiro_test::RunResult result = disasm(run);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.err, "kiro-disasm: " + c.error + " (see kiro-disasm --help)\n");
         EXPECT_EQ(read_file(input), "\x76");
