@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,9 +38,9 @@ kiro_test::RunResult disasm(std::vector<std::string> arguments) {
 // A fresh folder that everyone may enter and write, for runs as another user.
 std::string open_folder() {
     char pattern[] = "/tmp/kiro-output-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
-    chmod(folder.c_str(), 0777);
-    return folder;
+    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+    chmod(pattern, 0777);
+    return pattern;
 }
 
 void write_file(const std::string& path, const std::string& content, mode_t mode) {
