@@ -204,7 +204,7 @@ const char usage_text[] =
     "  -t, --bytes              comment each line with its bytes and their characters\n"
     "      --timing             comment each instruction with its T-states\n"
     "      --json               JSON Lines: one object per instruction or data item\n"
-    "  -o, --output=FILE        write FILE, by way of a new file renamed at the end\n"
+    "  -o, --output=FILE        write FILE (- standard output), replaced whole at the end\n"
     "      --help               show this help and exit\n"
     "      --version            show the version and exit\n"
     "\n"

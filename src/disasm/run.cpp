@@ -17,6 +17,7 @@
 #include "kiro/file_formats.h"
 #include "kiro/image.h"
 #include "kiro/version.h"
+#include "platform/output_file.h"
 #include "platform/system.h"
 
 namespace kiro::disasm {
@@ -49,15 +50,50 @@ std::string shown_name(const char* name) {
     return std::string_view(name) == "-" ? "standard input" : name;
 }
 
+std::string shown_output(const char* name) {
+    return name == nullptr || std::string_view(name) == "-" ? "standard output" : name;
+}
+
+// The regular files that the outputs replace or write, so that no input is one of them.
+struct Outputs {
+    std::string names[2];  // "" where the output is no regular file
+    system::FileId ids[2];
+};
+
+Outputs existing_outputs(const Options& options) {
+    Outputs outputs;
+    const char* const names[] = {options.output, options.write_symbols};
+    for (int k = 0; k < 2; ++k) {
+        if (k == 1 && names[k] == nullptr) continue;
+        std::string path;
+        int descriptor = 1;  // standard output
+        const system::PathKind kind = names[k] == nullptr || std::string_view(names[k]) == "-"
+                                          ? system::PathKind::descriptor
+                                          : system::output_path(names[k], path, descriptor);
+        const bool regular = kind == system::PathKind::descriptor
+                                 ? system::regular_file_id(descriptor, outputs.ids[k])
+                                 : kind == system::PathKind::regular &&
+                                       system::name_id(path.c_str(), outputs.ids[k]);
+        if (regular) outputs.names[k] = shown_output(names[k]);
+    }
+    return outputs;
+}
+
 std::string at_line(const char* name, std::uint32_t line) {
     std::string text = shown_name(name);
     if (line > 0) text.append(":").append(std::to_string(line));
     return text.append(": ");
 }
 
-int read_or_complain(const char* name, std::string& content) {
-    if (const int error = read_whole_file(name, content))
+int read_or_complain(const char* name, std::string& content, const Outputs& outputs) {
+    system::FileId id;
+    if (const int error = read_whole_file(name, content, id))
         return complain(shown_name(name) + ": " + std::strerror(error), status_input);
+    for (int k = 0; k < 2; ++k)
+        if (!outputs.names[k].empty() && outputs.ids[k] == id)
+            return complain("output " + outputs.names[k] + " is the input " + shown_name(name) +
+                                " (see kiro-disasm --help)",
+                            status_usage);
     return 0;
 }
 
@@ -86,10 +122,10 @@ int load_other_format(FileFormat format, const Options& options, std::string_vie
     return complain(where + loaded.error, status_input);
 }
 
-int load_image(const Options& options, std::vector<std::uint16_t>& entries,
+int load_image(const Options& options, const Outputs& outputs, std::vector<std::uint16_t>& entries,
                FileContents& contents) {
     std::string content;
-    if (const int status = read_or_complain(options.input, content)) return status;
+    if (const int status = read_or_complain(options.input, content, outputs)) return status;
     if (const std::optional<FileFormat> format = other_format(options, content)) {
         if (const int status = load_other_format(*format, options, content, contents))
             return status;
@@ -115,33 +151,30 @@ int load_image(const Options& options, std::vector<std::uint16_t>& entries,
 }
 
 int write_everything(const Options& options, const Disassembly& disassembly) {
-    static Output output;
-    if (const int error = open_output(output, options.output))
-        return complain(std::string(options.output) + ": " + std::strerror(error), status_input);
+    static OutputFile output;
+    if (const int error = open_output_file(output, options.output))
+        return complain(output_failure(output, shown_output(options.output), error), status_input);
     if (options.json) {
-        write_json_lines(disassembly, output);
+        write_json_lines(disassembly, output.buffer);
     } else {
         const Comments comments{options.address, options.bytes, options.timing};
-        write_source(disassembly, comments, shown_name(options.input), output);
+        write_source(disassembly, comments, shown_name(options.input), output.buffer);
     }
     if (options.write_symbols != nullptr) {
-        static Output symbols;
-        if (const int error = open_output(symbols, options.write_symbols)) {
-            abandon_output(output);
-            return complain(std::string(options.write_symbols) + ": " + std::strerror(error),
-                            status_input);
+        static OutputFile symbols;
+        const std::string name = shown_output(options.write_symbols);
+        int error = open_output_file(symbols, options.write_symbols);
+        if (error == 0) {
+            write_symbol_file(disassembly, symbols.buffer);
+            error = finish_output_file(symbols);
         }
-        write_symbol_file(disassembly, symbols);
-        if (const int error = finish_output(symbols)) {
-            abandon_output(output);
-            return complain(std::string(options.write_symbols) + ": " + std::strerror(error),
-                            status_input);
+        if (error != 0) {
+            abandon_output_file(output);
+            return complain(output_failure(symbols, name, error), status_input);
         }
     }
-    if (const int error = finish_output(output)) {
-        const std::string name = options.output != nullptr ? options.output : "standard output";
-        return complain(name + ": " + std::strerror(error), status_input);
-    }
+    if (const int error = finish_output_file(output))
+        return complain(output_failure(output, shown_output(options.output), error), status_input);
     return 0;
 }
 
@@ -155,9 +188,10 @@ int run(std::span<const char* const> arguments) {
     if (options.help) return say(usage_text, 1), 0;
     if (options.version) return say("kiro-disasm " KIRO_VERSION_STRING "\n", 1), 0;
 
+    const Outputs outputs = existing_outputs(options);
     std::vector<std::uint16_t> entries = options.entries;
     FileContents contents;
-    if (const int status = load_image(options, entries, contents)) return status;
+    if (const int status = load_image(options, outputs, entries, contents)) return status;
     for (const std::uint16_t entry : options.entries)
         if (!image.present[entry])
             return complain("entry point " + hex4(entry) + " lies outside the image", status_input);
@@ -167,7 +201,7 @@ int run(std::span<const char* const> arguments) {
     if (options.blocks != nullptr) {
         std::string content;
         TextError block_error;
-        if (const int status = read_or_complain(options.blocks, content)) return status;
+        if (const int status = read_or_complain(options.blocks, content, outputs)) return status;
         if (!read_block_file(content, blocks, block_error))
             return complain(at_line(options.blocks, block_error.line) + block_error.reason,
                             status_input);
@@ -178,7 +212,7 @@ int run(std::span<const char* const> arguments) {
     for (const char* file : options.symbol_files) {
         std::string content;
         TextError symbol_error;
-        if (const int status = read_or_complain(file, content)) return status;
+        if (const int status = read_or_complain(file, content, outputs)) return status;
         if (!read_symbol_file(content, named, symbol_error))
             return complain(at_line(file, symbol_error.line) + symbol_error.reason, status_input);
     }

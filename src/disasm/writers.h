@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "disasm/files.h"
 #include "disasm/statements.h"
+#include "platform/output_buffer.h"
 
 namespace kiro::disasm {
 
@@ -17,11 +17,11 @@ struct Comments {
 
 // name: what the header names as the input.
 void write_source(const Disassembly& disassembly, Comments comments, std::string_view name,
-                  Output& output);
+                  OutputBuffer& output);
 
-void write_json_lines(const Disassembly& disassembly, Output& output);
+void write_json_lines(const Disassembly& disassembly, OutputBuffer& output);
 
 // Every label and symbol as "NAME EQU 08000H", in address order.
-void write_symbol_file(const Disassembly& disassembly, Output& output);
+void write_symbol_file(const Disassembly& disassembly, OutputBuffer& output);
 
 }  // namespace kiro::disasm

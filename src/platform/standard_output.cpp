@@ -10,8 +10,8 @@
 #include <string>
 
 #include "block_ring.h"
+#include "output_buffer.h"
 #include "system.h"
-#include "write_fully.h"
 
 namespace kiro {
 
@@ -22,13 +22,12 @@ constexpr int output_fd = 1;
 struct StandardOutput {
     int terminal = -1;  // not yet asked
     int overlap = -1;   // written on a thread: a file or pipe, no terminal; not yet asked
-    std::size_t used = 0;
     std::unique_ptr<char[]> block;  // the listing's, until a writer thread takes it
     BlockRing* ring = nullptr;      // the writer thread, once a batch run has a full block
     // Where the output stands in its file (a count from 0 where it cannot be asked), for the
     // writer thread's blocks to end at a unit boundary.
     unsigned long long position = 0;
-    char buffer[1 << 16];
+    OutputBuffer buffer;  // on output_fd
 };
 StandardOutput out;
 
@@ -47,8 +46,8 @@ void write_error_line(std::string_view subject, int error) {
     std::exit(1);
 }
 
-void write_all(const char* data, std::size_t size) {
-    if (const int error = write_fully(output_fd, data, size)) end_on_write_error(error);
+void check_written(int error, std::size_t size) {
+    if (error != 0) end_on_write_error(error);
     out.position += size;
 }
 
@@ -67,9 +66,8 @@ bool output_is_terminal() {
 
 void flush_output() {
     if (out.ring != nullptr) wait_until_written(*out.ring);
-    const std::size_t used = out.used;
-    out.used = 0;
-    write_all(out.buffer, used);
+    const std::size_t used = out.buffer.used;
+    check_written(flush_buffer(out.buffer), used);
 }
 
 void write_closing_colour() {
@@ -78,21 +76,22 @@ void write_closing_colour() {
 }
 
 char* output_space(std::size_t size) {
-    assert(size <= sizeof out.buffer / 16);
-    if (out.used + size > sizeof out.buffer) flush_output();
-    return out.buffer + out.used;
+    assert(size <= sizeof out.buffer.data / 16);
+    if (out.buffer.used + size > sizeof out.buffer.data) flush_output();
+    return out.buffer.data + out.buffer.used;
 }
 
 void commit_output(std::size_t used) {
-    out.used += used;
+    out.buffer.used += used;
     if (out.terminal != 0 && output_is_terminal()) flush_output();
 }
 
 // A large text (a listing's block) goes out as it stands, without a copy.
 void write_output(std::string_view text) {
-    if (text.size() >= sizeof out.buffer / 4) {
-        flush_output();
-        return write_all(text.data(), text.size());
+    if (text.size() >= sizeof out.buffer.data / 4) {
+        if (out.ring != nullptr) wait_until_written(*out.ring);
+        const std::size_t size = out.buffer.used + text.size();
+        return check_written(write_past_buffer(out.buffer, text), size);
     }
     std::memcpy(output_space(text.size()), text.data(), text.size());
     commit_output(text.size());
@@ -128,7 +127,7 @@ char* write_block(char* block, std::size_t& used) {
             return block;
         }
     }
-    if (out.used > 0) flush_output();
+    if (out.buffer.used > 0) flush_output();
     // A file takes whole, aligned units much faster: the block goes up to the last unit
     // boundary, and what is past it begins the next one.
     const std::size_t past_boundary = (out.position + used) % output_write_unit;

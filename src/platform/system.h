@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace kiro::system {
 
@@ -38,9 +39,23 @@ bool is_device(int fd);
 int open_for_reading(const char* name);
 void close_file(int fd);
 
-// What a name stands for, where the program would write it.
-enum class PathKind { missing, regular, other };
-PathKind path_kind(const char* name);
+// The folder part of a name, up to and with its last separator; "" for a name without one.
+std::string folder_of(const std::string& name);
+
+// What a name stands for, where the program would write it: `path` is set to the file
+// itself, its symbolic links followed (a link that leads nowhere gives the missing file it
+// names), and `descriptor` to the descriptor that a name such as /dev/stdout or
+// /proc/self/fd/3 stands for.
+enum class PathKind { missing, regular, descriptor, other };
+PathKind output_path(const char* name, std::string& path, int& descriptor);
+
+// Reasons beside the errno values for a file that cannot be replaced as it stands.
+inline constexpr int error_hard_links = -1;  // other names of the file would keep the old one
+inline constexpr int error_owner = -2;       // the user cannot give a new file its owner
+
+// Gives the new file open on fd the mode and owner of `target`, which it is to replace: 0,
+// or the reason it cannot (an errno, EACCES where the user may not write the target).
+int take_attributes(int fd, const char* target);
 
 // Creates the file, which must not exist yet, for writing: the descriptor, or -1 (errno).
 int create_new_file(const char* name);
@@ -51,6 +66,19 @@ int open_for_writing(const char* name);
 // Renames from to to, replacing what to named: false (errno) when it cannot.
 bool replace_file(const char* from, const char* to);
 void remove_file(const char* name);
+
+// A file's identity: the same for every name and descriptor of one file.
+struct FileId {
+    unsigned long long device = 0;
+    unsigned long long index = 0;
+};
+bool name_id(const char* name, FileId& id);
+bool descriptor_id(int fd, FileId& id);
+// The identity of the file open on fd, where it is a regular file.
+bool regular_file_id(int fd, FileId& id);
+inline bool operator==(const FileId& one, const FileId& other) {
+    return one.device == other.device && one.index == other.index;
+}
 
 int process_id();
 

@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "system.h"
 
@@ -67,10 +70,60 @@ int open_for_reading(const char* name) {
 
 void close_file(int fd) { close(fd); }
 
-PathKind path_kind(const char* name) {
+std::string folder_of(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+namespace {
+
+// The descriptor that a name in /proc/self/fd (or /dev/fd, its usual link) stands for, or
+// -1: its links lead to the file that the descriptor has open, which is not to be replaced.
+int descriptor_named(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string number = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (number.empty() || number.size() > 9 ||
+        number.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    char folder[PATH_MAX], own[PATH_MAX];
+    const std::string named = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (realpath(named.c_str(), folder) == nullptr) return -1;
+    const bool descriptors =
+        (realpath("/proc/self/fd", own) != nullptr && std::strcmp(folder, own) == 0) ||
+        std::strcmp(folder, "/dev/fd") == 0;
+    return descriptors ? std::atoi(number.c_str()) : -1;
+}
+
+}  // namespace
+
+PathKind output_path(const char* name, std::string& path, int& descriptor) {
+    path = name;
+    for (int link = 0; link < 40; ++link) {
+        descriptor = descriptor_named(path);
+        if (descriptor >= 0) return PathKind::descriptor;
+        struct stat status;
+        if (lstat(path.c_str(), &status) != 0) return PathKind::missing;
+        if (!S_ISLNK(status.st_mode))
+            return S_ISREG(status.st_mode) ? PathKind::regular : PathKind::other;
+        char next[PATH_MAX];
+        const ssize_t size = readlink(path.c_str(), next, sizeof next);
+        if (size <= 0 || static_cast<std::size_t>(size) == sizeof next) return PathKind::other;
+        path = next[0] == '/' ? std::string(next, static_cast<std::size_t>(size))
+                              : folder_of(path).append(next, static_cast<std::size_t>(size));
+    }
+    return PathKind::other;  // a loop of links: the open says so
+}
+
+// The owner first: a change of owner clears the set-user-ID and set-group-ID bits.
+int take_attributes(int fd, const char* target) {
     struct stat status;
-    if (stat(name, &status) != 0) return PathKind::missing;
-    return S_ISREG(status.st_mode) ? PathKind::regular : PathKind::other;
+    if (stat(target, &status) != 0) return errno;
+    if (faccessat(AT_FDCWD, target, W_OK, AT_EACCESS) != 0) return errno;
+    if (status.st_nlink > 1) return error_hard_links;
+    if ((status.st_uid != geteuid() || status.st_gid != getegid()) &&
+        fchown(fd, status.st_uid, status.st_gid) != 0)
+        return error_owner;
+    return fchmod(fd, status.st_mode & 07777) == 0 ? 0 : errno;
 }
 
 int create_new_file(const char* name) {
@@ -85,10 +138,37 @@ void remove_file(const char* name) { unlink(name); }
 
 int process_id() { return static_cast<int>(getpid()); }
 
+namespace {
+FileId id_of(const struct stat& status) {
+    return {static_cast<unsigned long long>(status.st_dev),
+            static_cast<unsigned long long>(status.st_ino)};
+}
+}  // namespace
+
+bool name_id(const char* name, FileId& id) {
+    struct stat status;
+    if (stat(name, &status) != 0) return false;
+    id = id_of(status);
+    return true;
+}
+
+bool descriptor_id(int fd, FileId& id) {
+    struct stat status;
+    if (fstat(fd, &status) != 0) return false;
+    id = id_of(status);
+    return true;
+}
+
+bool regular_file_id(int fd, FileId& id) {
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    id = id_of(status);
+    return true;
+}
+
 bool same_file(int fd, int other_fd) {
-    struct stat one, other;
-    return fstat(fd, &one) == 0 && fstat(other_fd, &other) == 0 && one.st_dev == other.st_dev &&
-           one.st_ino == other.st_ino;
+    FileId one, other;
+    return descriptor_id(fd, one) && descriptor_id(other_fd, other) && one == other;
 }
 
 namespace {
