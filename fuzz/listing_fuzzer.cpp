@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Fuzzes the Intel HEX listing: arbitrary file content, start address and key bytes.
+// Fuzzes the Intel HEX listing (arbitrary file content, start address and key bytes) and
+// the code-string walker with the file content as its code.
 // Input: two bytes of start address, one byte giving the number of key bytes, the key
 // bytes, then the file.
 #include <fcntl.h>
@@ -11,9 +12,12 @@
 #include <optional>
 #include <string>
 
+#include "app/modes.h"
+#include "discard_output.h"
 #include "listing/hex_listing.h"
 #include "listing/listing_line.h"
 #include "platform/key_input.h"
+#include "platform/standard_output.h"
 
 namespace {
 
@@ -35,6 +39,11 @@ int next_key(void* keys) { return kiro::read_key(*static_cast<kiro::KeyReader*>(
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    discard_standard_output();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
     const auto start = static_cast<std::uint16_t>(data[0] << 8 | data[1]);
@@ -54,5 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kiro::close_text_file(file);
     close(key_fd);
     close(file_fd);
+    kiro::walk_code_string({reinterpret_cast<const char*>(data + 3 + key_count), size - 3 - key_count});
+    kiro::flush_output();
     return 0;
 }

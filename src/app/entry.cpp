@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/modes.h"
+#include "decoder/lookup.h"
 #include "app/usage.h"
 #include "kiro/decoder.h"
 #include "platform/standard_output.h"
@@ -29,8 +30,8 @@ std::uint16_t start_address_of(std::span<const char* const> arguments) {
     if (arguments.size() != 2) return 0;
     const std::string_view text = arguments[1];
     if (text.size() < 5 || text[0] != '$') return 0;
-    return static_cast<std::uint16_t>(256 * hex_pair_value(text.substr(1)) +
-                                      hex_pair_value(text.substr(3)));
+    return static_cast<std::uint16_t>(256 * lookup::hex_pair_value(text.substr(1)) +
+                                      lookup::hex_pair_value(text.substr(3)));
 }
 
 }  // namespace

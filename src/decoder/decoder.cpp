@@ -71,12 +71,6 @@ template <bool prefixed>
 
 }  // namespace
 
-int hex_pair_value(std::string_view text) { return lookup::hex_pair_value(text); }
-
-int unprefixed_length(std::uint8_t op) { return lookup::unprefixed_length(op); }
-
-int prefixed_length(std::uint8_t op, std::uint8_t b1) { return lookup::prefixed_length(op, b1); }
-
 InstructionText decode_instruction(std::uint8_t op, std::uint8_t b1, std::uint8_t b2,
                                    std::uint8_t b3) {
     return lookup::decode_instruction(op, b1, b2, b3);

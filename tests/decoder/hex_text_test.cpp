@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "decoder/lookup.h"
 #include "decoder/hex_text.h"
 #include "decoder/instruction_text.h"
 #include "kiro/decoder.h"
@@ -28,14 +29,14 @@ TEST(HexPairValue, ReadsTwoDigitsOfEitherCaseAndCountsAnythingElseAsZero) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(hex_pair_value(c.text), c.value);
+        EXPECT_EQ(lookup::hex_pair_value(c.text), c.value);
     }
 }
 
 TEST(HexPairValue, NeverReadsPastTheEndOfItsText) {
     const std::string digits = "1234";
-    EXPECT_EQ(hex_pair_value(std::string_view(digits).substr(0, 1)), 0x10);
-    EXPECT_EQ(hex_pair_value(std::string_view(digits).substr(4)), 0);
+    EXPECT_EQ(lookup::hex_pair_value(std::string_view(digits).substr(0, 1)), 0x10);
+    EXPECT_EQ(lookup::hex_pair_value(std::string_view(digits).substr(4)), 0);
 }
 
 // Every pair of characters, against the digit values written out here.
@@ -51,7 +52,7 @@ TEST(HexPairValue, EveryPairOfCharactersGivesSixteenTimesTheFirstPlusTheSecond) 
     for (int first = 0; first < 256; ++first) {
         for (int second = 0; second < 256; ++second) {
             const char text[2] = {static_cast<char>(first), static_cast<char>(second)};
-            ASSERT_EQ(hex_pair_value({text, 2}), 16 * digit(first) + digit(second))
+            ASSERT_EQ(lookup::hex_pair_value({text, 2}), 16 * digit(first) + digit(second))
                 << first << " " << second;
         }
     }

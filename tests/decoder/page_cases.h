@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "decoder/lookup.h"
 #include "decoder/instruction_text.h"
 #include "kiro/decoder.h"
 
@@ -99,8 +100,8 @@ inline std::vector<std::uint8_t> case_buffer(const PageCase& c) {
 
 // The length the walker and the listing arrive at, in their calling order.
 inline int walked_length(const std::array<std::uint8_t, 4>& bytes) {
-    const int length = unprefixed_length(bytes[0]);
-    return length < 0 ? prefixed_length(bytes[0], bytes[1]) : length;
+    const int length = lookup::unprefixed_length(bytes[0]);
+    return length < 0 ? lookup::prefixed_length(bytes[0], bytes[1]) : length;
 }
 
 inline int decoded_count(const std::vector<PageCase>& cases) {

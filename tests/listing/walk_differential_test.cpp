@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "decoder/lookup.h"
 #include "kiro/decoder.h"
 #include "listing/list_in_process.h"
 
@@ -68,11 +69,11 @@ std::string model_listing(const std::vector<Record>& records, std::int32_t start
             if (!begun) continue;
             if (instruction.empty()) instruction_address = address;
             instruction.push_back(record.data[k]);
-            int length = kiro::unprefixed_length(instruction[0]);
+            int length = kiro::lookup::unprefixed_length(instruction[0]);
             if (length < 0) {
                 length = instruction.size() < 2
                              ? 4
-                             : kiro::prefixed_length(instruction[0], instruction[1]);
+                             : kiro::lookup::prefixed_length(instruction[0], instruction[1]);
             }
             if (static_cast<int>(instruction.size()) < length) continue;
             std::uint8_t bytes[4] = {};
