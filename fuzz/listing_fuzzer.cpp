@@ -57,9 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kiro::KeyReader keys;
     kiro::open_key_reader(keys, key_fd);
     kiro::ListingSink sink{lines, 0, discard_lines, nullptr};
-    const std::optional<kiro::ErrorCode> error =
-        kiro::list_hex_records(file, start, sink, {next_key, &keys});
-    if (error && *error != kiro::ErrorCode::format_error) std::abort();
+    kiro::listing::list_hex_records(file, start, sink, {next_key, &keys});
     kiro::close_text_file(file);
     close(key_fd);
     close(file_fd);

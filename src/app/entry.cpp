@@ -10,7 +10,7 @@
 #include "kiro/decoder.h"
 #include "platform/standard_output.h"
 
-namespace kiro {
+namespace kiro::app {
 namespace {
 
 constexpr std::string_view demo_code_strings[] = {
@@ -19,10 +19,10 @@ constexpr std::string_view demo_code_strings[] = {
 };
 
 void run_demo() {
-    write_output("\x1b[36m-Demo Sample Dis Assemble-");
-    write_output("\n\n");
+    platform::write_output("\x1b[36m-Demo Sample Dis Assemble-");
+    platform::write_output("\n\n");
     for (const std::string_view code : demo_code_strings) walk_code_string(code);
-    write_closing_colour();
+    platform::write_closing_colour();
 }
 
 // "$" and four hex digits as the second of exactly two arguments; 0 in every other case.
@@ -37,7 +37,7 @@ std::uint16_t start_address_of(std::span<const char* const> arguments) {
 }  // namespace
 
 void run_kiro(std::span<const char* const> arguments) {
-    write_output("\n");
+    platform::write_output("\n");
     if (arguments.empty()) show_usage();
     const std::string_view first = arguments[0];
     if (first.starts_with('-')) {
@@ -54,4 +54,4 @@ void run_kiro(std::span<const char* const> arguments) {
     list_hex_file(arguments[0], start_address_of(arguments));
 }
 
-}  // namespace kiro
+}  // namespace kiro::app

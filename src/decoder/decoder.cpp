@@ -56,7 +56,7 @@ template <bool prefixed>
     }
     if (!batch::has_operand_bytes<prefixed>(whole)) return;
     const detail::EntryImage& image = whole.entry.image();
-    const TextTemplate& form = whole.entry.form();
+    const detail::TextTemplate& form = whole.entry.form();
     detail::apply_patch(instruction.text.chars, form.patches[0], whole.code >> 8);
     detail::apply_patch(instruction.text.chars, form.patches[1], whole.code >> 8);
     const std::uint16_t value = batch::filled_value<prefixed>(whole);

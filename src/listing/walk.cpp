@@ -7,7 +7,7 @@
 #include "listing/line_fragments.h"
 #include "listing/listing_line.h"
 
-namespace kiro {
+namespace kiro::listing {
 
 void begin_walk(Walk& walk, std::uint16_t start_address) {
     walk.start = start_address;
@@ -15,4 +15,4 @@ void begin_walk(Walk& walk, std::uint16_t start_address) {
     walk.carried = 0;
 }
 
-}  // namespace kiro
+}  // namespace kiro::listing

@@ -13,7 +13,7 @@
 #include "system.h"
 #include "write_fully.h"
 
-namespace kiro {
+namespace kiro::platform {
 
 namespace {
 
@@ -146,4 +146,4 @@ void end_program(int status) {
     std::exit(status);
 }
 
-}  // namespace kiro
+}  // namespace kiro::platform

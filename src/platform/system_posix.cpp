@@ -12,7 +12,7 @@
 
 #include "system.h"
 
-namespace kiro::system {
+namespace kiro::platform::system {
 
 namespace {
 
@@ -115,4 +115,4 @@ void join_thread(Thread& thread) {
     pthread_join(id, nullptr);
 }
 
-}  // namespace kiro::system
+}  // namespace kiro::platform::system

@@ -89,7 +89,7 @@ TEST(Decode, EveryEncodingInBothSetsAsTheCaseFilesSay) {
         SCOPED_TRACE(any.line);
         ASSERT_EQ(known.bytes[1], any.bytes[1]);
         const std::vector<std::uint8_t> bytes = case_buffer(any);
-        const bool named = known.text != unknown_instruction;
+        const bool named = known.text != detail::unknown_instruction;
         const Instruction in_documented = decode(bytes, 0x8000);
         EXPECT_EQ(in_documented.length, any.length);
         EXPECT_EQ(in_documented.text.view(), known.text);
@@ -188,7 +188,7 @@ TEST(Decode, AnyOtherSetValueIsTheDocumentedSet) {
     for (const int value : {2, 3, 255}) {
         SCOPED_TRACE(value);
         const Instruction instruction = decode(sll, 0, static_cast<InstructionSet>(value));
-        EXPECT_EQ(instruction.text.view(), unknown_instruction);
+        EXPECT_EQ(instruction.text.view(), detail::unknown_instruction);
         kiro_instruction out;
         EXPECT_EQ(kiro_decode_in(sll, 2, 0, value, &out), 2u);
         EXPECT_STREQ(out.text, " ????  ????");

@@ -59,35 +59,35 @@ TEST(HexPairValue, EveryPairOfCharactersGivesSixteenTimesTheFirstPlusTheSecond) 
 }
 
 TEST(FormatByteHex, GivesTwoCapitalDigitsForEveryByte) {
-    EXPECT_EQ(format_byte_hex(0), "00");
-    EXPECT_EQ(format_byte_hex(10), "0A");
-    EXPECT_EQ(format_byte_hex(171), "AB");
-    EXPECT_EQ(format_byte_hex(255), "FF");
+    EXPECT_EQ(detail::format_byte_hex(0), "00");
+    EXPECT_EQ(detail::format_byte_hex(10), "0A");
+    EXPECT_EQ(detail::format_byte_hex(171), "AB");
+    EXPECT_EQ(detail::format_byte_hex(255), "FF");
     for (int byte = 0; byte < 256; ++byte) {
         char expected[3];
         std::snprintf(expected, sizeof expected, "%02X", byte);
-        ASSERT_EQ(format_byte_hex(static_cast<std::uint8_t>(byte)), expected);
+        ASSERT_EQ(detail::format_byte_hex(static_cast<std::uint8_t>(byte)), expected);
     }
 }
 
 TEST(DigitPickers, GiveDigitsAndTheNulFallback) {
-    EXPECT_EQ(hex_digit_char(9), '9');
-    EXPECT_EQ(hex_digit_char(10), 'A');
-    EXPECT_EQ(hex_digit_char(15), 'F');
-    EXPECT_EQ(hex_digit_char(16), '\0');
-    EXPECT_EQ(bit_digit(0), '0');
-    EXPECT_EQ(bit_digit(7), '7');
+    EXPECT_EQ(detail::hex_digit_char(9), '9');
+    EXPECT_EQ(detail::hex_digit_char(10), 'A');
+    EXPECT_EQ(detail::hex_digit_char(15), 'F');
+    EXPECT_EQ(detail::hex_digit_char(16), '\0');
+    EXPECT_EQ(detail::bit_digit(0), '0');
+    EXPECT_EQ(detail::bit_digit(7), '7');
 }
 
 TEST(InstructionTextValue, CopiesAndAppendsPiecesAndNeverOverflows) {
     InstructionText text;
-    copy_text(text, " LD    BC,");
-    append_text(text, "12");
-    append_text(text, '3');
+    detail::copy_text(text, " LD    BC,");
+    detail::append_text(text, "12");
+    detail::append_text(text, '3');
     EXPECT_EQ(text, " LD    BC,123");
-    copy_text(text, " RET");
+    detail::copy_text(text, " RET");
     EXPECT_EQ(text, " RET");
-    append_text(text, "0123456789ABCDEFGHIJ");
+    detail::append_text(text, "0123456789ABCDEFGHIJ");
     EXPECT_EQ(text.view().size(), InstructionText::capacity);
     EXPECT_EQ(text, " RET0123456789ABCDE");
 }

@@ -106,7 +106,7 @@ inline int walked_length(const std::array<std::uint8_t, 4>& bytes) {
 
 inline int decoded_count(const std::vector<PageCase>& cases) {
     int decoded = 0;
-    for (const PageCase& c : cases) decoded += c.text != unknown_instruction;
+    for (const PageCase& c : cases) decoded += c.text != detail::unknown_instruction;
     return decoded;
 }
 

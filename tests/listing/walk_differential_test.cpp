@@ -140,7 +140,7 @@ TEST(WalkDifferential, RandomFilesListAsTheByteByByteWalkDoes) {
         for (const Record& record : records) file += record_text(record) + "\n";
         SCOPED_TRACE("file " + std::to_string(file_number) + ", start " + std::to_string(start));
         const Listed listed = list(file, static_cast<std::uint16_t>(start));
-        ASSERT_EQ(listed.error, std::nullopt);
+        ASSERT_EQ(listed.end, kiro::listing::ListingEnd::finished);
         ASSERT_EQ(listed.lines, model_listing(records, start)) << file;
     }
 }
@@ -238,7 +238,7 @@ TEST(WalkDifferential, AwkwardTextListsAsTheCharacterByCharacterReaderReadsIt) {
         bool format_error = false;
         const std::vector<Record> records = model_records(file, format_error);
         const Listed listed = list(file, static_cast<std::uint16_t>(start));
-        ASSERT_EQ(listed.error.has_value(), format_error);
+        ASSERT_EQ(listed.end == kiro::listing::ListingEnd::not_a_record, format_error);
         ASSERT_EQ(listed.lines, model_listing(records, start)) << file;
     }
 }

@@ -14,7 +14,7 @@
 
 #include "platform/system.h"
 
-namespace kiro {
+namespace kiro::platform {
 namespace {
 
 void open_pipe(int (&ends)[2]) {
@@ -37,4 +37,4 @@ TEST(System, AWriteToAPipeWithoutReaderIsABrokenPipe) {
 }
 
 }  // namespace
-}  // namespace kiro
+}  // namespace kiro::platform
