@@ -40,7 +40,8 @@ KIRO_API InstructionText decode_instruction(std::uint8_t op, std::uint8_t b1, st
 KIRO_API std::size_t write_instruction_text(char* destination, std::uint8_t op, std::uint8_t b1,
                                             std::uint8_t b2, std::uint8_t b3);
 
-enum class Flow : std::uint8_t { none, jump, call, ret, restart };
+// return_: RET, RETI and RETN (return is a keyword); ret is its older name.
+enum class Flow : std::uint8_t { none, jump, call, return_, restart, ret = return_ };
 
 // The documented Zilog set, or with it the undocumented instructions that real Z80 software
 // relies on (SLL, the index halves IXH/IXL/IYH/IYL, the DDCB forms that copy their result

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "app/modes.h"
-#include "decoder/lookup.h"
 #include "app/usage.h"
+#include "decoder/lookup.h"
 #include "kiro/decoder.h"
 #include "platform/standard_output.h"
 

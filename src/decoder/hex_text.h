@@ -49,9 +49,7 @@ inline constexpr std::array<char, 1536> digit_pieces = make_digit_pieces();
 extern const std::array<std::uint8_t, 65536> pair_values;
 
 // 0 to 15 for a hex digit of either case, 0 for any other character.
-constexpr int hex_digit_value(char c) {
-    return digit_values[static_cast<unsigned char>(c)];
-}
+constexpr int hex_digit_value(char c) { return digit_values[static_cast<unsigned char>(c)]; }
 
 // Exactly two capital digits.
 constexpr std::string_view format_byte_hex(std::uint8_t byte) {

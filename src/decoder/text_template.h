@@ -47,7 +47,6 @@ struct RelativeOperand {
     Source source;
 };
 
-
 constexpr void add_piece(TextTemplate& form, std::string_view piece) {
     append_text(form.text, piece);
 }
@@ -67,7 +66,6 @@ constexpr void add_piece(TextTemplate& form, RelativeOperand operand) {
     add_digits(form, operand.source, relative_high);
     add_digits(form, operand.source, relative_low);
 }
-
 
 // Not constexpr: a template whose building reaches it fails the build.
 inline void text_too_long_for_spare_patch() {}

@@ -40,8 +40,9 @@ int open_output(Output& output, const char* name) {
     }
     // A name of our own in the target's folder, so that the rename stays on one file system.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        output.temporary = output.target + ".kiro-disasm-" + std::to_string(platform::system::process_id()) +
-                           "-" + std::to_string(attempt);
+        output.temporary = output.target + ".kiro-disasm-" +
+                           std::to_string(platform::system::process_id()) + "-" +
+                           std::to_string(attempt);
         output.fd = platform::system::create_new_file(output.temporary.c_str());
         if (output.fd >= 0) return 0;
         if (errno != EEXIST) break;

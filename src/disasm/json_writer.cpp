@@ -45,7 +45,7 @@ std::string_view flow_name(Flow flow) {
         case Flow::none: break;
         case Flow::jump: return "jump";
         case Flow::call: return "call";
-        case Flow::ret: return "return";
+        case Flow::return_: return "return";
         case Flow::restart: return "restart";
     }
     return "none";

@@ -28,7 +28,8 @@ Image image;
 Analysis analysis;
 
 void say(std::string_view text, int fd) {
-    [[maybe_unused]] const long ignored = platform::system::write_bytes(fd, text.data(), text.size());
+    [[maybe_unused]] const long ignored =
+        platform::system::write_bytes(fd, text.data(), text.size());
 }
 
 int complain(const std::string& message, int status) {

@@ -167,8 +167,9 @@ struct Walker {
         int written = format_not_expressible;
         if (!branch_wraps(image(), statement.address, instruction))
             written = format(instruction, d.syntax, text.chars, {operand_name, &names});
-        const bool ends_flow = (instruction.flow == Flow::jump || instruction.flow == Flow::ret) &&
-                               !instruction.conditional;
+        const bool ends_flow =
+            (instruction.flow == Flow::jump || instruction.flow == Flow::return_) &&
+            !instruction.conditional;
         falls_through = !ends_flow;
         if (written > 0) {
             text.size = static_cast<std::size_t>(written);

@@ -27,7 +27,8 @@ inline bool convert_step_portable(const char* digits, std::size_t needed, std::u
         if (kiro::detail::hex_digit_value(digits[k]) == 0 && digits[k] != '0') return false;
     }
     for (std::size_t k = 0; k < digit_step / 2; ++k) {
-        const int value = 16 * kiro::detail::hex_digit_value(digits[2 * k]) + kiro::detail::hex_digit_value(digits[2 * k + 1]);
+        const int value = 16 * kiro::detail::hex_digit_value(digits[2 * k]) +
+                          kiro::detail::hex_digit_value(digits[2 * k + 1]);
         bytes[k] = static_cast<std::uint8_t>(value);
         capitals[2 * k] = kiro::detail::hex_digit_char(static_cast<std::uint8_t>(value >> 4));
         capitals[2 * k + 1] = kiro::detail::hex_digit_char(static_cast<std::uint8_t>(value & 15));

@@ -9,8 +9,8 @@
 
 namespace kiro::listing {
 
-ListingEnd list_hex_records(platform::TextFile& file, std::uint16_t start_address, ListingSink& sink,
-                            KeyWait wait) {
+ListingEnd list_hex_records(platform::TextFile& file, std::uint16_t start_address,
+                            ListingSink& sink, KeyWait wait) {
     Walk walk;
     begin_walk(walk, start_address);
     RecordLine line;
@@ -22,8 +22,10 @@ ListingEnd list_hex_records(platform::TextFile& file, std::uint16_t start_addres
             if (read == RecordRead::not_a_record) return ListingEnd::not_a_record;
             read_data(record, record_data(walk), record_digits(walk));
         }
-        if (record.type != 0) return ListingEnd::finished;  // end-of-file and every other record type
-        if (walk_record(walk, record, sink) && wait.next_key(wait.context) == platform::escape_key) {
+        if (record.type != 0)
+            return ListingEnd::finished;  // end-of-file and every other record type
+        if (walk_record(walk, record, sink) &&
+            wait.next_key(wait.context) == platform::escape_key) {
             return ListingEnd::finished;
         }
     }

@@ -47,7 +47,8 @@ struct LineTables {
 constexpr LineTables make_line_tables() {
     LineTables tables{};
     for (int value = 0; value < 256; ++value) {
-        const std::string_view digits = kiro::detail::format_byte_hex(static_cast<std::uint8_t>(value));
+        const std::string_view digits =
+            kiro::detail::format_byte_hex(static_cast<std::uint8_t>(value));
         tables.head_high[value] = word_of({'0', digits[0], digits[1], 0, 0, ' ', ':', ' '});
         tables.head_low[value] = word_of({0, 0, 0, digits[0], digits[1], 0, 0, 0});
     }

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "decoder/lookup.h"
 #include "decoder/hex_text.h"
 #include "decoder/instruction_text.h"
+#include "decoder/lookup.h"
 #include "kiro/decoder.h"
 
 namespace kiro {

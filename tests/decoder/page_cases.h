@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "decoder/lookup.h"
 #include "decoder/instruction_text.h"
+#include "decoder/lookup.h"
 #include "kiro/decoder.h"
 
 namespace kiro {

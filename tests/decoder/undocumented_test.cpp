@@ -41,7 +41,7 @@ TEST(UndocumentedSet, ReturnsAndTheirFlow) {
     for (const std::uint8_t b1 : {0x55, 0x5D, 0x65, 0x6D, 0x75, 0x7D}) {
         const std::uint8_t code[] = {0xED, b1};
         const Instruction instruction = decode(code, 0, undocumented);
-        EXPECT_EQ(instruction.flow, Flow::ret) << int{b1};
+        EXPECT_EQ(instruction.flow, Flow::return_) << int{b1};
         EXPECT_EQ(instruction.t_states, 14);
     }
 }

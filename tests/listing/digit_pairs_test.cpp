@@ -21,11 +21,12 @@ TEST(DigitPairs, VectorsAndCharactersAgreeOnEveryPrefixOfRandomText) {
             c = alphabet[random() % (mostly_digits && random() % 16 != 0 ? 22 : alphabet.size())];
         }
         const std::size_t needed = random() % (kiro::listing::digit_step + 1);
-        std::uint8_t values[kiro::listing::digit_step / 2], expected_values[kiro::listing::digit_step / 2];
+        std::uint8_t values[kiro::listing::digit_step / 2],
+            expected_values[kiro::listing::digit_step / 2];
         char capitals[kiro::listing::digit_step], expected_capitals[kiro::listing::digit_step];
         const bool valid = kiro::listing::detail::convert_step(text, needed, values, capitals);
-        const bool expected =
-            kiro::listing::detail::convert_step_portable(text, needed, expected_values, expected_capitals);
+        const bool expected = kiro::listing::detail::convert_step_portable(
+            text, needed, expected_values, expected_capitals);
         const std::string shown(text, kiro::listing::digit_step);
         ASSERT_EQ(valid, expected) << shown << " " << needed;
         if (!valid) continue;

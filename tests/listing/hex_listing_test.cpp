@@ -62,6 +62,9 @@ TEST(HexListing, APrefixAtTheEndOfARecordIsCompletedByTheNext) {
 
 TEST(HexListing, AnEmptyRecordAboveTheStartSwitchesToListing) {
     expect_listing(list(":00020000FE\n:01005000C9E6\n", 0x0100), " 00050 : C9       : RET \n");
+    // It walks nothing and so waits for no key: the Escape reaches the RET's wait.
+    expect_listing(list(":00020000FE\n:01005000C9E6\n", 0x0100, "\x1b"),
+                   " 00050 : C9       : RET \n");
     expect_listing(list(":01005000C9E6\n", 0x0100), "");
 }
 
