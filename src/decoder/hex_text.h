@@ -13,12 +13,20 @@ inline constexpr std::string_view hex_digits = "0123456789ABCDEF";
 
 constexpr char hex_digit_char(std::uint8_t value) { return value < 16 ? hex_digits[value] : '\0'; }
 
+// The one reader of a hex digit: 0 to 15 for a digit of either case, -1 for any other
+// character.
+constexpr int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
 constexpr std::array<std::uint8_t, 256> make_digit_values() {
     std::array<std::uint8_t, 256> values{};
-    for (int digit = 0; digit < 10; ++digit) values['0' + digit] = static_cast<std::uint8_t>(digit);
-    for (int digit = 0; digit < 6; ++digit) {
-        values['A' + digit] = static_cast<std::uint8_t>(10 + digit);
-        values['a' + digit] = static_cast<std::uint8_t>(10 + digit);
+    for (int c = 0; c < 256; ++c) {
+        const int digit = hex_digit(static_cast<char>(c));
+        values[c] = static_cast<std::uint8_t>(digit < 0 ? 0 : digit);
     }
     return values;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "kiro/format.h"
+#include "letter_case.h"
 #include "names.h"
 
 namespace kiro::detail {
@@ -26,12 +27,6 @@ enum class NumberRole : std::uint8_t {
     offset,        // d of d(IX), the syntax's index_after
     relative,      // the target of JR and DJNZ
 };
-
-// The one letter-case folder: capitals to small letters where the case is lower.
-constexpr char in_case(char c, LetterCase letter_case) {
-    const bool capital = static_cast<unsigned>(c - 'A') < 26;
-    return static_cast<char>(c | (capital && letter_case == LetterCase::lower ? 0x20 : 0));
-}
 
 // A known value in the syntax's number style, with at least `digits` hex digits.
 template <typename Out>

@@ -24,7 +24,7 @@ namespace detail {
 inline bool convert_step_portable(const char* digits, std::size_t needed, std::uint8_t* bytes,
                                   char* capitals) {
     for (std::size_t k = 0; k < needed && k < digit_step; ++k) {
-        if (kiro::detail::hex_digit_value(digits[k]) == 0 && digits[k] != '0') return false;
+        if (kiro::detail::hex_digit(digits[k]) < 0) return false;
     }
     for (std::size_t k = 0; k < digit_step / 2; ++k) {
         const int value = 16 * kiro::detail::hex_digit_value(digits[2 * k]) +

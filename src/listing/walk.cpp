@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The walk's lister: every whole instruction of its bytes as a listing line.
+// A walk made ready for its first record; the walk itself is inline, in walk.h.
 #include "listing/walk.h"
-
-#include <cstring>
-
-#include "listing/line_fragments.h"
-#include "listing/listing_line.h"
 
 namespace kiro::listing {
 

@@ -39,16 +39,26 @@ TEST(HexPairValue, NeverReadsPastTheEndOfItsText) {
     EXPECT_EQ(lookup::hex_pair_value(std::string_view(digits).substr(4)), 0);
 }
 
+// The digit values written out here: -1 for a character that is no hex digit.
+int written_out_digit(int c) {
+    const std::string_view digits = "0123456789ABCDEF", lower = "0123456789abcdef";
+    if (const auto at = digits.find(static_cast<char>(c)); at != std::string_view::npos) {
+        return static_cast<int>(at);
+    }
+    const auto at = lower.find(static_cast<char>(c));
+    return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
+
+// The one digit reader, which the image's loader and kiro-disasm's addresses use too.
+TEST(HexDigit, EveryCharacterIsItsDigitOrNone) {
+    for (int c = 0; c < 256; ++c) {
+        ASSERT_EQ(detail::hex_digit(static_cast<char>(c)), written_out_digit(c)) << c;
+    }
+}
+
 // Every pair of characters, against the digit values written out here.
 TEST(HexPairValue, EveryPairOfCharactersGivesSixteenTimesTheFirstPlusTheSecond) {
-    const auto digit = [](int c) {
-        const std::string_view digits = "0123456789ABCDEF", lower = "0123456789abcdef";
-        if (const auto at = digits.find(static_cast<char>(c)); at != std::string_view::npos) {
-            return static_cast<int>(at);
-        }
-        const auto at = lower.find(static_cast<char>(c));
-        return at == std::string_view::npos ? 0 : static_cast<int>(at);
-    };
+    const auto digit = [](int c) { return written_out_digit(c) < 0 ? 0 : written_out_digit(c); };
     for (int first = 0; first < 256; ++first) {
         for (int second = 0; second < 256; ++second) {
             const char text[2] = {static_cast<char>(first), static_cast<char>(second)};
