@@ -60,8 +60,8 @@ struct TemplateOut {
     }
 };
 
-constexpr TextTemplate classic_template(const Entry& entry, const FieldPositions& at,
-                                        const Syntax& syntax = classic_profile) {
+constexpr TextTemplate classic_template(const Entry& entry, const FieldPositions& at) {
+    const Syntax& syntax = classic_profile;
     if (syntax.numbers != NumberStyle::bare || syntax.letter_case != LetterCase::upper ||
         syntax.signed_displacement || !syntax.relative_as_distance) {
         syntax_without_templates();

@@ -36,7 +36,7 @@ struct alignas(32) TextTemplate {
 };
 static_assert(sizeof(TextTemplate) == 32);
 
-// Operand markers for build_template.
+// Operand markers: the digit pairs that decoding fills in.
 struct ByteOperand {
     Source source;
 };
@@ -82,18 +82,6 @@ constexpr void finish_template(TextTemplate& form) {
         if (form.patches[k].position + 2 > spare_position) digits_at_the_spare_place();
     }
 }
-
-// One copy of the leading piece, then the operand pieces in order.
-template <typename... Pieces>
-constexpr TextTemplate build_template(std::string_view leading, const Pieces&... pieces) {
-    TextTemplate form;
-    copy_text(form.text, leading);
-    (add_piece(form, pieces), ...);
-    finish_template(form);
-    return form;
-}
-
-inline constexpr TextTemplate unknown_template = build_template(unknown_instruction);
 
 inline void apply_patch(char* text, const Patch& patch, std::uint32_t operands) {
     const auto value = static_cast<std::uint8_t>(operands >> static_cast<int>(patch.source));
