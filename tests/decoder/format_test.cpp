@@ -323,9 +323,13 @@ TEST(Format, AProfileMadeOverByTheCaller) {
     syntax.classic_layout = true;
     syntax.numbers = NumberStyle::ampersand;
     syntax.sll = "SL1";
-    syntax.index_halves[2] = "HY";
-    const std::uint8_t load[] = {0xFD, 0x26, 0x1F};
-    EXPECT_EQ(formatted(decode(load, 0, undocumented), syntax), " LD    HY,&1F");
+    // Each index half is spelled from its own entry, IY's never made from IX's.
+    syntax.index_halves[0] = "HX";
+    syntax.index_halves[3] = "YL";
+    const std::uint8_t loads[][3] = {{0xDD, 0x26, 0x1F}, {0xFD, 0x26, 0x1F}, {0xFD, 0x2E, 0x1F}};
+    EXPECT_EQ(formatted(decode(loads[0], 0, undocumented), syntax), " LD    HX,&1F");
+    EXPECT_EQ(formatted(decode(loads[1], 0, undocumented), syntax), " LD    IYH,&1F");
+    EXPECT_EQ(formatted(decode(loads[2], 0, undocumented), syntax), " LD    YL,&1F");
     const std::uint8_t shift[] = {0xCB, 0x37};
     EXPECT_EQ(formatted(decode(shift, 0, undocumented), syntax), " SL1   A");
     const std::uint8_t ret[] = {0xC9};
