@@ -1,17 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Fuzzes the decoder with arbitrary bytes (lengths and texts for every instruction, the
-// structured decode and the batch decodes) and the code-string walker with the same bytes as
-// text.
+// Fuzzes the decoder with arbitrary bytes: lengths and texts for every instruction, the
+// structured decode and the batch decodes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
-#include "app/modes.h"
-#include "discard_output.h"
+#include "decoder/lookup.h"
 #include "kiro/decoder.h"
 #include "kiro/kiro.h"
-#include "platform/standard_output.h"
 
 namespace {
 
@@ -26,8 +23,8 @@ void decode_bytes(const std::uint8_t* data, std::size_t size) {
     };
     for (std::size_t position = 0; position < size;) {
         const std::uint8_t op = data[position];
-        int length = kiro::unprefixed_length(op);
-        if (length < 0) length = kiro::prefixed_length(op, byte_at(position + 1));
+        int length = kiro::lookup::unprefixed_length(op);
+        if (length < 0) length = kiro::lookup::prefixed_length(op, byte_at(position + 1));
         check(length >= 1 && length <= 4);
         const std::uint8_t b1 = length > 1 ? byte_at(position + 1) : 0;
         const std::uint8_t b2 = length > 2 ? byte_at(position + 2) : 0;
@@ -116,18 +113,11 @@ void decode_batches(const std::uint8_t* data, std::size_t size, int set) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    discard_standard_output();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     decode_bytes(data, size);
     decode_structured(data, size, KIRO_SET_DOCUMENTED);
     decode_structured(data, size, KIRO_SET_UNDOCUMENTED);
     decode_batches(data, size, KIRO_SET_DOCUMENTED);
     decode_batches(data, size, KIRO_SET_UNDOCUMENTED);
-    kiro::walk_code_string({reinterpret_cast<const char*>(data), size});
-    kiro::flush_output();
     return 0;
 }

@@ -242,7 +242,7 @@ py::object disassemble(const PythonImage& image, py::iterable entries,
         const auto analysis = std::make_unique<kiro::Analysis>();
         const kiro::disasm::Disassembly disassembly =
             kiro::disasm::analyse_image(*image.image, image_request, *analysis);
-        const auto output = std::make_unique<kiro::OutputBuffer>();
+        const auto output = std::make_unique<kiro::platform::OutputBuffer>();
         output->collected = &text;
         if (json)
             kiro::disasm::write_json_lines(disassembly, *output);
@@ -250,7 +250,7 @@ py::object disassemble(const PythonImage& image, py::iterable entries,
             kiro::disasm::write_symbol_file(disassembly, *output);
         else
             kiro::disasm::write_source(disassembly, {address, bytes, timing}, shown, *output);
-        kiro::flush_buffer(*output);
+        kiro::platform::flush_buffer(*output);
     }
     return py::str(text);
 }

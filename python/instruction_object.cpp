@@ -291,12 +291,19 @@ void name_all(std::array<PyObject*, count>& names, auto name_of) {
     }
 }
 
-// An enum.IntEnum of the library's values, in their order, with its members kept in members.
+// An enum.IntEnum of the library's values, in their order, with its members kept in members;
+// an older name of a member follows as its alias.
+struct Alias {
+    const char* name;
+    std::size_t value;
+};
 template <std::size_t count>
 py::object int_enum(const char* name, const char* doc, const std::array<const char*, count>& names,
-                    std::array<PyObject*, count>& members) {
+                    std::array<PyObject*, count>& members,
+                    std::initializer_list<Alias> aliases = {}) {
     py::list pairs;
     for (std::size_t k = 0; k < count; ++k) pairs.append(py::make_tuple(names[k], k));
+    for (const Alias& alias : aliases) pairs.append(py::make_tuple(alias.name, alias.value));
     py::object type =
         py::module_::import("enum").attr("IntEnum")(name, pairs, py::arg("module") = "kiro");
     type.attr("__doc__") = doc;
@@ -327,9 +334,10 @@ void add_instruction_types(py::module_& module) {
     module.attr("Operand") = py::handle(reinterpret_cast<PyObject*>(operand_type));
     module.attr("Flow") = int_enum<flow_count>(
         "Flow",
-        "An instruction's control flow: NONE (on to the next), JUMP (JP, JR, DJNZ), CALL, RET "
-        "(RET, RETI, RETN) or RESTART (RST).",
-        {"NONE", "JUMP", "CALL", "RET", "RESTART"}, flow_members);
+        "An instruction's control flow: NONE (on to the next), JUMP (JP, JR, DJNZ), CALL, RETURN "
+        "(RET, RETI, RETN; RET is its older name) or RESTART (RST).",
+        {"NONE", "JUMP", "CALL", "RETURN", "RESTART"}, flow_members,
+        {{"RET", static_cast<std::size_t>(kiro::Flow::return_)}});
     module.attr("OperandKind") = int_enum<kind_count>(
         "OperandKind",
         "What an operand is. REGISTER8, REGISTER_PAIR, INDIRECT ((HL), (SP), JP's (IX)) and "

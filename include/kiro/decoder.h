@@ -30,16 +30,6 @@ struct InstructionText {
     }
 };
 
-// Value of the first two characters of text as hex digits of either case; any other
-// character, or a position past the end of text, counts as the digit 0.
-KIRO_API int hex_pair_value(std::string_view text);
-
-// 1, 2 or 3; -1 for the prefixes CB, DD, ED and FD, whose length depends on the next byte.
-KIRO_API int unprefixed_length(std::uint8_t op);
-
-// The whole length of an instruction that begins with prefix op and then b1: 2, 3 or 4.
-KIRO_API int prefixed_length(std::uint8_t op, std::uint8_t b1);
-
 // The text of the instruction op b1 b2 b3. Bytes that the instruction does not have must be
 // passed as 0; they never change the text. " ????  ????" for an undocumented encoding.
 KIRO_API InstructionText decode_instruction(std::uint8_t op, std::uint8_t b1, std::uint8_t b2,
@@ -50,7 +40,8 @@ KIRO_API InstructionText decode_instruction(std::uint8_t op, std::uint8_t b1, st
 KIRO_API std::size_t write_instruction_text(char* destination, std::uint8_t op, std::uint8_t b1,
                                             std::uint8_t b2, std::uint8_t b3);
 
-enum class Flow : std::uint8_t { none, jump, call, ret, restart };
+// return_: RET, RETI and RETN (return is a keyword); ret is its older name.
+enum class Flow : std::uint8_t { none, jump, call, return_, restart, ret = return_ };
 
 // The documented Zilog set, or with it the undocumented instructions that real Z80 software
 // relies on (SLL, the index halves IXH/IXL/IYH/IYL, the DDCB forms that copy their result

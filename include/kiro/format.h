@@ -34,13 +34,19 @@ struct Syntax {
     SyntaxName name = SyntaxName::pasmo;
     LetterCase letter_case = LetterCase::upper;
     NumberStyle numbers = NumberStyle::suffix_h;
-    bool classic_layout = false;           // a leading blank, the mnemonic padded to six
+    bool classic_layout = false;           // a leading blank, the mnemonic (and NOP) padded to six
     bool index_after = false;              // 5(ix) in place of (ix+5)
+    bool signed_displacement = true;       // (ix-01h); false: the byte unsigned, (IX+FF)
     bool relative_to_instruction = false;  // a branch without a label as .+n (binutils' as)
+    bool relative_as_distance = false;     // a branch as its distance d+2 in four digits
+    bool names_addresses = true;           // an address as its label where the lookup has one
+    // Encodings that the assemblers write otherwise (the ED and DDCB mirrors, an index prefix
+    // on an instruction without IX or IY) spelled as the CPU reads them; false: none.
+    bool spells_other_encodings = false;
+    std::string_view unknown = "";  // the text of an encoding the set does not decode
     // Undocumented spellings; "" where the assembler has none.
     std::string_view sll = "SLL";
-    std::string_view index_high = "IXH";  // "IYH" follows by the same pattern
-    std::string_view index_low = "IXL";
+    std::string_view index_halves[4] = {"IXH", "IXL", "IYH", "IYL"};  // by Register::ixh on
     bool has_every_index_half_form = true;  // false: only LD takes them, and not LD A,IXH
     bool has_out_c_zero = true;             // OUT (C),0
     bool has_in_f = true;                   // IN F,(C)
@@ -78,9 +84,9 @@ inline constexpr int format_not_expressible = -1;  // the syntax has no spelling
 inline constexpr int format_buffer_too_small = -2;
 
 // The instruction as text in syntax, into buffer (no NUL): gives the text's length, or one
-// of the two codes above. An instruction of length 0 gives 0. For SyntaxName::classic the
-// text is exactly instruction.text; for the others the mnemonic and operands with no
-// leading blank, padding or trailing blank.
+// of the two codes above. An instruction of length 0 gives 0. The classic profile gives
+// exactly instruction.text; the others the mnemonic and operands with no leading blank,
+// padding or trailing blank.
 KIRO_API int format(const Instruction& instruction, const Syntax& syntax, std::span<char> buffer,
                     Labels labels = {});
 

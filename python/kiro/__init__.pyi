@@ -14,7 +14,8 @@ class Flow(enum.IntEnum):
     NONE = 0
     JUMP = 1
     CALL = 2
-    RET = 3
+    RETURN = 3
+    RET = 3  # the older name of RETURN
     RESTART = 4
 
 class OperandKind(enum.IntEnum):

@@ -6,10 +6,11 @@
 
 #include "app/modes.h"
 #include "app/usage.h"
+#include "decoder/lookup.h"
 #include "kiro/decoder.h"
 #include "platform/standard_output.h"
 
-namespace kiro {
+namespace kiro::app {
 namespace {
 
 constexpr std::string_view demo_code_strings[] = {
@@ -18,10 +19,10 @@ constexpr std::string_view demo_code_strings[] = {
 };
 
 void run_demo() {
-    write_output("\x1b[36m-Demo Sample Dis Assemble-");
-    write_output("\n\n");
+    platform::write_output("\x1b[36m-Demo Sample Dis Assemble-");
+    platform::write_output("\n\n");
     for (const std::string_view code : demo_code_strings) walk_code_string(code);
-    write_closing_colour();
+    platform::write_closing_colour();
 }
 
 // "$" and four hex digits as the second of exactly two arguments; 0 in every other case.
@@ -29,14 +30,14 @@ std::uint16_t start_address_of(std::span<const char* const> arguments) {
     if (arguments.size() != 2) return 0;
     const std::string_view text = arguments[1];
     if (text.size() < 5 || text[0] != '$') return 0;
-    return static_cast<std::uint16_t>(256 * hex_pair_value(text.substr(1)) +
-                                      hex_pair_value(text.substr(3)));
+    return static_cast<std::uint16_t>(256 * lookup::hex_pair_value(text.substr(1)) +
+                                      lookup::hex_pair_value(text.substr(3)));
 }
 
 }  // namespace
 
 void run_kiro(std::span<const char* const> arguments) {
-    write_output("\n");
+    platform::write_output("\n");
     if (arguments.empty()) show_usage();
     const std::string_view first = arguments[0];
     if (first.starts_with('-')) {
@@ -53,4 +54,4 @@ void run_kiro(std::span<const char* const> arguments) {
     list_hex_file(arguments[0], start_address_of(arguments));
 }
 
-}  // namespace kiro
+}  // namespace kiro::app

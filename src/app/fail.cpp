@@ -6,14 +6,13 @@
 
 #include "platform/standard_output.h"
 
-namespace kiro {
+namespace kiro::app {
 namespace {
 
 std::string_view message_of(ErrorCode error) {
     switch (error) {
         case ErrorCode::file_error: return "File error\n";
         case ErrorCode::format_error: return "File Format Error\n";
-        case ErrorCode::cannot_analyse: return "Can't Analisis this File\n";
     }
     return "Error\n";  // a value outside the table
 }
@@ -21,8 +20,8 @@ std::string_view message_of(ErrorCode error) {
 }  // namespace
 
 void fail(ErrorCode error) {
-    write_output(message_of(error));
-    end_program(1);
+    platform::write_output(message_of(error));
+    platform::end_program(1);
 }
 
-}  // namespace kiro
+}  // namespace kiro::app

@@ -3,11 +3,11 @@
 // is the other).
 #pragma once
 
-#include "listing/error_code.h"
+#include "app/error_code.h"
 
-namespace kiro {
+namespace kiro::app {
 
 // Writes the message of the error code and ends the program with status 1.
 [[noreturn]] void fail(ErrorCode error);
 
-}  // namespace kiro
+}  // namespace kiro::app

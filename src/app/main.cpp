@@ -8,8 +8,8 @@
 #include "platform/standard_output.h"
 
 int main(int argc, char** argv) {
-    kiro::prepare_process();
-    const std::span<const char* const> arguments = kiro::program_arguments(argc, argv);
-    kiro::run_kiro(arguments);
-    kiro::end_program(0);
+    kiro::platform::prepare_process();
+    const std::span<const char* const> arguments = kiro::platform::program_arguments(argc, argv);
+    kiro::app::run_kiro(arguments);
+    kiro::platform::end_program(0);
 }

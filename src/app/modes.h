@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kiro {
+namespace kiro::app {
 
 // One-line mode, and the demo's samples (walk_code_string.cpp): decodes a code string of hex
 // digit pairs and writes one instruction text per line.
@@ -16,4 +16,4 @@ void walk_code_string(std::string_view code);
 // is not Intel HEX.
 void list_hex_file(const char* file_name, std::uint16_t start_address);
 
-}  // namespace kiro
+}  // namespace kiro::app

@@ -6,7 +6,7 @@
 
 #include "platform/standard_output.h"
 
-namespace kiro {
+namespace kiro::app {
 namespace {
 
 constexpr std::string_view white_background = "\x1b[47m";
@@ -33,10 +33,10 @@ static_assert(box_lines_are_even(), "every line of the usage box is 49 character
 }  // namespace
 
 void show_usage() {
-    write_output(white_background);
-    for (const std::string_view line : usage_lines) write_output(line);
-    write_closing_colour();
-    end_program(1);
+    platform::write_output(white_background);
+    for (const std::string_view line : usage_lines) platform::write_output(line);
+    platform::write_closing_colour();
+    platform::end_program(1);
 }
 
-}  // namespace kiro
+}  // namespace kiro::app

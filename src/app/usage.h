@@ -2,9 +2,9 @@
 // The usage box, the other way out that never returns.
 #pragma once
 
-namespace kiro {
+namespace kiro::app {
 
 // Writes the usage box and ends the program with status 1.
 [[noreturn]] void show_usage();
 
-}  // namespace kiro
+}  // namespace kiro::app

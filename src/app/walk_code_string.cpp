@@ -6,7 +6,7 @@
 #include "decoder/lookup.h"
 #include "platform/standard_output.h"
 
-namespace kiro {
+namespace kiro::app {
 namespace {
 
 // Positions at or past the end read as the digit 0, so a cut-short instruction still decodes.
@@ -27,12 +27,12 @@ void walk_code_string(std::string_view code) {
         for (int k = 1; k < length; ++k, position += 2) bytes[k] = byte_at(code, position);
 
         // The text goes straight into standard output's buffer, its line end behind it.
-        char* line = output_space(InstructionText::capacity + 1);
+        char* line = platform::output_space(InstructionText::capacity + 1);
         const std::size_t text_length =
             lookup::write_instruction_text(line, bytes[0], bytes[1], bytes[2], bytes[3]);
         line[text_length] = '\n';
-        commit_output(text_length + 1);
+        platform::commit_output(text_length + 1);
     }
 }
 
-}  // namespace kiro
+}  // namespace kiro::app

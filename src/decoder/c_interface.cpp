@@ -13,7 +13,7 @@
 static_assert(static_cast<int>(kiro::Flow::none) == KIRO_FLOW_NONE &&
               static_cast<int>(kiro::Flow::jump) == KIRO_FLOW_JUMP &&
               static_cast<int>(kiro::Flow::call) == KIRO_FLOW_CALL &&
-              static_cast<int>(kiro::Flow::ret) == KIRO_FLOW_RETURN &&
+              static_cast<int>(kiro::Flow::return_) == KIRO_FLOW_RETURN &&
               static_cast<int>(kiro::Flow::restart) == KIRO_FLOW_RESTART);
 
 static_assert(sizeof(kiro_operand) == sizeof(kiro::Operand) &&
@@ -83,13 +83,13 @@ void put_whole(const kiro::batch::Whole& whole, kiro_instruction* out) {
     out->text[kiro::InstructionText::capacity] = '\0';  // where the copy put the text's length
     const bool operand_bytes = kiro::batch::has_operand_bytes<prefixed>(whole);
     if (operand_bytes) {
-        const kiro::TextTemplate& form = whole.entry.form();
+        const kiro::detail::TextTemplate& form = whole.entry.form();
         kiro::detail::apply_patch(out->text, form.patches[0], whole.code >> 8);
         kiro::detail::apply_patch(out->text, form.patches[1], whole.code >> 8);
         // Only a template without digits writes at the spare place, past its text: put back
         // the prototype's characters there.
-        std::memcpy(out->text + kiro::spare_position, prototype.text.chars + kiro::spare_position,
-                    2);
+        std::memcpy(out->text + kiro::detail::spare_position,
+                    prototype.text.chars + kiro::detail::spare_position, 2);
     }
     out->has_target = prototype.target.has_value();
     std::uint16_t target = prototype.target.value_or(0);

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The classic text of an entry, as a template built at compile time: " LD    (IX+05),80",
-// the mnemonic filled out to six characters where operands follow, hex digits without a
-// radix, index displacements unsigned, a relative target as the displacement plus 2.
+// The classic text of an entry, as a template that the one writer of instruction text
+// (syntax_text.h) builds at compile time from the classic profile: " LD    (IX+05),80".
 #pragma once
 
+#include "classic_profile.h"
 #include "description.h"
-#include "hex_text.h"
-#include "names.h"
+#include "syntax_text.h"
 #include "text_template.h"
 
 namespace kiro::detail {
@@ -30,68 +29,52 @@ constexpr Source source_at(std::uint8_t position) {
     return static_cast<Source>(8 * (position - 1));
 }
 
-constexpr void add_classic_operand(TextTemplate& form, const OperandRule& operand,
-                                   const FieldPositions& at) {
-    const std::string_view name = register_names[static_cast<int>(operand.reg)];
-    const AddressOperand address{source_at(at.nn), source_at(static_cast<std::uint8_t>(at.nn + 1))};
-    switch (operand.kind) {
-        case OperandKind::register8:
-        case OperandKind::register_pair: add_piece(form, name); return;
-        case OperandKind::immediate8:
-            if (operand.field == Field::none) {
-                add_piece(form, bit_digit(operand.fixed));  // OUT (C),0
-            } else {
-                add_piece(form, ByteOperand{source_at(at.n)});
-            }
-            return;
-        case OperandKind::immediate16: add_piece(form, address); return;
-        case OperandKind::memory:
-            add_piece(form, '(');
-            add_piece(form, address);
-            add_piece(form, ')');
-            return;
-        case OperandKind::indirect:
-            add_piece(form, '(');
-            add_piece(form, name);
-            add_piece(form, ')');
-            return;
-        case OperandKind::indexed:
-            add_piece(form, '(');
-            add_piece(form, name);
-            add_piece(form, '+');
-            add_piece(form, ByteOperand{source_at(at.d)});
-            add_piece(form, ')');
-            return;
-        case OperandKind::port:
-            add_piece(form, '(');
-            add_piece(form, ByteOperand{source_at(at.n)});
-            add_piece(form, ')');
-            return;
-        case OperandKind::port_c: add_piece(form, "(C)"); return;
-        case OperandKind::bit:
-        case OperandKind::interrupt_mode: add_piece(form, bit_digit(operand.fixed)); return;
-        case OperandKind::restart: add_piece(form, format_byte_hex(operand.fixed)); return;
-        case OperandKind::relative: add_piece(form, RelativeOperand{source_at(at.e)}); return;
-        case OperandKind::condition:
-            add_piece(form, condition_names[static_cast<int>(operand.condition)]);
-            return;
-        case OperandKind::none: return;
+// Not constexpr: a template in a syntax whose numbers the digit tables do not spell (bare
+// capitals, the displacement unsigned, a branch as its distance) fails the build.
+inline void syntax_without_templates() {}
+
+// The writer's Out at compile time: the text into a template, and the numbers that the bytes
+// give as the digit pairs that decoding fills in.
+struct TemplateOut {
+    TextTemplate& form;
+    FieldPositions at;
+
+    constexpr void put(char c) { add_piece(form, c); }
+    constexpr void put(std::string_view text) { add_piece(form, text); }
+    constexpr void put_cased(std::string_view text, LetterCase letter_case) {
+        for (const char c : text) add_piece(form, in_case(c, letter_case));
     }
-}
+    constexpr void number(NumberRole role, const Operand&) {
+        const AddressOperand address{source_at(at.nn),
+                                     source_at(static_cast<std::uint8_t>(at.nn + 1))};
+        switch (role) {
+            case NumberRole::immediate8:
+            case NumberRole::port: add_piece(form, ByteOperand{source_at(at.n)}); return;
+            case NumberRole::immediate16:
+            case NumberRole::target:
+            case NumberRole::memory: add_piece(form, address); return;
+            case NumberRole::displacement: add_piece(form, '+'); [[fallthrough]];
+            case NumberRole::offset: add_piece(form, ByteOperand{source_at(at.d)}); return;
+            case NumberRole::relative: add_piece(form, RelativeOperand{source_at(at.e)}); return;
+        }
+    }
+};
 
 constexpr TextTemplate classic_template(const Entry& entry, const FieldPositions& at) {
-    if (entry.mnemonic == Mnemonic::unknown) return unknown_template;
+    const Syntax& syntax = classic_profile;
+    if (syntax.numbers != NumberStyle::bare || syntax.letter_case != LetterCase::upper ||
+        syntax.signed_displacement || !syntax.relative_as_distance) {
+        syntax_without_templates();
+    }
     TextTemplate form;
-    copy_text(form.text, " ");
-    append_text(form.text, mnemonic_names[static_cast<int>(entry.mnemonic)]);
-    // NOP keeps the filling of a mnemonic that operands follow.
-    if (entry.operand_count > 0 || entry.mnemonic == Mnemonic::nop) {
-        while (form.text.length < 7) append_text(form.text, ' ');
-    }
+    Operand operands[3];
     for (int k = 0; k < entry.operand_count; ++k) {
-        if (k > 0) add_piece(form, ',');
-        add_classic_operand(form, entry.operands[k], at);
+        const OperandRule& rule = entry.operands[k];
+        operands[k] = {
+            .kind = rule.kind, .reg = rule.reg, .condition = rule.condition, .value = rule.fixed};
     }
+    TemplateOut out{form, at};
+    put_instruction(out, entry.mnemonic, {operands, entry.operand_count}, syntax);
     finish_template(form);
     return form;
 }

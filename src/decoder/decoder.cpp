@@ -56,7 +56,7 @@ template <bool prefixed>
     }
     if (!batch::has_operand_bytes<prefixed>(whole)) return;
     const detail::EntryImage& image = whole.entry.image();
-    const TextTemplate& form = whole.entry.form();
+    const detail::TextTemplate& form = whole.entry.form();
     detail::apply_patch(instruction.text.chars, form.patches[0], whole.code >> 8);
     detail::apply_patch(instruction.text.chars, form.patches[1], whole.code >> 8);
     const std::uint16_t value = batch::filled_value<prefixed>(whole);
@@ -70,12 +70,6 @@ template <bool prefixed>
 }
 
 }  // namespace
-
-int hex_pair_value(std::string_view text) { return lookup::hex_pair_value(text); }
-
-int unprefixed_length(std::uint8_t op) { return lookup::unprefixed_length(op); }
-
-int prefixed_length(std::uint8_t op, std::uint8_t b1) { return lookup::prefixed_length(op, b1); }
 
 InstructionText decode_instruction(std::uint8_t op, std::uint8_t b1, std::uint8_t b2,
                                    std::uint8_t b3) {

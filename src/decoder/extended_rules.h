@@ -33,7 +33,7 @@ constexpr Entry extended_quadrant_1(std::uint8_t y, std::uint8_t z) {
         }
         case 5: {  // the mirrors where bit 3 is set are taken for RETI, as other decoders do
             const Entry entry =
-                flows(instruction(q ? Mnemonic::reti : Mnemonic::retn, 14), Flow::ret);
+                flows(instruction(q ? Mnemonic::reti : Mnemonic::retn, 14), Flow::return_);
             return y < 2 ? entry : undocumented(entry);
         }
         case 6: {

@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: MIT
 // A decoded instruction as assembler source: mnemonic and operands spelled as a syntax says,
 // written into the caller's buffer.
-#include <algorithm>
-
 #include "kiro/format.h"
-#include "names.h"
+#include "syntax_text.h"
 
 namespace kiro {
 namespace {
 
-// Appends to a fixed buffer, a piece at a time; a piece that does not fit is dropped and
-// remembered.
+Label find_label(Labels labels, std::uint16_t address) {
+    return labels.lookup == nullptr ? Label{} : labels.lookup(labels.context, address);
+}
+
+// The writer's Out at run time: appends to a fixed buffer, a piece at a time; a piece that
+// does not fit is dropped and remembered. Spells the numbers from the decoded values.
 struct TextOut {
     std::span<char> buffer;
+    const Syntax& syntax;
+    const Instruction& instruction;
+    Labels labels;
     std::size_t length = 0;
     bool overflow = false;
 
@@ -33,186 +38,82 @@ struct TextOut {
         if (at == nullptr) return;
         for (const char c : text) *at++ = c;  // a few characters: no call to memmove
     }
-    // Letters in the case given, without a branch per character.
     void put_cased(std::string_view text, LetterCase letter_case) {
         char* at = room(text.size());
         if (at == nullptr) return;
-        const int lower = letter_case == LetterCase::lower ? 0x20 : 0;
-        for (const char c : text) {
-            const bool letter = static_cast<unsigned>(c - 'A') < 26;
-            *at++ = static_cast<char>(c | (letter ? lower : 0));
-        }
-    }
-    void put_decimal(unsigned value) {
-        char digits[5];
-        std::size_t count = 0;
-        do {
-            digits[sizeof digits - ++count] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        put({digits + sizeof digits - count, count});
+        for (const char c : text) *at++ = detail::in_case(c, letter_case);
     }
     int result() const { return overflow ? format_buffer_too_small : static_cast<int>(length); }
-};
 
-void put_number(TextOut& out, std::uint16_t value, int digits, bool immediate,
-                const Syntax& syntax) {
-    const char* hex =
-        syntax.letter_case == LetterCase::lower ? "0123456789abcdef" : "0123456789ABCDEF";
-    int count = value > 0xFFF ? 4 : value > 0xFF ? 3 : value > 0xF ? 2 : 1;
-    count = std::max(count, digits);
-    char text[8];
-    std::size_t length = 0;
-    switch (syntax.numbers) {
-        case NumberStyle::bare: break;
-        case NumberStyle::dollar: text[length++] = '$'; break;
-        case NumberStyle::suffix_h:
-            if (((value >> 4 * (count - 1)) & 0xF) > 9) text[length++] = '0';
-            break;
-        case NumberStyle::prefix_0x:
-            text[length++] = '0';
-            text[length++] = 'x';
-            break;
-        case NumberStyle::hash_0x:
-            if (immediate) text[length++] = '#';
-            text[length++] = '0';
-            text[length++] = 'x';
-            break;
-        case NumberStyle::ampersand: text[length++] = '&'; break;
-    }
-    for (int k = count - 1; k >= 0; --k) text[length++] = hex[(value >> 4 * k) & 0xF];
-    if (syntax.numbers == NumberStyle::suffix_h) text[length++] = 'h';
-    out.put({text, length});
-}
-
-bool is_index_half(Register reg) {
-    return reg == Register::ixh || reg == Register::ixl || reg == Register::iyh ||
-           reg == Register::iyl;
-}
-
-// IXH and IXL in the syntax's spelling; IY's by the same pattern, X turned into Y.
-void put_register(TextOut& out, Register reg, const Syntax& syntax) {
-    if (!is_index_half(reg)) {
-        out.put_cased(detail::register_names[static_cast<int>(reg)], syntax.letter_case);
-        return;
-    }
-    const bool high = reg == Register::ixh || reg == Register::iyh;
-    const bool iy = reg == Register::iyh || reg == Register::iyl;
-    for (const char c : high ? syntax.index_high : syntax.index_low) {
-        const char letter = iy && (c == 'X' || c == 'x') ? char(c + 1) : c;
-        out.put_cased({&letter, 1}, syntax.letter_case);
-    }
-}
-
-Label find_label(Labels labels, std::uint16_t address) {
-    return labels.lookup == nullptr ? Label{} : labels.lookup(labels.context, address);
-}
-
-void put_label(TextOut& out, const Label& label) {
-    out.put(label.name);
-    if (label.offset > 0) {
-        out.put('+');
-        out.put_decimal(label.offset);
-    }
-}
-
-// An address as its label where the lookup has one; sdas marks an immediate one with #.
-void put_address(TextOut& out, std::uint16_t address, bool immediate, const Syntax& syntax,
-                 Labels labels) {
-    const Label label = find_label(labels, address);
-    if (label.name.empty()) {
-        put_number(out, address, 4, immediate, syntax);
-        return;
-    }
-    if (immediate && syntax.numbers == NumberStyle::hash_0x) out.put('#');
-    put_label(out, label);
-}
-
-void put_signed(TextOut& out, int value, bool plus, const Syntax& syntax) {
-    if (value < 0) {
-        out.put('-');
-    } else if (plus) {
-        out.put('+');
-    }
-    put_number(out, static_cast<std::uint16_t>(value < 0 ? -value : value), 2, false, syntax);
-}
-
-void put_relative(TextOut& out, const Instruction& instruction, std::uint16_t target,
-                  const Syntax& syntax, Labels labels) {
-    const Label label = find_label(labels, target);
-    if (!label.name.empty()) {
-        put_label(out, label);
-        return;
-    }
-    if (!syntax.relative_to_instruction) {
-        put_number(out, target, 4, false, syntax);
-        return;
-    }
-    out.put('.');
-    put_signed(out, static_cast<std::int16_t>(target - instruction.address), true, syntax);
-}
-
-void put_operand(TextOut& out, const Instruction& instruction, const Operand& operand,
-                 const Syntax& syntax, Labels labels) {
-    const LetterCase letter_case = syntax.letter_case;
-    switch (operand.kind) {
-        case OperandKind::none: break;
-        case OperandKind::register8:
-        case OperandKind::register_pair: put_register(out, operand.reg, syntax); break;
-        case OperandKind::immediate8:
-            // OUT (C),0 writes a fixed 0, part of the instruction rather than a value.
-            if (instruction.mnemonic == Mnemonic::out) {
-                out.put('0');
-            } else {
-                put_number(out, operand.value, 2, true, syntax);
-            }
-            break;
-        case OperandKind::immediate16: {
-            const bool target =
-                instruction.mnemonic == Mnemonic::jp || instruction.mnemonic == Mnemonic::call;
-            put_address(out, operand.value, !target, syntax, labels);
-            break;
+    void put_label(const Label& label) {
+        put(label.name);
+        if (label.offset > 0) {
+            put('+');
+            detail::put_decimal(*this, label.offset);
         }
-        case OperandKind::memory:
-            out.put('(');
-            put_address(out, operand.value, false, syntax, labels);
-            out.put(')');
-            break;
-        case OperandKind::indirect:
-            out.put('(');
-            put_register(out, operand.reg, syntax);
-            out.put(')');
-            break;
-        case OperandKind::indexed:
-            if (syntax.index_after) {
-                put_signed(out, operand.displacement, false, syntax);
-                out.put('(');
-                put_register(out, operand.reg, syntax);
-            } else {
-                out.put('(');
-                put_register(out, operand.reg, syntax);
-                put_signed(out, operand.displacement, true, syntax);
-            }
-            out.put(')');
-            break;
-        case OperandKind::port:
-            out.put('(');
-            put_number(out, operand.value, 2, false, syntax);
-            out.put(')');
-            break;
-        case OperandKind::port_c: out.put_cased("(C)", letter_case); break;
-        case OperandKind::bit:
-        case OperandKind::interrupt_mode: out.put_decimal(operand.value); break;
-        case OperandKind::restart: put_number(out, operand.value, 2, false, syntax); break;
-        case OperandKind::relative:
-            put_relative(out, instruction, operand.value, syntax, labels);
-            break;
-        case OperandKind::condition:
-            out.put_cased(detail::condition_names[static_cast<int>(operand.condition) & 7],
-                          letter_case);
-            break;
     }
-}
+    Label label_of(std::uint16_t address) const {
+        return syntax.names_addresses ? find_label(labels, address) : Label{};
+    }
+    // An address as its label where the lookup has one; sdas marks an immediate one with #.
+    void put_address(std::uint16_t address, bool immediate) {
+        const Label label = label_of(address);
+        if (label.name.empty()) {
+            detail::put_number(*this, address, 4, immediate, syntax);
+            return;
+        }
+        if (immediate && syntax.numbers == NumberStyle::hash_0x) put('#');
+        put_label(label);
+    }
+    void put_signed(int value, bool plus) {
+        if (value < 0) {
+            put('-');
+        } else if (plus) {
+            put('+');
+        }
+        detail::put_number(*this, static_cast<std::uint16_t>(value < 0 ? -value : value), 2, false,
+                           syntax);
+    }
+    void put_displacement(std::int8_t displacement, bool plus) {
+        if (syntax.signed_displacement) {
+            put_signed(displacement, plus);
+            return;
+        }
+        if (plus) put('+');
+        detail::put_number(*this, static_cast<std::uint8_t>(displacement), 2, false, syntax);
+    }
+    void put_relative(std::uint16_t target) {
+        const Label label = label_of(target);
+        const auto distance = static_cast<std::uint16_t>(target - instruction.address);
+        if (!label.name.empty()) {
+            put_label(label);
+        } else if (syntax.relative_as_distance) {
+            detail::put_number(*this, distance, 4, false, syntax);
+        } else if (syntax.relative_to_instruction) {
+            put('.');
+            put_signed(static_cast<std::int16_t>(distance), true);
+        } else {
+            detail::put_number(*this, target, 4, false, syntax);
+        }
+    }
+    void number(detail::NumberRole role, const Operand& operand) {
+        using detail::NumberRole;
+        switch (role) {
+            case NumberRole::immediate8:
+                detail::put_number(*this, operand.value, 2, true, syntax);
+                return;
+            case NumberRole::port:
+                detail::put_number(*this, operand.value, 2, false, syntax);
+                return;
+            case NumberRole::immediate16: put_address(operand.value, true); return;
+            case NumberRole::target:
+            case NumberRole::memory: put_address(operand.value, false); return;
+            case NumberRole::displacement: put_displacement(operand.displacement, true); return;
+            case NumberRole::offset: put_displacement(operand.displacement, false); return;
+            case NumberRole::relative: put_relative(operand.value); return;
+        }
+    }
+};
 
 bool is_index_prefix(std::uint8_t byte) { return byte == 0xDD || byte == 0xFD; }
 
@@ -260,7 +161,7 @@ bool lacks_spelling(const Instruction& instruction, const Syntax& syntax) {
     }
     const auto operands = instruction.operand_list();
     if (!syntax.has_every_index_half_form && !operands.empty() &&
-        (is_index_half(operands[0].reg) || is_index_half(operands.back().reg))) {
+        (detail::is_index_half(operands[0].reg) || detail::is_index_half(operands.back().reg))) {
         if (instruction.mnemonic != Mnemonic::ld || operands[0].reg == Register::a) return true;
     }
     for (const Operand& operand : operands) {
@@ -270,45 +171,13 @@ bool lacks_spelling(const Instruction& instruction, const Syntax& syntax) {
         }
         if (operand.kind != OperandKind::register8) continue;
         if (operand.reg == Register::f && !syntax.has_in_f) return true;
-        if ((operand.reg == Register::ixh || operand.reg == Register::iyh) &&
-            syntax.index_high.empty()) {
-            return true;
-        }
-        if ((operand.reg == Register::ixl || operand.reg == Register::iyl) &&
-            syntax.index_low.empty()) {
+        if (detail::is_index_half(operand.reg) &&
+            syntax.index_halves[static_cast<int>(operand.reg) - static_cast<int>(Register::ixh)]
+                .empty()) {
             return true;
         }
     }
     return false;
-}
-
-int format_source(const Instruction& instruction, const Syntax& syntax, TextOut& out,
-                  Labels labels) {
-    if (instruction.mnemonic == Mnemonic::unknown) return format_not_expressible;
-    // Every unprefixed instruction has one encoding and the same spelling everywhere.
-    const std::uint8_t op = instruction.bytes[0];
-    if ((op == 0xCB || op == 0xED || is_index_prefix(op)) &&
-        (has_other_encoding(instruction) || lacks_spelling(instruction, syntax))) {
-        return format_not_expressible;
-    }
-    const std::string_view mnemonic =
-        instruction.mnemonic == Mnemonic::sll
-            ? syntax.sll
-            : detail::mnemonic_names[static_cast<int>(instruction.mnemonic)];
-    if (syntax.classic_layout) out.put(' ');
-    out.put_cased(mnemonic, syntax.letter_case);
-    const auto operands = instruction.operand_list();
-    if (operands.empty()) return out.result();
-    if (syntax.classic_layout) {
-        for (std::size_t k = mnemonic.size(); k < 6; ++k) out.put(' ');
-    } else {
-        out.put(' ');
-    }
-    for (std::size_t k = 0; k < operands.size(); ++k) {
-        if (k > 0) out.put(',');
-        put_operand(out, instruction, operands[k], syntax, labels);
-    }
-    return out.result();
 }
 
 }  // namespace
@@ -316,18 +185,26 @@ int format_source(const Instruction& instruction, const Syntax& syntax, TextOut&
 int format(const Instruction& instruction, const Syntax& syntax, std::span<char> buffer,
            Labels labels) {
     if (instruction.length == 0) return 0;
-    TextOut out{buffer};
-    if (syntax.name == SyntaxName::classic) {
-        out.put(instruction.text.view());
-        return out.result();
+    if (instruction.mnemonic == Mnemonic::unknown && syntax.unknown.empty()) {
+        return format_not_expressible;
     }
-    return format_source(instruction, syntax, out, labels);
+    // Every unprefixed instruction has one encoding and the same spelling everywhere.
+    const std::uint8_t op = instruction.bytes[0];
+    if ((op == 0xCB || op == 0xED || is_index_prefix(op)) &&
+        ((!syntax.spells_other_encodings && has_other_encoding(instruction)) ||
+         lacks_spelling(instruction, syntax))) {
+        return format_not_expressible;
+    }
+    TextOut out{buffer, syntax, instruction, labels};
+    detail::put_instruction(out, instruction.mnemonic, instruction.operand_list(), syntax);
+    return out.result();
 }
 
 int format_number(std::uint16_t value, int digits, bool immediate, const Syntax& syntax,
                   std::span<char> buffer) {
-    TextOut out{buffer};
-    put_number(out, value, digits, immediate, syntax);
+    const Instruction none{};
+    TextOut out{buffer, syntax, none, {}};
+    detail::put_number(out, value, digits, immediate, syntax);
     return out.result();
 }
 

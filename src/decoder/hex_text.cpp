@@ -2,7 +2,7 @@
 // The table of every pair of characters, made once at compile time.
 #include "hex_text.h"
 
-namespace kiro {
+namespace kiro::detail {
 namespace {
 
 constexpr std::array<std::uint8_t, 65536> make_pair_values() {
@@ -27,6 +27,6 @@ constexpr std::array<std::uint8_t, 65536> make_pair_values() {
 
 }  // namespace
 
-extern constexpr std::array<std::uint8_t, 65536> detail::pair_values = make_pair_values();
+extern constexpr std::array<std::uint8_t, 65536> pair_values = make_pair_values();
 
-}  // namespace kiro
+}  // namespace kiro::detail

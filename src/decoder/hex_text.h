@@ -7,19 +7,26 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kiro {
+namespace kiro::detail {
 
 inline constexpr std::string_view hex_digits = "0123456789ABCDEF";
 
 constexpr char hex_digit_char(std::uint8_t value) { return value < 16 ? hex_digits[value] : '\0'; }
 
-namespace detail {
+// The one reader of a hex digit: 0 to 15 for a digit of either case, -1 for any other
+// character.
+constexpr int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
 constexpr std::array<std::uint8_t, 256> make_digit_values() {
     std::array<std::uint8_t, 256> values{};
-    for (int digit = 0; digit < 10; ++digit) values['0' + digit] = static_cast<std::uint8_t>(digit);
-    for (int digit = 0; digit < 6; ++digit) {
-        values['A' + digit] = static_cast<std::uint8_t>(10 + digit);
-        values['a' + digit] = static_cast<std::uint8_t>(10 + digit);
+    for (int c = 0; c < 256; ++c) {
+        const int digit = hex_digit(static_cast<char>(c));
+        values[c] = static_cast<std::uint8_t>(digit < 0 ? 0 : digit);
     }
     return values;
 }
@@ -48,20 +55,17 @@ inline constexpr std::array<char, 1536> digit_pieces = make_digit_pieces();
 // The value of every pair of characters as two hex digits, by the second character times 256
 // plus the first: the pair as a little-endian host loads it (hex_text.cpp).
 extern const std::array<std::uint8_t, 65536> pair_values;
-}  // namespace detail
 
 // 0 to 15 for a hex digit of either case, 0 for any other character.
-constexpr int hex_digit_value(char c) {
-    return detail::digit_values[static_cast<unsigned char>(c)];
-}
+constexpr int hex_digit_value(char c) { return digit_values[static_cast<unsigned char>(c)]; }
 
 // Exactly two capital digits.
 constexpr std::string_view format_byte_hex(std::uint8_t byte) {
-    return {detail::digit_pieces.data() + detail::byte_digits + 2 * byte, 2};
+    return {digit_pieces.data() + byte_digits + 2 * byte, 2};
 }
 
 constexpr char bit_digit(std::uint8_t bit) {
     return static_cast<char>(static_cast<std::uint8_t>('0' + bit));
 }
 
-}  // namespace kiro
+}  // namespace kiro::detail

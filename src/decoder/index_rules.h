@@ -4,6 +4,7 @@
 #pragma once
 
 #include "description.h"
+#include "names.h"
 #include "unprefixed_rules.h"
 
 namespace kiro::detail {
@@ -12,11 +13,6 @@ namespace kiro::detail {
 // all four bytes are the instruction.
 inline constexpr std::uint8_t index_bit_escape = 0xCB;
 inline constexpr std::uint8_t index_bit_length = 4;
-
-constexpr bool is_index_half(Register reg) {
-    return reg == Register::ixh || reg == Register::ixl || reg == Register::iyh ||
-           reg == Register::iyl;
-}
 
 constexpr bool names_index(const Entry& entry) {
     for (int k = 0; k < entry.operand_count; ++k) {

@@ -9,7 +9,7 @@
 
 #include "kiro/decoder.h"
 
-namespace kiro {
+namespace kiro::detail {
 
 // Not constexpr: a text built at compile time that reaches it fails the build.
 inline void text_longer_than_its_capacity() {}
@@ -37,4 +37,4 @@ constexpr void copy_text(InstructionText& target, std::string_view piece) {
 
 inline constexpr std::string_view unknown_instruction = " ????  ????";
 
-}  // namespace kiro
+}  // namespace kiro::detail

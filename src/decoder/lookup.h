@@ -23,7 +23,7 @@ inline int hex_pair_value(std::string_view text) {
         const auto second = static_cast<unsigned char>(text[1]);
         return detail::pair_values[second << 8 | first];
     }
-    return text.empty() ? 0 : 16 * hex_digit_value(text[0]);
+    return text.empty() ? 0 : 16 * detail::hex_digit_value(text[0]);
 }
 
 inline int unprefixed_length(std::uint8_t op) {
@@ -44,7 +44,7 @@ struct PageEntry {
     const detail::Page* page;
     std::uint8_t value;
 
-    const TextTemplate& form() const { return page->templates[value]; }
+    const detail::TextTemplate& form() const { return page->templates[value]; }
     const detail::EntryImage& image() const { return page->entries[value]; }
 };
 
@@ -82,12 +82,12 @@ inline PageEntry page_entry(std::uint8_t op, std::uint8_t b1, std::uint8_t b3) {
 
 inline InstructionText decode_instruction(std::uint8_t op, std::uint8_t b1, std::uint8_t b2,
                                           std::uint8_t b3) {
-    return fill_template(page_entry(op, b1, b3).form(), b1, b2, b3);
+    return detail::fill_template(page_entry(op, b1, b3).form(), b1, b2, b3);
 }
 
 inline std::size_t write_instruction_text(char* destination, std::uint8_t op, std::uint8_t b1,
                                           std::uint8_t b2, std::uint8_t b3) {
-    return write_template(destination, page_entry(op, b1, b3).form(), b1, b2, b3);
+    return detail::write_template(destination, page_entry(op, b1, b3).form(), b1, b2, b3);
 }
 
 }  // namespace kiro::lookup

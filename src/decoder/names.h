@@ -27,6 +27,11 @@ static_assert(std::size(register_names) == static_cast<int>(Register::iy) + 1);
 
 inline constexpr std::string_view condition_names[] = {"NZ", "Z", "NC", "C", "PO", "PE", "P", "M"};
 
+constexpr bool is_index_half(Register reg) {
+    return reg == Register::ixh || reg == Register::ixl || reg == Register::iyh ||
+           reg == Register::iyl;
+}
+
 constexpr std::string_view name_in(std::span<const std::string_view> names, int value) {
     return value >= 0 && static_cast<std::size_t>(value) < names.size() ? names[value] : "";
 }

@@ -110,7 +110,8 @@ constexpr EntryImage entry_image(const Entry& entry, const TextTemplate& form,
             image.displacement_operand = static_cast<std::uint8_t>(k);
             image.displacement_shift = static_cast<std::uint8_t>(8 * field_position(rule, at));
         }
-        if (entry.flow != Flow::none && entry.flow != Flow::ret && is_branch_target(rule.kind)) {
+        if (entry.flow != Flow::none && entry.flow != Flow::return_ &&
+            is_branch_target(rule.kind)) {
             prototype.target = rule.fixed;
             image.target_is_filled = filled;
         }

@@ -1,15 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The named syntaxes: what each assembler takes, found by assembling every form with it.
+#include "classic_profile.h"
 #include "kiro/format.h"
 
 namespace kiro {
 namespace {
-
-constexpr Syntax classic_profile{
-    .name = SyntaxName::classic,
-    .numbers = NumberStyle::bare,
-    .classic_layout = true,
-};
 
 // pasmo takes SLL and the index halves; no IN F,(C), OUT (C),0 or copy forms.
 constexpr Syntax pasmo_profile{
@@ -42,8 +37,7 @@ constexpr Syntax sdas_profile{
     .numbers = NumberStyle::hash_0x,
     .index_after = true,
     .sll = "",
-    .index_high = "",
-    .index_low = "",
+    .index_halves = {},
     .has_out_c_zero = false,
     .has_in_f = false,
     .has_copy_forms = false,
@@ -72,13 +66,13 @@ constexpr Syntax gas_profile{
 
 const Syntax& syntax_profile(SyntaxName name) {
     switch (name) {
-        case SyntaxName::classic: return classic_profile;
+        case SyntaxName::classic: return detail::classic_profile;
         case SyntaxName::pasmo: return pasmo_profile;
         case SyntaxName::z80asm: return z80asm_profile;
         case SyntaxName::sdas: return sdas_profile;
         case SyntaxName::gas: return gas_profile;
     }
-    return classic_profile;
+    return detail::classic_profile;
 }
 
 std::optional<SyntaxName> syntax_named(std::string_view name) {

@@ -11,7 +11,7 @@
 #include "hex_text.h"
 #include "instruction_text.h"
 
-namespace kiro {
+namespace kiro::detail {
 
 // Which byte of the instruction an operand shows.
 enum class Source : std::uint8_t { b1 = 0, b2 = 8, b3 = 16 };  // its shift in the operand word
@@ -24,7 +24,7 @@ inline constexpr std::uint8_t spare_position = InstructionText::capacity - 2;
 struct Patch {
     std::uint8_t position = spare_position;
     Source source = Source::b1;
-    detail::DigitTable table = detail::byte_digits;
+    DigitTable table = byte_digits;
 };
 
 // 32 bytes: a template never straddles two cache lines.
@@ -36,7 +36,7 @@ struct alignas(32) TextTemplate {
 };
 static_assert(sizeof(TextTemplate) == 32);
 
-// Operand markers for build_template.
+// Operand markers: the digit pairs that decoding fills in.
 struct ByteOperand {
     Source source;
 };
@@ -46,8 +46,6 @@ struct AddressOperand {
 struct RelativeOperand {
     Source source;
 };
-
-namespace detail {
 
 constexpr void add_piece(TextTemplate& form, std::string_view piece) {
     append_text(form.text, piece);
@@ -69,8 +67,6 @@ constexpr void add_piece(TextTemplate& form, RelativeOperand operand) {
     add_digits(form, operand.source, relative_low);
 }
 
-}  // namespace detail
-
 // Not constexpr: a template whose building reaches it fails the build.
 inline void text_too_long_for_spare_patch() {}
 
@@ -87,19 +83,6 @@ constexpr void finish_template(TextTemplate& form) {
     }
 }
 
-// One copy of the leading piece, then the operand pieces in order.
-template <typename... Pieces>
-constexpr TextTemplate build_template(std::string_view leading, const Pieces&... pieces) {
-    TextTemplate form;
-    copy_text(form.text, leading);
-    (detail::add_piece(form, pieces), ...);
-    finish_template(form);
-    return form;
-}
-
-inline constexpr TextTemplate unknown_template = build_template(unknown_instruction);
-
-namespace detail {
 inline void apply_patch(char* text, const Patch& patch, std::uint32_t operands) {
     const auto value = static_cast<std::uint8_t>(operands >> static_cast<int>(patch.source));
     std::memcpy(text + patch.position, digit_pieces.data() + patch.table + 2 * value, 2);
@@ -112,12 +95,11 @@ inline void apply_patches(char* text, const TextTemplate& form, std::uint8_t b1,
     apply_patch(text, form.patches[0], operands);
     apply_patch(text, form.patches[1], operands);
 }
-}  // namespace detail
 
 inline InstructionText fill_template(const TextTemplate& form, std::uint8_t b1, std::uint8_t b2,
                                      std::uint8_t b3) {
     InstructionText text = form.text;
-    detail::apply_patches(text.chars, form, b1, b2, b3);
+    apply_patches(text.chars, form, b1, b2, b3);
     return text;
 }
 
@@ -126,8 +108,8 @@ inline InstructionText fill_template(const TextTemplate& form, std::uint8_t b1, 
 inline std::size_t write_template(char* destination, const TextTemplate& form, std::uint8_t b1,
                                   std::uint8_t b2, std::uint8_t b3) {
     std::memcpy(destination, form.text.chars, InstructionText::capacity);
-    detail::apply_patches(destination, form, b1, b2, b3);
+    apply_patches(destination, form, b1, b2, b3);
     return form.text.length;
 }
 
-}  // namespace kiro
+}  // namespace kiro::detail

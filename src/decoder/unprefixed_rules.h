@@ -107,11 +107,12 @@ constexpr Entry unprefixed_quadrant_3(std::uint8_t y, std::uint8_t z, IndexConte
     const Register hl = hl_or_index(context);
     switch (z) {
         case 0:
-            return if_condition(flows(instruction(Mnemonic::ret, 5, condition(y)), Flow::ret), 11);
+            return if_condition(flows(instruction(Mnemonic::ret, 5, condition(y)), Flow::return_),
+                                11);
         case 1:
             if (!q) return instruction(Mnemonic::pop, 10, rp2(p, context));
             switch (p) {
-                case 0: return flows(instruction(Mnemonic::ret, 10), Flow::ret);
+                case 0: return flows(instruction(Mnemonic::ret, 10), Flow::return_);
                 case 1: return instruction(Mnemonic::exx, 4);
                 case 2: return flows(instruction(Mnemonic::jp, 4, indirect(hl)), Flow::jump);
                 default: return instruction(Mnemonic::ld, 6, pair(Register::sp), pair(hl));

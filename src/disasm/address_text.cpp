@@ -2,14 +2,13 @@
 // Reading an address in any of the usual spellings.
 #include "disasm/address_text.h"
 
+#include "decoder/hex_text.h"
+
 namespace kiro::disasm {
 namespace {
 
 int digit_value(char c, int base) {
-    int value = 99;
-    if (c >= '0' && c <= '9') value = c - '0';
-    if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+    const int value = detail::hex_digit(c);
     return value < base ? value : -1;
 }
 

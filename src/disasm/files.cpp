@@ -8,15 +8,15 @@
 
 namespace kiro::disasm {
 
-int read_whole_file(const char* name, std::string& content, system::FileId& id) {
+int read_whole_file(const char* name, std::string& content, platform::system::FileId& id) {
     const bool standard_input = std::string_view(name) == "-";
-    const int fd = standard_input ? 0 : system::open_for_reading(name);
+    const int fd = standard_input ? 0 : platform::system::open_for_reading(name);
     if (fd < 0) return errno != 0 ? errno : ENOENT;
-    if (!system::descriptor_id(fd, id)) id = {};
+    if (!platform::system::descriptor_id(fd, id)) id = {};
     char block[1 << 16];
     int error = 0;
     for (;;) {
-        const long count = system::read_bytes(fd, block, sizeof block);
+        const long count = platform::system::read_bytes(fd, block, sizeof block);
         if (count == 0) break;
         if (count < 0) {
             error = errno != 0 ? errno : EIO;
@@ -24,7 +24,7 @@ int read_whole_file(const char* name, std::string& content, system::FileId& id) 
         }
         content.append(block, static_cast<std::size_t>(count));
     }
-    if (!standard_input) system::close_file(fd);
+    if (!standard_input) platform::system::close_file(fd);
     return error;
 }
 

@@ -9,10 +9,10 @@ constexpr char hex_digits[] = "0123456789ABCDEF";
 
 struct JsonContext {
     const Disassembly& disassembly;
-    OutputBuffer& output;
+    platform::OutputBuffer& output;
 };
 
-void put_string(OutputBuffer& output, std::string_view text) {
+void put_string(platform::OutputBuffer& output, std::string_view text) {
     put(output, "\"");
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -30,7 +30,7 @@ void put_string(OutputBuffer& output, std::string_view text) {
     put(output, "\"");
 }
 
-void put_number(OutputBuffer& output, unsigned value) {
+void put_number(platform::OutputBuffer& output, unsigned value) {
     char digits[12];
     std::size_t count = 0;
     do {
@@ -45,7 +45,7 @@ std::string_view flow_name(Flow flow) {
         case Flow::none: break;
         case Flow::jump: return "jump";
         case Flow::call: return "call";
-        case Flow::ret: return "return";
+        case Flow::return_: return "return";
         case Flow::restart: return "restart";
     }
     return "none";
@@ -54,7 +54,7 @@ std::string_view flow_name(Flow flow) {
 void put_object(void* context, const Statement& statement) {
     if (statement.kind == StatementKind::origin) return;
     const JsonContext& c = *static_cast<const JsonContext*>(context);
-    OutputBuffer& out = c.output;
+    platform::OutputBuffer& out = c.output;
     const Instruction* instruction = statement.instruction;
     put(out, instruction != nullptr ? "{\"kind\":\"code\",\"address\":"
                                     : "{\"kind\":\"data\",\"address\":");
@@ -96,7 +96,7 @@ void put_object(void* context, const Statement& statement) {
 
 }  // namespace
 
-void write_json_lines(const Disassembly& disassembly, OutputBuffer& output) {
+void write_json_lines(const Disassembly& disassembly, platform::OutputBuffer& output) {
     JsonContext context{disassembly, output};
     for_each_statement(disassembly, put_object, &context);
 }

@@ -5,6 +5,6 @@
 #include "platform/process_start.h"
 
 int main(int argc, char** argv) {
-    kiro::prepare_process();
-    return kiro::disasm::run(kiro::program_arguments(argc, argv));
+    kiro::platform::prepare_process();
+    return kiro::disasm::run(kiro::platform::program_arguments(argc, argv));
 }

@@ -31,7 +31,8 @@ Image image;
 Analysis analysis;
 
 void say(std::string_view text, int fd) {
-    [[maybe_unused]] const long ignored = system::write_bytes(fd, text.data(), text.size());
+    [[maybe_unused]] const long ignored =
+        platform::system::write_bytes(fd, text.data(), text.size());
 }
 
 int complain(const std::string& message, int status) {
@@ -57,7 +58,7 @@ std::string shown_output(const char* name) {
 // The regular files that the outputs replace or write, so that no input is one of them.
 struct Outputs {
     std::string names[2];  // "" where the output is no regular file
-    system::FileId ids[2];
+    platform::system::FileId ids[2];
 };
 
 Outputs existing_outputs(const Options& options) {
@@ -67,13 +68,13 @@ Outputs existing_outputs(const Options& options) {
         if (k == 1 && names[k] == nullptr) continue;
         std::string path;
         int descriptor = 1;  // standard output
-        const system::PathKind kind = names[k] == nullptr || std::string_view(names[k]) == "-"
-                                          ? system::PathKind::descriptor
-                                          : system::output_path(names[k], path, descriptor);
-        const bool regular = kind == system::PathKind::descriptor
-                                 ? system::regular_file_id(descriptor, outputs.ids[k])
-                                 : kind == system::PathKind::regular &&
-                                       system::name_id(path.c_str(), outputs.ids[k]);
+        const platform::system::PathKind kind = names[k] == nullptr || std::string_view(names[k]) == "-"
+                                          ? platform::system::PathKind::descriptor
+                                          : platform::system::output_path(names[k], path, descriptor);
+        const bool regular = kind == platform::system::PathKind::descriptor
+                                 ? platform::system::regular_file_id(descriptor, outputs.ids[k])
+                                 : kind == platform::system::PathKind::regular &&
+                                       platform::system::name_id(path.c_str(), outputs.ids[k]);
         if (regular) outputs.names[k] = shown_output(names[k]);
     }
     return outputs;
@@ -86,7 +87,7 @@ std::string at_line(const char* name, std::uint32_t line) {
 }
 
 int read_or_complain(const char* name, std::string& content, const Outputs& outputs) {
-    system::FileId id;
+    platform::system::FileId id;
     if (const int error = read_whole_file(name, content, id))
         return complain(shown_name(name) + ": " + std::strerror(error), status_input);
     for (int k = 0; k < 2; ++k)
@@ -151,9 +152,9 @@ int load_image(const Options& options, const Outputs& outputs, std::vector<std::
 }
 
 int write_everything(const Options& options, const Disassembly& disassembly) {
-    static OutputFile output;
-    if (const int error = open_output_file(output, options.output))
-        return complain(output_failure(output, shown_output(options.output), error), status_input);
+    static platform::OutputFile output;
+    if (const int error = platform::open_output_file(output, options.output))
+        return complain(platform::output_failure(output, shown_output(options.output), error), status_input);
     if (options.json) {
         write_json_lines(disassembly, output.buffer);
     } else {
@@ -161,20 +162,20 @@ int write_everything(const Options& options, const Disassembly& disassembly) {
         write_source(disassembly, comments, shown_name(options.input), output.buffer);
     }
     if (options.write_symbols != nullptr) {
-        static OutputFile symbols;
+        static platform::OutputFile symbols;
         const std::string name = shown_output(options.write_symbols);
-        int error = open_output_file(symbols, options.write_symbols);
+        int error = platform::open_output_file(symbols, options.write_symbols);
         if (error == 0) {
             write_symbol_file(disassembly, symbols.buffer);
-            error = finish_output_file(symbols);
+            error = platform::finish_output_file(symbols);
         }
         if (error != 0) {
-            abandon_output_file(output);
-            return complain(output_failure(symbols, name, error), status_input);
+            platform::abandon_output_file(output);
+            return complain(platform::output_failure(symbols, name, error), status_input);
         }
     }
-    if (const int error = finish_output_file(output))
-        return complain(output_failure(output, shown_output(options.output), error), status_input);
+    if (const int error = platform::finish_output_file(output))
+        return complain(platform::output_failure(output, shown_output(options.output), error), status_input);
     return 0;
 }
 

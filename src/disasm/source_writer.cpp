@@ -14,16 +14,16 @@ constexpr char hex_digits[] = "0123456789ABCDEF";
 struct SourceContext {
     const Disassembly& disassembly;
     Comments comments;
-    OutputBuffer& output;
+    platform::OutputBuffer& output;
 };
 
-void put_hex(OutputBuffer& output, unsigned value, int digits) {
+void put_hex(platform::OutputBuffer& output, unsigned value, int digits) {
     char text[4];
     for (int k = 0; k < digits; ++k) text[k] = hex_digits[(value >> (4 * (digits - 1 - k))) & 0xF];
     put(output, {text, static_cast<std::size_t>(digits)});
 }
 
-void put_label(OutputBuffer& output, const Label& label) {
+void put_label(platform::OutputBuffer& output, const Label& label) {
     char spelled[96];
     put(output, {spelled, spell_label(label, spelled)});
 }
@@ -91,7 +91,7 @@ void put_statement(void* context, const Statement& statement) {
 
 // Symbols that name no label here: outside the image, inside an instruction or word, or a
 // second name of an address.
-void put_equates(const Disassembly& d, OutputBuffer& output) {
+void put_equates(const Disassembly& d, platform::OutputBuffer& output) {
     const Syntax& syntax = d.syntax;
     const std::span<const Symbol> symbols = d.analysis.symbols;
     for (std::size_t k = 0; k < symbols.size(); ++k) {
@@ -117,7 +117,7 @@ void put_equates(const Disassembly& d, OutputBuffer& output) {
 }  // namespace
 
 void write_source(const Disassembly& d, Comments comments, std::string_view name,
-                  OutputBuffer& output) {
+                  platform::OutputBuffer& output) {
     put(output, d.syntax.comment);
     put(output, " kiro-disasm: ");
     put(output, name);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "decoder/letter_case.h"
+
 namespace kiro::disasm {
 namespace {
 
@@ -30,10 +32,7 @@ struct Text {
     }
     std::string_view view() const { return {chars, size}; }
     void add_cased(std::string_view piece, LetterCase letter_case) {
-        for (const char c : piece) {
-            add(letter_case == LetterCase::lower && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32)
-                                                                         : c);
-        }
+        for (const char c : piece) add(detail::in_case(c, letter_case));
     }
 };
 
@@ -167,8 +166,9 @@ struct Walker {
         int written = format_not_expressible;
         if (!branch_wraps(image(), statement.address, instruction))
             written = format(instruction, d.syntax, text.chars, {operand_name, &names});
-        const bool ends_flow = (instruction.flow == Flow::jump || instruction.flow == Flow::ret) &&
-                               !instruction.conditional;
+        const bool ends_flow =
+            (instruction.flow == Flow::jump || instruction.flow == Flow::return_) &&
+            !instruction.conditional;
         falls_through = !ends_flow;
         if (written > 0) {
             text.size = static_cast<std::size_t>(written);

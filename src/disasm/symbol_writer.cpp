@@ -10,7 +10,7 @@ namespace {
 
 constexpr char hex_digits[] = "0123456789ABCDEF";
 
-void put_line(OutputBuffer& output, std::string_view name, std::uint16_t address) {
+void put_line(platform::OutputBuffer& output, std::string_view name, std::uint16_t address) {
     put(output, name);
     const char value[] = {'\t',
                           'E',
@@ -29,7 +29,7 @@ void put_line(OutputBuffer& output, std::string_view name, std::uint16_t address
 
 }  // namespace
 
-void write_symbol_file(const Disassembly& d, OutputBuffer& output) {
+void write_symbol_file(const Disassembly& d, platform::OutputBuffer& output) {
     const Analysis& analysis = d.analysis;
     std::vector<Symbol> lines;  // the made-up labels, then every symbol that is not one
     for (std::uint32_t address = 0; address < image_size; ++address) {

@@ -17,11 +17,11 @@ struct Comments {
 
 // name: what the header names as the input.
 void write_source(const Disassembly& disassembly, Comments comments, std::string_view name,
-                  OutputBuffer& output);
+                  platform::OutputBuffer& output);
 
-void write_json_lines(const Disassembly& disassembly, OutputBuffer& output);
+void write_json_lines(const Disassembly& disassembly, platform::OutputBuffer& output);
 
 // Every label and symbol as "NAME EQU 08000H", in address order.
-void write_symbol_file(const Disassembly& disassembly, OutputBuffer& output);
+void write_symbol_file(const Disassembly& disassembly, platform::OutputBuffer& output);
 
 }  // namespace kiro::disasm

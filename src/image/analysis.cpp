@@ -48,13 +48,14 @@ struct Tracer {
     }
 
     void follow(const Instruction& instruction) {
-        if (instruction.target && instruction.flow != Flow::none && instruction.flow != Flow::ret)
+        if (instruction.target && instruction.flow != Flow::none &&
+            instruction.flow != Flow::return_)
             queue(*instruction.target);
     }
 
     static bool ends_flow(const Instruction& instruction) {
         if (instruction.conditional) return false;
-        return (instruction.flow == Flow::jump || instruction.flow == Flow::ret);
+        return (instruction.flow == Flow::jump || instruction.flow == Flow::return_);
     }
 
     // Code from address on by control flow, until it ends or meets what it cannot claim.

@@ -2,19 +2,13 @@
 // Loading an image: Intel HEX records one line at a time, or a binary at an origin.
 #include <array>
 
+#include "decoder/hex_text.h"
 #include "kiro/image.h"
 
 namespace kiro {
 namespace {
 
 constexpr std::size_t longest_record = 255;
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 bool blank(std::string_view line) {
     for (const char c : line)
@@ -47,8 +41,8 @@ std::string_view parse_record(std::string_view line, Record& record) {
     if (size > bytes.size()) return "record too long";
     unsigned sum = 0;
     for (std::size_t k = 0; k < size; ++k) {
-        const int high = hex_digit(line[2 * k]);
-        const int low = hex_digit(line[2 * k + 1]);
+        const int high = detail::hex_digit(line[2 * k]);
+        const int low = detail::hex_digit(line[2 * k + 1]);
         if (high < 0 || low < 0) return "not a hex digit";
         bytes[k] = static_cast<std::uint8_t>(high * 16 + low);
         sum += bytes[k];

@@ -14,7 +14,7 @@
 
 #include "decoder/hex_text.h"
 
-namespace kiro {
+namespace kiro::listing {
 
 inline constexpr std::size_t digit_step = 32;  // characters converted at a time
 
@@ -24,13 +24,14 @@ namespace detail {
 inline bool convert_step_portable(const char* digits, std::size_t needed, std::uint8_t* bytes,
                                   char* capitals) {
     for (std::size_t k = 0; k < needed && k < digit_step; ++k) {
-        if (hex_digit_value(digits[k]) == 0 && digits[k] != '0') return false;
+        if (kiro::detail::hex_digit(digits[k]) < 0) return false;
     }
     for (std::size_t k = 0; k < digit_step / 2; ++k) {
-        const int value = 16 * hex_digit_value(digits[2 * k]) + hex_digit_value(digits[2 * k + 1]);
+        const int value = 16 * kiro::detail::hex_digit_value(digits[2 * k]) +
+                          kiro::detail::hex_digit_value(digits[2 * k + 1]);
         bytes[k] = static_cast<std::uint8_t>(value);
-        capitals[2 * k] = hex_digit_char(static_cast<std::uint8_t>(value >> 4));
-        capitals[2 * k + 1] = hex_digit_char(static_cast<std::uint8_t>(value & 15));
+        capitals[2 * k] = kiro::detail::hex_digit_char(static_cast<std::uint8_t>(value >> 4));
+        capitals[2 * k + 1] = kiro::detail::hex_digit_char(static_cast<std::uint8_t>(value & 15));
     }
     return true;
 }
@@ -119,4 +120,4 @@ inline bool convert_digit_pairs(const char* digits, std::size_t pairs, std::uint
            detail::convert_step(digits + k, characters - k, bytes + k / 2, capitals + k);
 }
 
-}  // namespace kiro
+}  // namespace kiro::listing

@@ -7,10 +7,10 @@
 #include "listing/walk.h"
 #include "platform/key_input.h"
 
-namespace kiro {
+namespace kiro::listing {
 
-std::optional<ErrorCode> list_hex_records(TextFile& file, std::uint16_t start_address,
-                                          ListingSink& sink, KeyWait wait) {
+ListingEnd list_hex_records(platform::TextFile& file, std::uint16_t start_address,
+                            ListingSink& sink, KeyWait wait) {
     Walk walk;
     begin_walk(walk, start_address);
     RecordLine line;
@@ -18,15 +18,17 @@ std::optional<ErrorCode> list_hex_records(TextFile& file, std::uint16_t start_ad
     for (;;) {
         if (!read_plain_record(file, record, record_data(walk), record_digits(walk))) {
             const RecordRead read = read_record(file, line, record);
-            if (read == RecordRead::end_of_file) return std::nullopt;
-            if (read == RecordRead::not_a_record) return ErrorCode::format_error;
+            if (read == RecordRead::end_of_file) return ListingEnd::finished;
+            if (read == RecordRead::not_a_record) return ListingEnd::not_a_record;
             read_data(record, record_data(walk), record_digits(walk));
         }
-        if (record.type != 0) return std::nullopt;  // end-of-file and every other record type
-        if (walk_record(walk, record, sink) && wait.next_key(wait.context) == escape_key) {
-            return std::nullopt;
+        if (record.type != 0)
+            return ListingEnd::finished;  // end-of-file and every other record type
+        if (walk_record(walk, record, sink) &&
+            wait.next_key(wait.context) == platform::escape_key) {
+            return ListingEnd::finished;
         }
     }
 }
 
-}  // namespace kiro
+}  // namespace kiro::listing

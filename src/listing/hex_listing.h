@@ -4,13 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
-#include "listing/error_code.h"
 #include "listing/listing_sink.h"
 #include "platform/text_file.h"
 
-namespace kiro {
+namespace kiro::listing {
 
 // The wait after each walked record, the caller's: gives the key pressed.
 struct KeyWait {
@@ -18,11 +16,13 @@ struct KeyWait {
     void* context = nullptr;
 };
 
-// Lists an open Intel HEX file from start_address on into the sink, and waits through `wait`
-// after each record it walked: nothing when the listing ends normally (end of file, a record
-// of another type, Escape), otherwise the error for the caller to report. The lines stay in
-// the sink for the caller to take.
-std::optional<ErrorCode> list_hex_records(TextFile& file, std::uint16_t start_address,
-                                          ListingSink& sink, KeyWait wait);
+// How a listing ended: normally (end of file, a record of another type, Escape), or at a line
+// that is no Intel HEX record, for the caller to report.
+enum class ListingEnd : std::uint8_t { finished, not_a_record };
 
-}  // namespace kiro
+// Lists an open Intel HEX file from start_address on into the sink, and waits through `wait`
+// after each record it walked. The lines stay in the sink for the caller to take.
+ListingEnd list_hex_records(platform::TextFile& file, std::uint16_t start_address,
+                            ListingSink& sink, KeyWait wait);
+
+}  // namespace kiro::listing

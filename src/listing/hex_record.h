@@ -11,7 +11,7 @@
 #include "decoder/lookup.h"
 #include "platform/text_file.h"
 
-namespace kiro {
+namespace kiro::listing {
 
 struct HexRecord {
     int count = 0;             // data bytes, 0 to 255
@@ -47,7 +47,7 @@ inline void read_data_bytes(const HexRecord& record, std::uint8_t* data) {
             if constexpr (std::endian::native == std::endian::little) {  // one load a pair
                 std::uint16_t pair;
                 std::memcpy(&pair, digits, 2);
-                data[k] = detail::pair_values[pair];
+                data[k] = kiro::detail::pair_values[pair];
             } else {
                 data[k] = static_cast<std::uint8_t>(lookup::hex_pair_value({digits, 2}));
             }
@@ -64,23 +64,23 @@ inline void read_data_bytes(const HexRecord& record, std::uint8_t* data) {
 inline void read_data(const HexRecord& record, std::uint8_t* data, char* capitals) {
     read_data_bytes(record, data);
     for (int k = 0; k < record.count; ++k) {
-        std::memcpy(capitals + 2 * k, format_byte_hex(data[k]).data(), 2);
+        std::memcpy(capitals + 2 * k, kiro::detail::format_byte_hex(data[k]).data(), 2);
     }
 }
 
 // Reads the next line as a record; the rest of a line longer than RecordLine is passed over.
 // The line goes straight into the record: a copy of it as a whole, read back at once, would
 // stall the processor at every record.
-inline RecordRead read_record(TextFile& file, RecordLine& kept, HexRecord& record) {
-    const LineRead read = read_line(file, kept.kept, record.line);
+inline RecordRead read_record(platform::TextFile& file, RecordLine& kept, HexRecord& record) {
+    const platform::LineRead read = platform::read_line(file, kept.kept, record.line);
     const std::string_view line = record.line;
-    if (read == LineRead::none) return RecordRead::end_of_file;
+    if (read == platform::LineRead::none) return RecordRead::end_of_file;
     if (line.empty() || line[0] != ':') return RecordRead::not_a_record;
-    if (read == LineRead::cut) skip_rest_of_line(file);
+    if (read == platform::LineRead::cut) platform::skip_rest_of_line(file);
     record.count = field_at(line, 1);
     record.address = 256 * field_at(line, 3) + field_at(line, 5);
     record.type = field_at(line, 7);
     return RecordRead::record;
 }
 
-}  // namespace kiro
+}  // namespace kiro::listing

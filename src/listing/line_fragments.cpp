@@ -6,8 +6,11 @@
 #include "decoder/hex_text.h"
 #include "decoder/page_makers.h"
 
-namespace kiro::detail {
+namespace kiro::listing::detail {
 namespace {
+
+// Built from the decoder's pages and templates.
+using namespace kiro::detail;
 
 constexpr void put_chars(char* at, std::string_view chars) {
     for (std::size_t k = 0; k < chars.size(); ++k) at[k] = chars[k];
@@ -106,4 +109,4 @@ extern constexpr FragmentPage unprefixed_fragments = unprefixed_fragment_page(pr
 
 extern constexpr std::array<std::array<char, 4>, 256> relative_digits = make_relative_digits();
 
-}  // namespace kiro::detail
+}  // namespace kiro::listing::detail

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace kiro {
+namespace kiro::listing {
 
 // A listing line: " 0AAAA : " (address), eight characters of bytes, then the piece:
 // " :" text " \n", and the next line's leading blank.
@@ -50,4 +50,4 @@ inline const LineFragment& line_fragment_of(const std::uint8_t* bytes) {
     return prefixed.page[bytes[3]];
 }
 
-}  // namespace kiro
+}  // namespace kiro::listing

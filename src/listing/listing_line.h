@@ -12,7 +12,7 @@
 #include "kiro/decoder.h"
 #include "listing/line_fragments.h"
 
-namespace kiro {
+namespace kiro::listing {
 
 inline constexpr std::size_t longest_listing_line =
     piece_column + 2 + InstructionText::capacity + 2;
@@ -47,7 +47,8 @@ struct LineTables {
 constexpr LineTables make_line_tables() {
     LineTables tables{};
     for (int value = 0; value < 256; ++value) {
-        const std::string_view digits = format_byte_hex(static_cast<std::uint8_t>(value));
+        const std::string_view digits =
+            kiro::detail::format_byte_hex(static_cast<std::uint8_t>(value));
         tables.head_high[value] = word_of({'0', digits[0], digits[1], 0, 0, ' ', ':', ' '});
         tables.head_low[value] = word_of({0, 0, 0, digits[0], digits[1], 0, 0, 0});
     }
@@ -109,4 +110,4 @@ inline void write_listing_line(LineCursor& cursor, const LineFragment& fragment,
     cursor.address += static_cast<std::uint32_t>(length);
 }
 
-}  // namespace kiro
+}  // namespace kiro::listing

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <span>
 
-namespace kiro {
+namespace kiro::listing {
 
 struct ListingSink {
     std::span<char> buffer;
@@ -31,4 +31,4 @@ inline void take_lines(ListingSink& sink) {
     if (sink.used > 0) sink.take(sink);
 }
 
-}  // namespace kiro
+}  // namespace kiro::listing

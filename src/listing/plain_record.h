@@ -11,15 +11,15 @@
 #include "listing/hex_record.h"
 #include "platform/text_file.h"
 
-namespace kiro {
+namespace kiro::listing {
 
 // Reads such a record, its data to data[0, count) and their digits in capitals to
 // capitals[0, 2 * count), both with room for digit_step more; false, with the file as it
 // was, for any other line. The fields are those read_record would give.
-inline bool read_plain_record(TextFile& file, HexRecord& record, std::uint8_t* data,
+inline bool read_plain_record(platform::TextFile& file, HexRecord& record, std::uint8_t* data,
                               char* capitals) {
     constexpr std::size_t header_end = 9;  // ':' and the count, address and type fields
-    const CharactersAhead ahead = look_ahead(file);
+    const platform::CharactersAhead ahead = platform::look_ahead(file);
     if (ahead.plain < header_end || ahead.chars[0] != ':') return false;
     std::uint8_t header[4];
     if (!detail::convert_eight(ahead.chars + 1, header)) return false;
@@ -43,8 +43,8 @@ inline bool read_plain_record(TextFile& file, HexRecord& record, std::uint8_t* d
     record.address = 256 * header[1] + header[2];
     record.type = header[3];
     record.line = {ahead.chars, line_end};
-    pass_over(file, passed);
+    platform::pass_over(file, passed);
     return true;
 }
 
-}  // namespace kiro
+}  // namespace kiro::listing

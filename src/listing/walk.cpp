@@ -1,13 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The walk's lister: every whole instruction of its bytes as a listing line.
+// A walk made ready for its first record; the walk itself is inline, in walk.h.
 #include "listing/walk.h"
 
-#include <cstring>
-
-#include "listing/line_fragments.h"
-#include "listing/listing_line.h"
-
-namespace kiro {
+namespace kiro::listing {
 
 void begin_walk(Walk& walk, std::uint16_t start_address) {
     walk.start = start_address;
@@ -15,4 +10,4 @@ void begin_walk(Walk& walk, std::uint16_t start_address) {
     walk.carried = 0;
 }
 
-}  // namespace kiro
+}  // namespace kiro::listing

@@ -13,7 +13,7 @@
 #include "listing/listing_line.h"
 #include "listing/listing_sink.h"
 
-namespace kiro {
+namespace kiro::listing {
 
 struct Walk {
     std::int32_t start = 0;  // the start address
@@ -111,4 +111,4 @@ inline bool walk_record(Walk& walk, const HexRecord& record, ListingSink& sink) 
     return true;
 }
 
-}  // namespace kiro
+}  // namespace kiro::listing

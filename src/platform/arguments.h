@@ -4,8 +4,8 @@
 
 #include <span>
 
-namespace kiro {
+namespace kiro::platform {
 
 std::span<const char* const> program_arguments(int argc, char** argv);
 
-}  // namespace kiro
+}  // namespace kiro::platform

@@ -10,7 +10,7 @@
 
 #include "arguments.h"
 
-namespace kiro {
+namespace kiro::platform {
 
 std::span<const char* const> program_arguments(int, char**) {
     static std::vector<std::string> words;
@@ -29,4 +29,4 @@ std::span<const char* const> program_arguments(int, char**) {
     return {pointers.data(), pointers.size()};
 }
 
-}  // namespace kiro
+}  // namespace kiro::platform

@@ -10,7 +10,7 @@
 #include "system.h"
 #include "write_fully.h"
 
-namespace kiro {
+namespace kiro::platform {
 
 namespace {
 
@@ -164,4 +164,4 @@ void stop_block_ring(BlockRing& ring) {
     system::join_thread(ring.thread);
 }
 
-}  // namespace kiro
+}  // namespace kiro::platform

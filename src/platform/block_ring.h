@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <memory>
 
-namespace kiro {
+namespace kiro::platform {
 
 struct BlockRing;
 
@@ -32,4 +32,4 @@ void wait_until_written(BlockRing& ring);
 // Ends the thread once everything handed over is written.
 void stop_block_ring(BlockRing& ring);
 
-}  // namespace kiro
+}  // namespace kiro::platform

@@ -2,7 +2,7 @@
 // Console key events as DOS key codes.
 #include "console_keys.h"
 
-namespace kiro {
+namespace kiro::platform {
 namespace {
 
 // Shift, Ctrl, Alt, the Windows and the lock keys: they change other keys, and are none.
@@ -32,4 +32,4 @@ int console_key_code(const ConsoleKeyEvent& event, int& second_code) {
     return 0;
 }
 
-}  // namespace kiro
+}  // namespace kiro::platform

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace kiro {
+namespace kiro::platform {
 
 struct ConsoleKeyEvent {
     bool key_down = false;
@@ -20,4 +20,4 @@ struct ConsoleKeyEvent {
 // for a key without a character, and to -1 otherwise.
 int console_key_code(const ConsoleKeyEvent& event, int& second_code);
 
-}  // namespace kiro
+}  // namespace kiro::platform

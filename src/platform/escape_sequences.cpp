@@ -2,7 +2,7 @@
 // Escape sequences as DOS key codes.
 #include "escape_sequences.h"
 
-namespace kiro {
+namespace kiro::platform {
 namespace {
 
 constexpr std::size_t longest_sequence = 17;
@@ -65,4 +65,4 @@ int sequence_code(std::string_view sequence) {
     return code_of_final(sequence.back(), number);
 }
 
-}  // namespace kiro
+}  // namespace kiro::platform

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace kiro {
+namespace kiro::platform {
 
 // The bytes after an ESC, as they arrive: complete after a first byte other than '[' and
 // 'O' (Alt with a key), after the final byte of ESC [ or ESC O, or at 17 bytes.
@@ -15,4 +15,4 @@ bool sequence_complete(std::string_view sequence);
 // byte.
 int sequence_code(std::string_view sequence);
 
-}  // namespace kiro
+}  // namespace kiro::platform

@@ -6,7 +6,7 @@
 #include "system.h"
 #include "terminal_keys.h"
 
-namespace kiro {
+namespace kiro::platform {
 namespace {
 
 constexpr std::size_t block_size = 1 << 14;
@@ -47,4 +47,4 @@ int read_key_from_input(KeyReader& keys) {
     return keys.terminal ? read_terminal_key(keys) : read_piped_key(keys);
 }
 
-}  // namespace kiro
+}  // namespace kiro::platform

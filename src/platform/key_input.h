@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <memory>
 
-namespace kiro {
+namespace kiro::platform {
 
 inline constexpr int escape_key = 27;
 // Given for every wait once input has ended: any code but Escape would do; this is Enter.
@@ -45,4 +45,4 @@ inline int read_key(KeyReader& keys) {
     return read_key_from_input(keys);
 }
 
-}  // namespace kiro
+}  // namespace kiro::platform

@@ -4,7 +4,7 @@
 
 #include "write_fully.h"
 
-namespace kiro {
+namespace kiro::platform {
 
 namespace {
 
@@ -30,4 +30,4 @@ int write_past_buffer(OutputBuffer& output, std::string_view text) {
     return write_out(output, text.data(), text.size());
 }
 
-}  // namespace kiro
+}  // namespace kiro::platform

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace kiro {
+namespace kiro::platform {
 
 struct OutputBuffer {
     int fd = 1;                        // standard output, unless set
@@ -41,4 +41,4 @@ inline void put(OutputBuffer& output, std::string_view text) {
     output.used += text.size();
 }
 
-}  // namespace kiro
+}  // namespace kiro::platform

@@ -8,7 +8,7 @@
 #include "system.h"
 #include "temporary_files.h"
 
-namespace kiro {
+namespace kiro::platform {
 
 namespace {
 
@@ -103,4 +103,4 @@ std::string output_failure(const OutputFile& output, std::string_view name, int 
         " is written there as a new file)");
 }
 
-}  // namespace kiro
+}  // namespace kiro::platform

@@ -10,7 +10,7 @@
 
 #include "output_buffer.h"
 
-namespace kiro {
+namespace kiro::platform {
 
 struct OutputFile {
     std::string target;     // the file itself, links followed; "" for a descriptor
@@ -34,4 +34,4 @@ void abandon_output_file(OutputFile& output);
 // "NAME: reason" for a failure of the output named `name` (as the command line gave it).
 std::string output_failure(const OutputFile& output, std::string_view name, int error);
 
-}  // namespace kiro
+}  // namespace kiro::platform

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-namespace kiro {
+namespace kiro::platform {
 
 void prepare_process() {
     for (int fd = 0; fd <= 2; ++fd) {
@@ -21,4 +21,4 @@ void prepare_process() {
     signal(SIGXFSZ, SIG_IGN);
 }
 
-}  // namespace kiro
+}  // namespace kiro::platform

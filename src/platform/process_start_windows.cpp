@@ -8,7 +8,7 @@
 
 #include "process_start.h"
 
-namespace kiro {
+namespace kiro::platform {
 namespace {
 
 HANDLE output_console = INVALID_HANDLE_VALUE;
@@ -50,4 +50,4 @@ void prepare_process() {
     }
 }
 
-}  // namespace kiro
+}  // namespace kiro::platform

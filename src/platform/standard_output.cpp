@@ -13,7 +13,7 @@
 #include "output_buffer.h"
 #include "system.h"
 
-namespace kiro {
+namespace kiro::platform {
 
 namespace {
 
@@ -145,4 +145,4 @@ void end_program(int status) {
     std::exit(status);
 }
 
-}  // namespace kiro
+}  // namespace kiro::platform

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace kiro {
+namespace kiro::platform {
 
 bool output_is_terminal();
 void write_output(std::string_view text);
@@ -41,4 +41,4 @@ char* write_block(char* block, std::size_t& used);
 // it at once with status 1 and one line on standard error.
 [[noreturn]] void end_program(int status);
 
-}  // namespace kiro
+}  // namespace kiro::platform

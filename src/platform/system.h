@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-namespace kiro::system {
+namespace kiro::platform::system {
 
 // Reads up to `size` bytes: how many, 0 at the end, -1 with errno set on an error.
 // Interruptions are retried, and a non-blocking descriptor is waited on until it has data.
@@ -96,4 +96,4 @@ void join_thread(Thread& thread);
 // Whether two descriptors read the same file or pipe.
 bool same_file(int fd, int other_fd);
 
-}  // namespace kiro::system
+}  // namespace kiro::platform::system

@@ -15,7 +15,7 @@
 
 #include "system.h"
 
-namespace kiro::system {
+namespace kiro::platform::system {
 
 namespace {
 
@@ -195,4 +195,4 @@ void join_thread(Thread& thread) {
     pthread_join(id, nullptr);
 }
 
-}  // namespace kiro::system
+}  // namespace kiro::platform::system

@@ -13,7 +13,7 @@
 
 #include "system.h"
 
-namespace kiro::system {
+namespace kiro::platform::system {
 
 long read_bytes(int fd, void* buffer, std::size_t size) {
     const unsigned chunk = size > 0x40000000 ? 0x40000000 : static_cast<unsigned>(size);
@@ -252,4 +252,4 @@ void join_thread(Thread& thread) {
     CloseHandle(handle);
 }
 
-}  // namespace kiro::system
+}  // namespace kiro::platform::system

@@ -4,7 +4,7 @@
 // removes the ones it still holds, then ends as the signal ends it.
 #pragma once
 
-namespace kiro {
+namespace kiro::platform {
 
 // At most this many at once (an output and its symbol file).
 inline constexpr int temporary_files_held = 2;
@@ -17,4 +17,4 @@ bool rename_temporary_file(const char* name, const char* target);
 
 void remove_temporary_file(const char* name);
 
-}  // namespace kiro
+}  // namespace kiro::platform

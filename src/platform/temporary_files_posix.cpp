@@ -11,7 +11,7 @@
 #include "system.h"
 #include "temporary_files.h"
 
-namespace kiro {
+namespace kiro::platform {
 
 namespace {
 
@@ -106,4 +106,4 @@ void remove_temporary_file(const char* name) {
     if (HeldName* held = slot_of(name)) held->held = 0;
 }
 
-}  // namespace kiro
+}  // namespace kiro::platform

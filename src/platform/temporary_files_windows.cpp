@@ -4,7 +4,7 @@
 #include "system.h"
 #include "temporary_files.h"
 
-namespace kiro {
+namespace kiro::platform {
 
 int create_temporary_file(const char* name) { return system::create_new_file(name); }
 
@@ -14,4 +14,4 @@ bool rename_temporary_file(const char* name, const char* target) {
 
 void remove_temporary_file(const char* name) { system::remove_file(name); }
 
-}  // namespace kiro
+}  // namespace kiro::platform

@@ -5,10 +5,10 @@
 
 #include "key_input.h"
 
-namespace kiro {
+namespace kiro::platform {
 
 // Waits for a key on keys.fd, a terminal. At the end of its input, sets keys.input_ended
 // and gives ordinary_key.
 int read_terminal_key(KeyReader& keys);
 
-}  // namespace kiro
+}  // namespace kiro::platform

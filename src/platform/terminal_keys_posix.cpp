@@ -13,7 +13,7 @@
 #include "system.h"
 #include "terminal_keys.h"
 
-namespace kiro {
+namespace kiro::platform {
 namespace {
 
 // The bytes of a key's escape sequence arrive together; a lone Escape has none after it.
@@ -217,4 +217,4 @@ int read_terminal_key(KeyReader& keys) {
     return next == escape_key ? escape_key : 0;
 }
 
-}  // namespace kiro
+}  // namespace kiro::platform

@@ -7,7 +7,7 @@
 #include "console_keys.h"
 #include "terminal_keys.h"
 
-namespace kiro {
+namespace kiro::platform {
 namespace {
 
 HANDLE waiting_console = INVALID_HANDLE_VALUE;
@@ -54,4 +54,4 @@ int read_terminal_key(KeyReader& keys) {
     return code;
 }
 
-}  // namespace kiro
+}  // namespace kiro::platform

@@ -7,7 +7,7 @@
 
 #include "system.h"
 
-namespace kiro {
+namespace kiro::platform {
 namespace {
 
 constexpr std::size_t block_size = 1 << 16;
@@ -135,4 +135,4 @@ void skip_rest_of_line(TextFile& file) {
     }
 }
 
-}  // namespace kiro
+}  // namespace kiro::platform

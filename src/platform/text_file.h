@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace kiro {
+namespace kiro::platform {
 
 struct TextFile {
     int fd = -1;
@@ -61,4 +61,4 @@ inline void pass_over(TextFile& file, std::size_t count) { file.next += count; }
 // Whether the file is the one open on fd, as a pipe read both as the file and as keys.
 bool is_same_file(const TextFile& file, int fd);
 
-}  // namespace kiro
+}  // namespace kiro::platform

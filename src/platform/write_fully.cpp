@@ -6,7 +6,7 @@
 
 #include "system.h"
 
-namespace kiro {
+namespace kiro::platform {
 
 int write_fully(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -26,4 +26,4 @@ int write_fully(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
-}  // namespace kiro
+}  // namespace kiro::platform

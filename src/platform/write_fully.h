@@ -4,10 +4,10 @@
 
 #include <cstddef>
 
-namespace kiro {
+namespace kiro::platform {
 
 // 0 when every byte is written, else the errno of the write that failed (EIO where a
 // write makes no progress).
 int write_fully(int fd, const char* data, std::size_t size);
 
-}  // namespace kiro
+}  // namespace kiro::platform

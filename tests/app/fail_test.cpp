@@ -6,7 +6,7 @@
 
 #include "app/fail.h"
 
-namespace kiro {
+namespace kiro::app {
 namespace {
 
 TEST(FailDeathTest, EveryCodeHasItsMessageAndStatusOne) {
@@ -14,15 +14,15 @@ TEST(FailDeathTest, EveryCodeHasItsMessageAndStatusOne) {
         int code;
         const char* message;
     } cases[] = {
-        {1, "^File error\n$"}, {2, "^File Format Error\n$"}, {3, "^Can't Analisis this File\n$"},
+        {1, "^File error\n$"}, {2, "^File Format Error\n$"},
         {0, "^Error\n$"},  // outside the table
-        {7, "^Error\n$"},
+        {3, "^Error\n$"},      {7, "^Error\n$"},
     };
     for (const auto& c : cases) {
         EXPECT_EXIT(
             {
                 dup2(2, 1);
-                fail(static_cast<ErrorCode>(c.code));
+                app::fail(static_cast<ErrorCode>(c.code));
             },
             testing::ExitedWithCode(1), c.message)
             << c.code;
@@ -30,4 +30,4 @@ TEST(FailDeathTest, EveryCodeHasItsMessageAndStatusOne) {
 }
 
 }  // namespace
-}  // namespace kiro
+}  // namespace kiro::app

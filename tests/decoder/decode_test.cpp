@@ -37,10 +37,10 @@ TEST(Decode, FlowTargetsAndCountsOfEachGroup) {
         {{0xFD, 0xE9}, 0x0100, Flow::jump, false, std::nullopt, 8, 8},   // JP (IY)
         {{0xCD, 0x00, 0x80}, 0x0100, Flow::call, false, 0x8000, 17, 17},
         {{0xDC, 0x00, 0x80}, 0x0100, Flow::call, true, 0x8000, 10, 17},  // CALL C
-        {{0xC9}, 0x0100, Flow::ret, false, std::nullopt, 10, 10},
-        {{0xC0}, 0x0100, Flow::ret, true, std::nullopt, 5, 11},          // RET NZ
-        {{0xED, 0x4D}, 0x0100, Flow::ret, false, std::nullopt, 14, 14},  // RETI
-        {{0xED, 0x45}, 0x0100, Flow::ret, false, std::nullopt, 14, 14},  // RETN
+        {{0xC9}, 0x0100, Flow::return_, false, std::nullopt, 10, 10},
+        {{0xC0}, 0x0100, Flow::return_, true, std::nullopt, 5, 11},          // RET NZ
+        {{0xED, 0x4D}, 0x0100, Flow::return_, false, std::nullopt, 14, 14},  // RETI
+        {{0xED, 0x45}, 0x0100, Flow::return_, false, std::nullopt, 14, 14},  // RETN
         {{0xFF}, 0x0100, Flow::restart, false, 0x0038, 11, 11},
         {{0xC7}, 0x0100, Flow::restart, false, 0x0000, 11, 11},
         {{0x41}, 0x0100, Flow::none, false, std::nullopt, 4, 4},          // LD B,C
@@ -89,7 +89,7 @@ TEST(Decode, EveryEncodingInBothSetsAsTheCaseFilesSay) {
         SCOPED_TRACE(any.line);
         ASSERT_EQ(known.bytes[1], any.bytes[1]);
         const std::vector<std::uint8_t> bytes = case_buffer(any);
-        const bool named = known.text != unknown_instruction;
+        const bool named = known.text != detail::unknown_instruction;
         const Instruction in_documented = decode(bytes, 0x8000);
         EXPECT_EQ(in_documented.length, any.length);
         EXPECT_EQ(in_documented.text.view(), known.text);
@@ -188,7 +188,7 @@ TEST(Decode, AnyOtherSetValueIsTheDocumentedSet) {
     for (const int value : {2, 3, 255}) {
         SCOPED_TRACE(value);
         const Instruction instruction = decode(sll, 0, static_cast<InstructionSet>(value));
-        EXPECT_EQ(instruction.text.view(), unknown_instruction);
+        EXPECT_EQ(instruction.text.view(), detail::unknown_instruction);
         kiro_instruction out;
         EXPECT_EQ(kiro_decode_in(sll, 2, 0, value, &out), 2u);
         EXPECT_STREQ(out.text, " ????  ????");

@@ -2,6 +2,7 @@
 // The formatter: exact texts per syntax, labels, the caller's buffer, and the C forms.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -194,14 +195,23 @@ TEST(Format, EveryProfileWritesItsAssemblersText) {
     }
 }
 
+// The classic profile is data like the others: a copy set to lower case writes the same
+// text in small letters, and it is written the same wherever the instruction stands.
 TEST(Format, ClassicIsTheTextOfEveryCase) {
+    Syntax lower = syntax_profile(SyntaxName::classic);
+    lower.letter_case = LetterCase::lower;
     for (const std::string set : {"", "_undocumented"}) {
         const InstructionSet instruction_set = set.empty() ? documented : undocumented;
         for (const PageCase& c : every_page_case(set)) {
             SCOPED_TRACE(c.line);
-            // All four bytes: DD 26 is three bytes long, where the case writes two.
-            const Instruction instruction = decode(c.bytes, 0, instruction_set);
-            EXPECT_EQ(formatted(instruction, syntax_profile(SyntaxName::classic)), c.text);
+            std::string small = c.text;
+            for (char& ch : small) ch = static_cast<char>(std::tolower(ch));
+            for (const std::uint16_t address : {0x0000, 0xFFFE}) {
+                // All four bytes: DD 26 is three bytes long, where the case writes two.
+                const Instruction instruction = decode(c.bytes, address, instruction_set);
+                EXPECT_EQ(formatted(instruction, syntax_profile(SyntaxName::classic)), c.text);
+                EXPECT_EQ(formatted(instruction, lower), small);
+            }
         }
     }
 }
@@ -313,10 +323,13 @@ TEST(Format, AProfileMadeOverByTheCaller) {
     syntax.classic_layout = true;
     syntax.numbers = NumberStyle::ampersand;
     syntax.sll = "SL1";
-    syntax.index_high = "HX";
-    syntax.index_low = "LX";
-    const std::uint8_t load[] = {0xFD, 0x26, 0x1F};
-    EXPECT_EQ(formatted(decode(load, 0, undocumented), syntax), " LD    HY,&1F");
+    // Each index half is spelled from its own entry, IY's never made from IX's.
+    syntax.index_halves[0] = "HX";
+    syntax.index_halves[3] = "YL";
+    const std::uint8_t loads[][3] = {{0xDD, 0x26, 0x1F}, {0xFD, 0x26, 0x1F}, {0xFD, 0x2E, 0x1F}};
+    EXPECT_EQ(formatted(decode(loads[0], 0, undocumented), syntax), " LD    HX,&1F");
+    EXPECT_EQ(formatted(decode(loads[1], 0, undocumented), syntax), " LD    IYH,&1F");
+    EXPECT_EQ(formatted(decode(loads[2], 0, undocumented), syntax), " LD    YL,&1F");
     const std::uint8_t shift[] = {0xCB, 0x37};
     EXPECT_EQ(formatted(decode(shift, 0, undocumented), syntax), " SL1   A");
     const std::uint8_t ret[] = {0xC9};

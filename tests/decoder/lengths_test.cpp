@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "decoder/lookup.h"
 #include "decoder/page.h"
 #include "kiro/decoder.h"
 
@@ -28,14 +29,16 @@ TEST(UnprefixedLength, MatchesTheOpcodeListsForAll256Opcodes) {
                              : listed(three, op)    ? 3
                              : listed(prefixes, op) ? -1
                                                     : 1;
-        EXPECT_EQ(unprefixed_length(static_cast<std::uint8_t>(op)), expected) << std::hex << op;
+        EXPECT_EQ(lookup::unprefixed_length(static_cast<std::uint8_t>(op)), expected)
+            << std::hex << op;
     }
 }
 
 TEST(PrefixedLength, ExtendedPageHasFourBytesOnlyForSixteenBitLoadsThroughMemory) {
     const std::vector<int> four = {0x43, 0x53, 0x63, 0x73, 0x4B, 0x5B, 0x6B, 0x7B};
     for (int b1 = 0; b1 < 256; ++b1) {
-        EXPECT_EQ(prefixed_length(0xED, static_cast<std::uint8_t>(b1)), listed(four, b1) ? 4 : 2)
+        EXPECT_EQ(lookup::prefixed_length(0xED, static_cast<std::uint8_t>(b1)),
+                  listed(four, b1) ? 4 : 2)
             << std::hex << b1;
     }
 }
@@ -48,9 +51,9 @@ TEST(PrefixedLength, IndexPagesFollowTheDisplacementAndOperandLists) {
     for (const int prefix : {0xDD, 0xFD}) {
         for (int b1 = 0; b1 < 256; ++b1) {
             const int expected = listed(four, b1) ? 4 : listed(three, b1) ? 3 : 2;
-            EXPECT_EQ(
-                prefixed_length(static_cast<std::uint8_t>(prefix), static_cast<std::uint8_t>(b1)),
-                expected)
+            EXPECT_EQ(lookup::prefixed_length(static_cast<std::uint8_t>(prefix),
+                                              static_cast<std::uint8_t>(b1)),
+                      expected)
                 << std::hex << prefix << " " << b1;
         }
     }

@@ -79,7 +79,7 @@ void expect_operands_as_text_shows(const PageCase& c, InstructionSet set) {
     const std::vector<std::uint8_t> bytes(c.bytes.begin(), c.bytes.end());
     const Instruction instruction = decode(bytes, address, set);
     const std::string text(instruction.text.view());
-    if (text == unknown_instruction) return;  // no operands: decode_test.cpp
+    if (text == detail::unknown_instruction) return;  // no operands: decode_test.cpp
     const std::string mnemonic = text.substr(1, text.find(' ', 1) - 1);
     EXPECT_EQ(name_of(instruction.mnemonic), mnemonic);
     std::vector<std::string> pieces;

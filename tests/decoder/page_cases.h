@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "decoder/instruction_text.h"
+#include "decoder/lookup.h"
 #include "kiro/decoder.h"
 
 namespace kiro {
@@ -99,13 +100,13 @@ inline std::vector<std::uint8_t> case_buffer(const PageCase& c) {
 
 // The length the walker and the listing arrive at, in their calling order.
 inline int walked_length(const std::array<std::uint8_t, 4>& bytes) {
-    const int length = unprefixed_length(bytes[0]);
-    return length < 0 ? prefixed_length(bytes[0], bytes[1]) : length;
+    const int length = lookup::unprefixed_length(bytes[0]);
+    return length < 0 ? lookup::prefixed_length(bytes[0], bytes[1]) : length;
 }
 
 inline int decoded_count(const std::vector<PageCase>& cases) {
     int decoded = 0;
-    for (const PageCase& c : cases) decoded += c.text != unknown_instruction;
+    for (const PageCase& c : cases) decoded += c.text != detail::unknown_instruction;
     return decoded;
 }
 

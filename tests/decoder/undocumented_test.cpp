@@ -14,8 +14,8 @@ constexpr auto undocumented = InstructionSet::undocumented;
 
 TEST(UndocumentedSet, OnlyTheLibraryOptsIn) {
     const std::uint8_t sll[] = {0xCB, 0x30};
-    EXPECT_EQ(decode(sll, 0).text.view(), unknown_instruction);
-    EXPECT_EQ(decode_instruction(0xCB, 0x30, 0, 0).view(), unknown_instruction);
+    EXPECT_EQ(decode(sll, 0).text.view(), detail::unknown_instruction);
+    EXPECT_EQ(decode_instruction(0xCB, 0x30, 0, 0).view(), detail::unknown_instruction);
     EXPECT_EQ(decode(sll, 0, undocumented).text.view(), " SLL   B");
     kiro_instruction out;
     EXPECT_EQ(kiro_decode_in(sll, 2, 0, KIRO_SET_UNDOCUMENTED, &out), 2u);
@@ -41,7 +41,7 @@ TEST(UndocumentedSet, ReturnsAndTheirFlow) {
     for (const std::uint8_t b1 : {0x55, 0x5D, 0x65, 0x6D, 0x75, 0x7D}) {
         const std::uint8_t code[] = {0xED, b1};
         const Instruction instruction = decode(code, 0, undocumented);
-        EXPECT_EQ(instruction.flow, Flow::ret) << int{b1};
+        EXPECT_EQ(instruction.flow, Flow::return_) << int{b1};
         EXPECT_EQ(instruction.t_states, 14);
     }
 }

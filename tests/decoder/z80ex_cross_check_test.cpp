@@ -40,7 +40,7 @@ bool is_index_prefix(std::uint8_t op) { return op == 0xDD || op == 0xFD; }
 TEST(Z80exCrossCheck, EveryDocumentedInstructionHasTheSameCounts) {
     int compared = 0;
     for (const PageCase& c : every_page_case()) {
-        if (c.text == unknown_instruction) continue;
+        if (c.text == detail::unknown_instruction) continue;
         SCOPED_TRACE(c.line);
         const std::vector<std::uint8_t> bytes(c.bytes.begin(), c.bytes.begin() + c.length);
         const Instruction ours = decode(bytes, 0);
@@ -77,7 +77,7 @@ std::string normalised(std::string text) {
 // instruction of one byte (4 T-states) that a listing shows on its own, where libz80ex joins
 // it to the next instruction (DD 00 as a NOP of two bytes and 8 T-states).
 bool known_disagreement(const PageCase& c) {
-    return is_index_prefix(c.bytes[0]) && c.text == unknown_instruction;
+    return is_index_prefix(c.bytes[0]) && c.text == detail::unknown_instruction;
 }
 
 TEST(Z80exCrossCheck, EveryUndocumentedFormHasTheSameTextAndCounts) {
@@ -92,7 +92,7 @@ TEST(Z80exCrossCheck, EveryUndocumentedFormHasTheSameTextAndCounts) {
             ++explained;
             continue;
         }
-        if (c.text != unknown_instruction) {
+        if (c.text != detail::unknown_instruction) {
             EXPECT_EQ(normalised(std::string(ours.text.view())), normalised(theirs.text));
         }
         EXPECT_EQ(ours.t_states, theirs.t_states);

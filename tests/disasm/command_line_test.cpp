@@ -134,14 +134,27 @@ TEST(DisasmCommandLine, ExactSourceFromStandardInput) {
     }
 }
 
-// Code that runs into the end of the bytes: the instruction it began is named beside them;
-// after a RET the same bytes are plain data.
+// Code that runs into the end of the bytes: the instruction it began is named beside them,
+// also after a conditional jump, which goes on; after a RET the same bytes are plain data.
 TEST(DisasmCommandLine, AnInstructionCutShortByTheEndIsDataThatNamesIt) {
-    const kiro_test::RunResult cut = disasm({"-"}, std::string("\x3E\x01\xCD\x08", 4));
-    EXPECT_EQ(cut.out, "; kiro-disasm: standard input\n\tORG 0000h\n\tLD A,01h\n" +
-                           commented("DEFB 0CDh,08h", "CALL, cut short by the end of the bytes"));
-    const kiro_test::RunResult after_ret = disasm({"-e", "0", "-"}, std::string("\xC9\xCD", 2));
-    EXPECT_EQ(after_ret.out, "; kiro-disasm: standard input\n\tORG 0000h\n\tRET\n\tDEFB 0CDh\n");
+    const std::string head = "; kiro-disasm: standard input\n\tORG 0000h\n";
+    const std::string cut_call =
+        commented("DEFB 0CDh,08h", "CALL, cut short by the end of the bytes");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string bytes;
+        std::string out;
+    } cases[] = {
+        {{"-"}, "\x3E\x01\xCD\x08", head + "\tLD A,01h\n" + cut_call},
+        {{"-e", "0", "-"}, "\x20\xFE\xCD\x08", head + "L0000:\n\tJR NZ,L0000\n" + cut_call},
+        {{"-e", "0", "-"}, "\xC9\xCD", head + "\tRET\n\tDEFB 0CDh\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        const kiro_test::RunResult result = disasm(c.arguments, c.bytes);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, c.out);
+    }
 }
 
 TEST(DisasmCommandLine, JsonObjectsCarryEveryField) {

@@ -11,12 +11,12 @@
 namespace kiro_test {
 namespace {
 
-using kiro::ErrorCode;
+using kiro::listing::ListingEnd;
 
 void expect_listing(const Listed& listed, const std::string& lines,
-                    std::optional<ErrorCode> error = std::nullopt) {
+                    ListingEnd end = ListingEnd::finished) {
     EXPECT_EQ(listed.lines, lines);
-    EXPECT_EQ(listed.error, error);
+    EXPECT_EQ(listed.end, end);
 }
 
 // The worked example, from the start and from 0103, is a golden case (tests/cli).
@@ -62,6 +62,9 @@ TEST(HexListing, APrefixAtTheEndOfARecordIsCompletedByTheNext) {
 
 TEST(HexListing, AnEmptyRecordAboveTheStartSwitchesToListing) {
     expect_listing(list(":00020000FE\n:01005000C9E6\n", 0x0100), " 00050 : C9       : RET \n");
+    // It walks nothing and so waits for no key: the Escape reaches the RET's wait.
+    expect_listing(list(":00020000FE\n:01005000C9E6\n", 0x0100, "\x1b"),
+                   " 00050 : C9       : RET \n");
     expect_listing(list(":01005000C9E6\n", 0x0100), "");
 }
 
@@ -150,7 +153,7 @@ TEST(HexListing, ALineThatIsNotARecordStopsWithAFormatError) {
                                    std::string("0100000000FF\n"), std::string("\0", 1)}) {
         SCOPED_TRACE(bad);
         expect_listing(list(":01010000C9FF\n" + bad + ":0101010076FF\n"),
-                       " 00100 : C9       : RET \n", ErrorCode::format_error);
+                       " 00100 : C9       : RET \n", ListingEnd::not_a_record);
     }
 }
 

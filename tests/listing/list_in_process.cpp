@@ -19,7 +19,7 @@ struct Capture {
     std::size_t next_key = 0;
 };
 
-void take_lines(kiro::ListingSink& sink) {
+void take_lines(kiro::listing::ListingSink& sink) {
     static_cast<Capture*>(sink.context)->lines.append(sink.buffer.data(), sink.used);
     sink.used = 0;
 }
@@ -36,17 +36,17 @@ int next_key(void* context) {
 Listed list(const std::string& content, std::uint16_t start, const std::string& keys) {
     static int files = 0;
     const std::string path = temporary_file("listing" + std::to_string(++files) + ".hex", content);
-    kiro::TextFile file;
-    EXPECT_TRUE(kiro::open_text_file(file, path.c_str()));
+    kiro::platform::TextFile file;
+    EXPECT_TRUE(kiro::platform::open_text_file(file, path.c_str()));
     Capture capture{"", keys, 0};
     // The least a walk asks for: the sink is taken after nearly every record.
-    std::vector<char> buffer(kiro::record_lines_room);
-    kiro::ListingSink sink{buffer, 0, take_lines, &capture};
-    const std::optional<kiro::ErrorCode> error =
-        kiro::list_hex_records(file, start, sink, {next_key, &capture});
-    kiro::take_lines(sink);
-    kiro::close_text_file(file);
-    return {capture.lines, error};
+    std::vector<char> buffer(kiro::listing::record_lines_room);
+    kiro::listing::ListingSink sink{buffer, 0, take_lines, &capture};
+    const kiro::listing::ListingEnd end =
+        kiro::listing::list_hex_records(file, start, sink, {next_key, &capture});
+    kiro::listing::take_lines(sink);
+    kiro::platform::close_text_file(file);
+    return {capture.lines, end};
 }
 
 }  // namespace kiro_test

@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "decoder/lookup.h"
 #include "kiro/decoder.h"
 #include "listing/list_in_process.h"
 
@@ -68,11 +69,11 @@ std::string model_listing(const std::vector<Record>& records, std::int32_t start
             if (!begun) continue;
             if (instruction.empty()) instruction_address = address;
             instruction.push_back(record.data[k]);
-            int length = kiro::unprefixed_length(instruction[0]);
+            int length = kiro::lookup::unprefixed_length(instruction[0]);
             if (length < 0) {
                 length = instruction.size() < 2
                              ? 4
-                             : kiro::prefixed_length(instruction[0], instruction[1]);
+                             : kiro::lookup::prefixed_length(instruction[0], instruction[1]);
             }
             if (static_cast<int>(instruction.size()) < length) continue;
             std::uint8_t bytes[4] = {};
@@ -139,7 +140,7 @@ TEST(WalkDifferential, RandomFilesListAsTheByteByByteWalkDoes) {
         for (const Record& record : records) file += record_text(record) + "\n";
         SCOPED_TRACE("file " + std::to_string(file_number) + ", start " + std::to_string(start));
         const Listed listed = list(file, static_cast<std::uint16_t>(start));
-        ASSERT_EQ(listed.error, std::nullopt);
+        ASSERT_EQ(listed.end, kiro::listing::ListingEnd::finished);
         ASSERT_EQ(listed.lines, model_listing(records, start)) << file;
     }
 }
@@ -237,7 +238,7 @@ TEST(WalkDifferential, AwkwardTextListsAsTheCharacterByCharacterReaderReadsIt) {
         bool format_error = false;
         const std::vector<Record> records = model_records(file, format_error);
         const Listed listed = list(file, static_cast<std::uint16_t>(start));
-        ASSERT_EQ(listed.error.has_value(), format_error);
+        ASSERT_EQ(listed.end == kiro::listing::ListingEnd::not_a_record, format_error);
         ASSERT_EQ(listed.lines, model_listing(records, start)) << file;
     }
 }

@@ -4,7 +4,7 @@
 
 #include "platform/console_keys.h"
 
-namespace kiro {
+namespace kiro::platform {
 namespace {
 
 TEST(ConsoleKeys, RecordedEventsGiveTheDosCodes) {
@@ -38,4 +38,4 @@ TEST(ConsoleKeys, RecordedEventsGiveTheDosCodes) {
 }
 
 }  // namespace
-}  // namespace kiro
+}  // namespace kiro::platform

@@ -6,7 +6,7 @@
 
 #include "platform/escape_sequences.h"
 
-namespace kiro {
+namespace kiro::platform {
 namespace {
 
 TEST(EscapeSequences, EachKeysSequenceGivesItsDosCode) {
@@ -58,4 +58,4 @@ TEST(EscapeSequences, ASequenceIsCompleteAtItsFinalByte) {
 }
 
 }  // namespace
-}  // namespace kiro
+}  // namespace kiro::platform

@@ -13,7 +13,7 @@
 
 #include "platform/key_input.h"
 
-namespace kiro {
+namespace kiro::platform {
 namespace {
 
 TEST(PipedKeys, EachByteIsOneKeyAndEndOfInputNeverWaits) {
@@ -109,4 +109,4 @@ TEST(TerminalKeys, CursorAndFunctionKeysGiveZeroThenTheirScanCode) {
 }
 
 }  // namespace
-}  // namespace kiro
+}  // namespace kiro::platform

@@ -18,7 +18,7 @@
 #include "platform/output_buffer.h"
 #include "platform/system.h"
 
-namespace kiro {
+namespace kiro::platform {
 namespace {
 
 TEST(OutputBuffer, TextsInOrderWhetherBufferedOrWrittenPastIt) {
@@ -56,4 +56,4 @@ TEST(OutputBuffer, TheFirstErrorIsKept) {
 }
 
 }  // namespace
-}  // namespace kiro
+}  // namespace kiro::platform

@@ -17,7 +17,7 @@
 
 #include "platform/system.h"
 
-namespace kiro {
+namespace kiro::platform {
 namespace {
 
 void open_pipe(int (&ends)[2]) {
@@ -86,4 +86,4 @@ TEST(System, WhatAnOutputNameStandsFor) {
 }
 
 }  // namespace
-}  // namespace kiro
+}  // namespace kiro::platform

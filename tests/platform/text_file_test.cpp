@@ -11,7 +11,7 @@
 
 #include "platform/text_file.h"
 
-namespace kiro {
+namespace kiro::platform {
 namespace {
 
 std::string write_temporary(const std::string& content) {
@@ -95,4 +95,4 @@ TEST(TextFile, DirectoriesAndMissingFilesDoNotOpen) {
 }
 
 }  // namespace
-}  // namespace kiro
+}  // namespace kiro::platform

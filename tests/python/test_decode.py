@@ -165,7 +165,7 @@ def test_a_buffer_cut_short_ends_the_walk_before_it():
     ("ED71", True, "OUT", [("PORT_C",), ("IMMEDIATE8", "value", 0)], {"documented": False}),
     ("ED71", False, None, [], {"documented": False, "text": " ????  ????", "length": 2}),
     ("FF", False, "RST", [("RESTART", "value", 0x38)], {"target": 0x38, "flow": kiro.Flow.RESTART}),
-    ("C9", False, "RET", [], {"flow": kiro.Flow.RET, "bytes": b"\xc9", "length": 1}),
+    ("C9", False, "RET", [], {"flow": kiro.Flow.RETURN, "bytes": b"\xc9", "length": 1}),
 ])
 def test_operands_and_facts_by_hand(code, undocumented, mnemonic, operands, extra):
     i = kiro.decode(bytes.fromhex(code), 0x8000, undocumented=undocumented)
@@ -191,3 +191,10 @@ def test_instructions_are_immutable_values():
         kiro.Instruction()
     assert repr(kiro.decode(b"\xdd\x7e\xfe").operands[1]) == (
         "<kiro.Operand INDEXED register='IX' displacement=-2>")
+
+
+def test_return_flow_is_one_word_with_its_older_name_as_alias():
+    flow = kiro.decode(b"\xed\x4d").flow  # RETI
+    assert flow is kiro.Flow.RETURN and flow is kiro.Flow.RET
+    assert flow.name == "RETURN" and int(flow) == 3
+    assert [f.name for f in kiro.Flow] == ["NONE", "JUMP", "CALL", "RETURN", "RESTART"]

@@ -31,9 +31,9 @@ def test_the_stubs_name_what_the_module_has():
         assert runtime.__doc__, name
         if isinstance(node, ast.FunctionDef):
             assert stub_parameters(node) == docstring_parameters(runtime), name
-        elif issubclass(runtime, int):  # an enum: the same members and values
+        elif issubclass(runtime, int):  # an enum: the same members and values, aliases too
             members = {t.targets[0].id: t.value.value for t in node.body if isinstance(t, ast.Assign)}
-            assert members == {m.name: m.value for m in runtime}, name
+            assert members == {n: m.value for n, m in runtime.__members__.items()}, name
         else:  # the same public members; the stubs may add dunders that the class has
             stubbed_members = {f.name for f in node.body if isinstance(f, ast.FunctionDef)}
             public = {n for n in vars(runtime) if not n.startswith("_")}

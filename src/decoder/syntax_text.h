@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+// The one writer of instruction text, for every syntax: the mnemonic and the operands as the
+// syntax's data spell them. It writes through an Out: at compile time a template whose
+// operand digits are holes (classic_text.h), at run time a buffer with the values
+// (formatter.cpp). The Out spells the numbers that come from the instruction's bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "kiro/format.h"
+#include "letter_case.h"
+#include "names.h"
+
+namespace kiro::detail {
+
+// What a number that the instruction's bytes give stands for.
+enum class NumberRole : std::uint8_t {
+    immediate8,    // n
+    immediate16,   // nn as a value
+    target,        // nn of JP and CALL
+    memory,        // nn of (nn)
+    port,          // n of (n)
+    displacement,  // d of (IX+d), its sign written
+    offset,        // d of d(IX), the syntax's index_after
+    relative,      // the target of JR and DJNZ
+};
+
+// A known value in the syntax's number style, with at least `digits` hex digits.
+template <typename Out>
+constexpr void put_number(Out& out, std::uint16_t value, int digits, bool immediate,
+                          const Syntax& syntax) {
+    const char* hex =
+        syntax.letter_case == LetterCase::lower ? "0123456789abcdef" : "0123456789ABCDEF";
+    int count = value > 0xFFF ? 4 : value > 0xFF ? 3 : value > 0xF ? 2 : 1;
+    count = count > digits ? count : digits;
+    char text[8] = {};
+    std::size_t length = 0;
+    switch (syntax.numbers) {
+        case NumberStyle::bare: break;
+        case NumberStyle::dollar: text[length++] = '$'; break;
+        case NumberStyle::suffix_h:
+            if (((value >> 4 * (count - 1)) & 0xF) > 9) text[length++] = '0';
+            break;
+        case NumberStyle::prefix_0x:
+            text[length++] = '0';
+            text[length++] = 'x';
+            break;
+        case NumberStyle::hash_0x:
+            if (immediate) text[length++] = '#';
+            text[length++] = '0';
+            text[length++] = 'x';
+            break;
+        case NumberStyle::ampersand: text[length++] = '&'; break;
+    }
+    for (int k = count - 1; k >= 0; --k) text[length++] = hex[(value >> 4 * k) & 0xF];
+    if (syntax.numbers == NumberStyle::suffix_h) text[length++] = 'h';
+    out.put(std::string_view{text, length});
+}
+
+template <typename Out>
+constexpr void put_decimal(Out& out, unsigned value) {
+    char digits[5] = {};
+    std::size_t count = 0;
+    do {
+        digits[sizeof digits - ++count] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    out.put(std::string_view{digits + sizeof digits - count, count});
+}
+
+template <typename Out>
+constexpr void put_register(Out& out, Register reg, const Syntax& syntax) {
+    const auto value = static_cast<int>(reg);
+    const std::string_view name = is_index_half(reg)
+                                      ? syntax.index_halves[value - static_cast<int>(Register::ixh)]
+                                      : register_names[value];
+    out.put_cased(name, syntax.letter_case);
+}
+
+template <typename Out>
+constexpr void put_operand(Out& out, Mnemonic mnemonic, const Operand& operand,
+                           const Syntax& syntax) {
+    switch (operand.kind) {
+        case OperandKind::none: return;
+        case OperandKind::register8:
+        case OperandKind::register_pair: put_register(out, operand.reg, syntax); return;
+        case OperandKind::immediate8:
+            // OUT (C),0 writes a fixed 0, part of the instruction rather than a value.
+            if (mnemonic == Mnemonic::out) {
+                out.put('0');
+            } else {
+                out.number(NumberRole::immediate8, operand);
+            }
+            return;
+        case OperandKind::immediate16: {
+            const bool target = mnemonic == Mnemonic::jp || mnemonic == Mnemonic::call;
+            out.number(target ? NumberRole::target : NumberRole::immediate16, operand);
+            return;
+        }
+        case OperandKind::memory:
+            out.put('(');
+            out.number(NumberRole::memory, operand);
+            out.put(')');
+            return;
+        case OperandKind::indirect:
+            out.put('(');
+            put_register(out, operand.reg, syntax);
+            out.put(')');
+            return;
+        case OperandKind::indexed:
+            if (syntax.index_after) {
+                out.number(NumberRole::offset, operand);
+                out.put('(');
+                put_register(out, operand.reg, syntax);
+            } else {
+                out.put('(');
+                put_register(out, operand.reg, syntax);
+                out.number(NumberRole::displacement, operand);
+            }
+            out.put(')');
+            return;
+        case OperandKind::port:
+            out.put('(');
+            out.number(NumberRole::port, operand);
+            out.put(')');
+            return;
+        case OperandKind::port_c: out.put_cased("(C)", syntax.letter_case); return;
+        case OperandKind::bit:
+        case OperandKind::interrupt_mode: put_decimal(out, operand.value); return;
+        case OperandKind::restart: put_number(out, operand.value, 2, false, syntax); return;
+        case OperandKind::relative: out.number(NumberRole::relative, operand); return;
+        case OperandKind::condition:
+            out.put_cased(condition_names[static_cast<int>(operand.condition) & 7],
+                          syntax.letter_case);
+            return;
+    }
+}
+
+// The whole text; the caller has made sure that the syntax spells the instruction.
+template <typename Out>
+constexpr void put_instruction(Out& out, Mnemonic mnemonic, std::span<const Operand> operands,
+                               const Syntax& syntax) {
+    if (syntax.classic_layout) out.put(' ');
+    if (mnemonic == Mnemonic::unknown) {
+        out.put(syntax.unknown);
+        return;
+    }
+    const std::string_view name =
+        mnemonic == Mnemonic::sll ? syntax.sll : mnemonic_names[static_cast<int>(mnemonic)];
+    out.put_cased(name, syntax.letter_case);
+    // The classic layout fills out NOP as it does a mnemonic that operands follow.
+    const bool filled = syntax.classic_layout && mnemonic == Mnemonic::nop;
+    if (operands.empty() && !filled) return;
+    if (syntax.classic_layout) {
+        for (std::size_t k = name.size(); k < 6; ++k) out.put(' ');
+    } else {
+        out.put(' ');
+    }
+    for (std::size_t k = 0; k < operands.size(); ++k) {
+        if (k > 0) out.put(',');
+        put_operand(out, mnemonic, operands[k], syntax);
+    }
+}
+
+}  // namespace kiro::detail
