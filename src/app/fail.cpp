@@ -13,6 +13,7 @@ std::string_view message_of(ErrorCode error) {
     switch (error) {
         case ErrorCode::file_error: return "File error\n";
         case ErrorCode::format_error: return "File Format Error\n";
+        case ErrorCode::cannot_analyse: return "Can't Analisis this File\n";
     }
     return "Error\n";  // a value outside the table
 }

@@ -68,9 +68,10 @@ Outputs existing_outputs(const Options& options) {
         if (k == 1 && names[k] == nullptr) continue;
         std::string path;
         int descriptor = 1;  // standard output
-        const platform::system::PathKind kind = names[k] == nullptr || std::string_view(names[k]) == "-"
-                                          ? platform::system::PathKind::descriptor
-                                          : platform::system::output_path(names[k], path, descriptor);
+        const platform::system::PathKind kind =
+            names[k] == nullptr || std::string_view(names[k]) == "-"
+                ? platform::system::PathKind::descriptor
+                : platform::system::output_path(names[k], path, descriptor);
         const bool regular = kind == platform::system::PathKind::descriptor
                                  ? platform::system::regular_file_id(descriptor, outputs.ids[k])
                                  : kind == platform::system::PathKind::regular &&
@@ -154,7 +155,8 @@ int load_image(const Options& options, const Outputs& outputs, std::vector<std::
 int write_everything(const Options& options, const Disassembly& disassembly) {
     static platform::OutputFile output;
     if (const int error = platform::open_output_file(output, options.output))
-        return complain(platform::output_failure(output, shown_output(options.output), error), status_input);
+        return complain(platform::output_failure(output, shown_output(options.output), error),
+                        status_input);
     if (options.json) {
         write_json_lines(disassembly, output.buffer);
     } else {
@@ -175,7 +177,8 @@ int write_everything(const Options& options, const Disassembly& disassembly) {
         }
     }
     if (const int error = platform::finish_output_file(output))
-        return complain(platform::output_failure(output, shown_output(options.output), error), status_input);
+        return complain(platform::output_failure(output, shown_output(options.output), error),
+                        status_input);
     return 0;
 }
 

@@ -14,9 +14,11 @@ TEST(FailDeathTest, EveryCodeHasItsMessageAndStatusOne) {
         int code;
         const char* message;
     } cases[] = {
-        {1, "^File error\n$"}, {2, "^File Format Error\n$"},
+        {1, "^File error\n$"},
+        {2, "^File Format Error\n$"},
         {0, "^Error\n$"},  // outside the table
-        {3, "^Error\n$"},      {7, "^Error\n$"},
+        {3, "^Can't Analisis this File\n$"},
+        {7, "^Error\n$"},
     };
     for (const auto& c : cases) {
         EXPECT_EXIT(
