@@ -204,7 +204,8 @@ py::object disassemble(const PythonImage& image, py::iterable entries,
         else if (symbol_file)
             kiro::disasm::write_symbol_file(disassembly, *output);
         else
-            kiro::disasm::write_source(disassembly, {address, bytes, timing}, shown, *output);
+            kiro::disasm::write_source(disassembly, {address, bytes, timing}, {shown, shown, ""},
+                                       *output);
         kiro::disasm::flush(*output);
     }
     return py::str(text);

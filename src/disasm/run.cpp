@@ -86,7 +86,10 @@ int write_everything(const Options& options, const Disassembly& disassembly) {
         write_json_lines(disassembly, output);
     } else {
         const Comments comments{options.address, options.bytes, options.timing};
-        write_source(disassembly, comments, shown_name(options.input), output);
+        const std::string shown = shown_name(options.input);
+        const SourceNames names{shown, options.input,
+                                options.output != nullptr ? options.output : ""};
+        write_source(disassembly, comments, names, output);
     }
     if (options.write_symbols != nullptr) {
         static Output symbols;

@@ -3,6 +3,7 @@
 // then origins, labels, instructions and data, with the comments asked for.
 #include <cstring>
 
+#include "disasm/rebuild_commands.h"
 #include "disasm/writers.h"
 
 namespace kiro::disasm {
@@ -32,7 +33,9 @@ void put_comments(const SourceContext& c, const Statement& statement) {
     const Comments& wanted = c.comments;
     const bool timed = wanted.timing && statement.instruction != nullptr;
     if (!wanted.address && !wanted.bytes && !timed && statement.note.empty()) return;
-    const std::size_t used = 8 + statement.text.size();  // after a tab
+    const std::size_t last_line = statement.text.rfind('\n');
+    const std::size_t used =  // after a tab
+        8 + statement.text.size() - (last_line == std::string_view::npos ? 0 : last_line + 2);
     const std::size_t pad = used < comment_column ? comment_column - used : 1;
     static constexpr char spaces[] = "                                        ";
     put(c.output, {spaces, pad});
@@ -42,16 +45,23 @@ void put_comments(const SourceContext& c, const Statement& statement) {
         put(c.output, " ");
         put_hex(c.output, statement.address, 4);
     }
+    // A fill's bytes are its byte so many times.
+    const bool fill = statement.data_kind == DataKind::fill;
+    const std::size_t shown = fill ? 1 : statement.length;
     if (wanted.bytes) {
-        for (std::size_t k = 0; k < statement.length; ++k) {
+        for (std::size_t k = 0; k < shown; ++k) {
             put(c.output, " ");
             put_hex(c.output, bytes[k], 2);
         }
+        if (fill) {
+            put(c.output, " x ");
+            put(c.output, std::to_string(statement.length));
+        }
         put(c.output, "  ");
-        for (std::size_t k = 0; k < statement.length; ++k) {
-            const char shown =
+        for (std::size_t k = 0; k < shown; ++k) {
+            const char character =
                 bytes[k] >= 0x20 && bytes[k] < 0x7F ? static_cast<char>(bytes[k]) : '.';
-            put(c.output, {&shown, 1});
+            put(c.output, {&character, 1});
         }
     }
     if (timed) {
@@ -114,13 +124,36 @@ void put_equates(const Disassembly& d, Output& output) {
     }
 }
 
+void put_rebuild_commands(const Disassembly& d, const SourceNames& names, Output& output) {
+    RebuildPlan plan{d.syntax.name, names.source, names.input};
+    std::uint32_t first = 0;
+    while (first < image_size && !d.image.present[first]) ++first;
+    if (first == image_size) return;
+    std::uint32_t last = image_size - 1;
+    while (!d.image.present[last]) --last;
+    plan.first = static_cast<std::uint16_t>(first);
+    plan.last = static_cast<std::uint16_t>(last);
+    for (std::uint32_t address = first; address <= last && !plan.gaps; ++address)
+        plan.gaps = !d.image.present[address];
+    put(output, d.syntax.comment);
+    put(output, " The image again, byte for byte:\n");
+    for (const std::string& line : rebuild_commands(plan)) {
+        put(output, d.syntax.comment);
+        put(output, "   ");
+        put(output, line);
+        put(output, "\n");
+    }
+}
+
 }  // namespace
 
-void write_source(const Disassembly& d, Comments comments, std::string_view name, Output& output) {
+void write_source(const Disassembly& d, Comments comments, const SourceNames& names,
+                  Output& output) {
     put(output, d.syntax.comment);
     put(output, " kiro-disasm: ");
-    put(output, name);
+    put(output, names.shown);
     put(output, "\n");
+    put_rebuild_commands(d, names, output);
     // sdasz80 places .org only in an absolute area.
     if (d.syntax.name == SyntaxName::sdas) put(output, "\t.area\t_IMAGE (ABS)\n");
     put_equates(d, output);

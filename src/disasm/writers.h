@@ -15,8 +15,14 @@ struct Comments {
     bool timing = false;
 };
 
-// name: what the header names as the input.
-void write_source(const Disassembly& disassembly, Comments comments, std::string_view name,
+struct SourceNames {
+    std::string_view shown;   // what the header names as the input
+    std::string_view input;   // the input's file name ("-" for standard input)
+    std::string_view source;  // the source's own file name; "" where it has none
+};
+
+// A header that names the input and gives the commands that rebuild it, then the source.
+void write_source(const Disassembly& disassembly, Comments comments, const SourceNames& names,
                   Output& output);
 
 void write_json_lines(const Disassembly& disassembly, Output& output);

@@ -99,6 +99,12 @@ TEST(DisasmCommandLine, HelpAndVersionOnStandardOutput) {
     EXPECT_EQ(version.out, "kiro-disasm " KIRO_VERSION_STRING "\n");
 }
 
+// The header: the input's name and the commands that rebuild it.
+std::string header(const std::string& input, const std::string& command) {
+    return "; kiro-disasm: " + input + "\n; The image again, byte for byte:\n;   " + command + "\n";
+}
+const std::string from_standard_input = header("standard input", "pasmo source.asm source.bin");
+
 // A statement and its comment at column 40 (the tab counting 8).
 std::string commented(const std::string& text, const std::string& comment) {
     return "\t" + text + std::string(text.size() < 32 ? 32 - text.size() : 1, ' ') + "; " +
@@ -114,10 +120,10 @@ TEST(DisasmCommandLine, ExactSourceFromStandardInput) {
         std::string out;
     } cases[] = {
         {{"-g", "$8000", "-e", "0x8000", "-"},
-         "; kiro-disasm: standard input\n\tORG 8000h\n\tJR L8007\n\tDEFM \"Hi!!!\"\nL8007:\n" +
+         from_standard_input + "\tORG 8000h\n\tJR L8007\n\tDEFM \"Hi!!!\"\nL8007:\n" +
              commented("DEFB 0DDh,6Fh", "LD IXL,A") + "L8009:\n\tJP L8009+1\n\tDEFB 76h\n"},
         {{"-g", "32768", "-", "-s", "z80asm", "-at", "--timing"},
-         "; kiro-disasm: standard input\n\torg $8000\n" +
+         header("standard input", "z80asm source.asm -o source.bin") + "\torg $8000\n" +
              commented("jr L8007", "8000 18 05  .. 12") + commented("ld c,b", "8002 48  H 4") +
              commented("ld l,c", "8003 69  i 4") +
              commented("ld hl,$2121", "8004 21 21 21  !!! 10") + "L8007:\n" +
@@ -137,10 +143,10 @@ TEST(DisasmCommandLine, ExactSourceFromStandardInput) {
 // after a RET the same bytes are plain data.
 TEST(DisasmCommandLine, AnInstructionCutShortByTheEndIsDataThatNamesIt) {
     const kiro_test::RunResult cut = disasm({"-"}, std::string("\x3E\x01\xCD\x08", 4));
-    EXPECT_EQ(cut.out, "; kiro-disasm: standard input\n\tORG 0000h\n\tLD A,01h\n" +
+    EXPECT_EQ(cut.out, from_standard_input + "\tORG 0000h\n\tLD A,01h\n" +
                            commented("DEFB 0CDh,08h", "CALL, cut short by the end of the bytes"));
     const kiro_test::RunResult after_ret = disasm({"-e", "0", "-"}, std::string("\xC9\xCD", 2));
-    EXPECT_EQ(after_ret.out, "; kiro-disasm: standard input\n\tORG 0000h\n\tRET\n\tDEFB 0CDh\n");
+    EXPECT_EQ(after_ret.out, from_standard_input + "\tORG 0000h\n\tRET\n\tDEFB 0CDh\n");
 }
 
 TEST(DisasmCommandLine, JsonObjectsCarryEveryField) {
@@ -170,7 +176,7 @@ TEST(DisasmCommandLine, OutputFileIsReplacedWholeOrLeftAlone) {
         disasm({"-o", target, "--write-symbols", target + ".sym", "-e", "0", binary});
     EXPECT_EQ(done.status, 0) << done.err;
     EXPECT_EQ(done.out, "");
-    EXPECT_EQ(read_file(target), "; kiro-disasm: " + binary + "\n\tORG 0000h\n\tHALT\n");
+    EXPECT_EQ(read_file(target), header(binary, "pasmo out.asm out.bin") + "\tORG 0000h\n\tHALT\n");
     EXPECT_EQ(read_file(target + ".sym"), "");
 
     // Not a regular file: written directly, never replaced.
@@ -195,8 +201,8 @@ TEST(DisasmCommandLine, SymbolsInAndOut) {
         disasm({"-e", "0", "-S", symbols, "--write-symbols", written, binary});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
-              "; kiro-disasm: " + binary +
-                  "\nbdos: EQU 0100h\n\tORG 0000h\n_main:\n\tCALL routine\n\tHALT\n_pad:\n"
+              header(binary, "pasmo sym.asm sym-rebuilt.bin") +
+                  "bdos: EQU 0100h\n\tORG 0000h\n_main:\n\tCALL routine\n\tHALT\n_pad:\n"
                   "\tNOP\nroutine:\n\tRET\n");
     EXPECT_EQ(read_file(written),
               "_main\tEQU 00000H\n_pad\tEQU 00004H\nroutine\tEQU 00005H\nbdos\tEQU 00100H\n");

@@ -145,4 +145,48 @@ TEST(Analysis, NamesLabelsBySymbolsWithOffsets) {
     EXPECT_EQ(kiro::item_start(*out.analysis, 2), 0);
 }
 
+// Every address that code uses as data gets a label, named for what refers to it; LD BC,nn
+// and addresses outside the image do not.
+TEST(Analysis, LabelsDataAddressesWithTheirOwnPrefix) {
+    const Case c{"",
+                 {
+                     0x21, 0x28, 0x00,              // 00 LD HL,0028
+                     0x01, 0x29, 0x00,              // 03 LD BC,0029
+                     0x3A, 0x2A, 0x00,              // 06 LD A,(002A)
+                     0xED, 0x73, 0x2B, 0x00,        // 09 LD (002B),SP
+                     0xFD, 0x2A, 0x2C, 0x00,        // 0D LD IY,(002C)
+                     0xDD, 0x21, 0x2D, 0x00,        // 11 LD IX,002D
+                     0xCD, 0x24, 0x00,              // 15 CALL 0024
+                     0x11, 0x17, 0x00,              // 18 LD DE,0017: the CALL's last byte
+                     0xC2, 0x24, 0x00,              // 1B JP NZ,0024: called as well
+                     0x31, 0x40, 0x00,              // 1E LD SP,0040: outside the image
+                     0x18, 0xFE,                    // 21 JR 0021
+                     0x00,                          // 23
+                     0xC9,                          // 24 RET
+                     0x00, 0x00, 0x00,              // 25
+                     1,    2,    3,    4,    5, 6,  // 28
+                 },
+                 {0},
+                 {},
+                 "",
+                 ""};
+    const Analysed out = analyse(c);
+    const auto name = [&](std::uint16_t address) {
+        const kiro::Label label = kiro::label_at(*out.analysis, address);
+        return std::string(label.name) + "+" + std::to_string(label.offset);
+    };
+    const struct {
+        std::uint16_t address;
+        const char* name;
+    } names[] = {
+        {0x28, "D0028+0"}, {0x29, "+0"},      {0x2A, "D002A+0"}, {0x2B, "D002B+0"},
+        {0x2C, "D002C+0"}, {0x2D, "D002D+0"}, {0x17, "D0015+2"}, {0x24, "C0024+0"},
+        {0x21, "L0021+0"}, {0x40, "+0"},
+    };
+    for (const auto& expected : names) {
+        SCOPED_TRACE(expected.address);
+        EXPECT_EQ(name(expected.address), expected.name);
+    }
+}
+
 }  // namespace
