@@ -16,7 +16,8 @@ Disassembly analyse_image(const Image& image, const ImageRequest& request, Analy
             request.syntax,
             request.commented ? 8u : 16u,
             request.blocks.blocks,
-            request.blocks.comments};
+            request.blocks.comments,
+            {}};
 }
 
 }  // namespace kiro::disasm

@@ -10,6 +10,7 @@
 #include "disasm/block_file.h"
 #include "disasm/files.h"
 #include "disasm/options.h"
+#include "disasm/references.h"
 #include "disasm/symbol_file.h"
 #include "disasm/writers.h"
 #include "kiro/analysis.h"
@@ -85,7 +86,7 @@ int write_everything(const Options& options, const Disassembly& disassembly) {
     if (options.json) {
         write_json_lines(disassembly, output);
     } else {
-        const Comments comments{options.address, options.bytes, options.timing};
+        const Comments comments{options.address, options.bytes, options.timing, options.xref};
         const std::string shown = shown_name(options.input);
         const SourceNames names{shown, options.input,
                                 options.output != nullptr ? options.output : ""};
@@ -98,7 +99,7 @@ int write_everything(const Options& options, const Disassembly& disassembly) {
             return complain(std::string(options.write_symbols) + ": " + std::strerror(error),
                             status_input);
         }
-        write_symbol_file(disassembly, symbols);
+        write_symbol_file(disassembly, options.xref, symbols);
         if (const int error = finish_output(symbols)) {
             abandon_output(output);
             return complain(std::string(options.write_symbols) + ": " + std::strerror(error),
@@ -157,7 +158,11 @@ int run(std::span<const char* const> arguments) {
         .set = options.undocumented ? InstructionSet::undocumented : InstructionSet::documented,
         .syntax = syntax_profile(options.syntax),
         .commented = options.address || options.bytes || options.timing};
-    return write_everything(options, analyse_image(image, request, analysis));
+    Disassembly disassembly = analyse_image(image, request, analysis);
+    std::vector<Reference> references;
+    if (options.json || options.xref) references = find_references(image, analysis);
+    disassembly.references = references;
+    return write_everything(options, disassembly);
 }
 
 }  // namespace kiro::disasm

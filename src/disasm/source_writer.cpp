@@ -24,9 +24,9 @@ void put_hex(Output& output, unsigned value, int digits) {
     put(output, {text, static_cast<std::size_t>(digits)});
 }
 
-void put_label(Output& output, const Label& label) {
-    char spelled[96];
-    put(output, {spelled, spell_label(label, spelled)});
+void pad_to_comment(Output& output, std::size_t used) {
+    static constexpr char spaces[] = "                                        ";
+    put(output, {spaces, used < comment_column ? comment_column - used : 1});
 }
 
 void put_comments(const SourceContext& c, const Statement& statement) {
@@ -36,9 +36,7 @@ void put_comments(const SourceContext& c, const Statement& statement) {
     const std::size_t last_line = statement.text.rfind('\n');
     const std::size_t used =  // after a tab
         8 + statement.text.size() - (last_line == std::string_view::npos ? 0 : last_line + 2);
-    const std::size_t pad = used < comment_column ? comment_column - used : 1;
-    static constexpr char spaces[] = "                                        ";
-    put(c.output, {spaces, pad});
+    pad_to_comment(c.output, used);
     put(c.output, c.disassembly.syntax.comment);
     const std::uint8_t* bytes = c.disassembly.image.bytes + statement.address;
     if (wanted.address) {
@@ -89,8 +87,15 @@ void put_statement(void* context, const Statement& statement) {
         put(c.output, "\n");
     }
     if (!statement.label.name.empty()) {
-        put_label(c.output, statement.label);
+        char spelled[96];
+        const std::size_t size = spell_label(statement.label, spelled);
+        put(c.output, {spelled, size});
         put(c.output, syntax.label_suffix);
+        if (c.comments.xref && !statement.refs.empty()) {
+            pad_to_comment(c.output, size + syntax.label_suffix.size());
+            put(c.output, syntax.comment);
+            put_reference_list(statement.refs, c.output);
+        }
         put(c.output, "\n");
     }
     put(c.output, "\t");
@@ -99,15 +104,12 @@ void put_statement(void* context, const Statement& statement) {
     put(c.output, "\n");
 }
 
-// Symbols that name no label here: outside the image, inside an instruction or word, or a
-// second name of an address.
 void put_equates(const Disassembly& d, Output& output) {
     const Syntax& syntax = d.syntax;
     const std::span<const Symbol> symbols = d.analysis.symbols;
     for (std::size_t k = 0; k < symbols.size(); ++k) {
+        if (!is_equate(d.analysis, k)) continue;
         const std::uint16_t address = symbols[k].address;
-        const bool is_label = d.analysis.symbol[address] == k + 1 && d.analysis.labelled[address];
-        if (is_label) continue;
         put(output, symbols[k].name);
         if (syntax.equate == "=") {
             put(output, " = ");
@@ -146,6 +148,19 @@ void put_rebuild_commands(const Disassembly& d, const SourceNames& names, Output
 }
 
 }  // namespace
+
+bool is_equate(const Analysis& analysis, std::size_t k) {
+    const std::uint16_t address = analysis.symbols[k].address;
+    return analysis.symbol[address] != k + 1 || !analysis.labelled[address];
+}
+
+void put_reference_list(std::span<const Reference> refs, Output& output) {
+    put(output, " from");
+    for (const Reference& reference : refs) {
+        put(output, " ");
+        put_hex(output, reference.from, 4);
+    }
+}
 
 void write_source(const Disassembly& d, Comments comments, const SourceNames& names,
                   Output& output) {

@@ -168,8 +168,10 @@ struct Walker {
         statement.kind = kind;
         statement.address = static_cast<std::uint16_t>(address);
         if (kind != StatementKind::origin) {
-            if (analysis().labelled[address])
+            if (analysis().labelled[address]) {
                 statement.label = label_at(analysis(), statement.address);
+                statement.refs = references_to(d.references, statement.address);
+            }
             statement.block_comment = block_comment(address);
         }
         text.size = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "disasm/references.h"
 #include "kiro/analysis.h"
 #include "kiro/format.h"
 #include "kiro/image.h"
@@ -22,6 +23,7 @@ struct Disassembly {
     std::size_t row_bytes = 16;             // of a data row: 8 or 16
     std::span<const Block> blocks;          // of the block file, for their comments
     std::span<const std::string> comments;  // one per block
+    std::span<const Reference> references;  // of find_references, where they are wanted
 };
 
 enum class StatementKind : std::uint8_t { origin, code, data };
@@ -39,8 +41,9 @@ struct Statement {
     DataKind data_kind = DataKind::bytes;
     std::string_view text;  // "LD A,01h", "DEFB 01h,02h", "ORG 8000h"; lines apart by "\n\t"
     Label label;            // the label defined here; name empty for none
-    std::string_view note;  // what bytes written as data would be as an instruction
-    std::string_view block_comment;            // the comment of a block that begins here
+    std::span<const Reference> refs;  // to the label, where the disassembly has them
+    std::string_view note;            // what bytes written as data would be as an instruction
+    std::string_view block_comment;   // the comment of a block that begins here
     const Instruction* instruction = nullptr;  // code
 };
 

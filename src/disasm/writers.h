@@ -13,6 +13,7 @@ struct Comments {
     bool address = false;
     bool bytes = false;
     bool timing = false;
+    bool xref = false;  // at each label, the addresses that refer to it
 };
 
 struct SourceNames {
@@ -27,7 +28,15 @@ void write_source(const Disassembly& disassembly, Comments comments, const Sourc
 
 void write_json_lines(const Disassembly& disassembly, Output& output);
 
-// Every label and symbol as "NAME EQU 08000H", in address order.
-void write_symbol_file(const Disassembly& disassembly, Output& output);
+// Every label and symbol as "NAME EQU 08000H", in address order; with xref, a comment
+// after each gives the addresses that refer to it.
+void write_symbol_file(const Disassembly& disassembly, bool xref, Output& output);
+
+// Whether symbol k names no label here: it lies outside the image or inside an instruction
+// or word, or is a second name of an address.
+bool is_equate(const Analysis& analysis, std::size_t k);
+
+// " from 8014 801A": the addresses of references, in hex.
+void put_reference_list(std::span<const Reference> refs, Output& output);
 
 }  // namespace kiro::disasm

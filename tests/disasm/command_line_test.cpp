@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -155,13 +156,65 @@ TEST(DisasmCommandLine, JsonObjectsCarryEveryField) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
               "{\"kind\":\"code\",\"address\":0,\"bytes\":\"20FE\",\"label\":\"L0000\","
-              "\"text\":\"JR NZ,L0000\",\"length\":2,\"documented\":true,\"flow\":\"jump\","
-              "\"conditional\":true,\"target\":0,\"t_states\":7,\"t_states_taken\":12}\n"
+              "\"text\":\"JR NZ,L0000\",\"refs\":[0],\"length\":2,\"documented\":true,"
+              "\"flow\":\"jump\",\"conditional\":true,\"target\":0,\"t_states\":7,"
+              "\"t_states_taken\":12,\"mnemonic\":\"JR\",\"operands\":[{\"kind\":\"condition\","
+              "\"condition\":\"NZ\"},{\"kind\":\"relative\",\"value\":0}]}\n"
               "{\"kind\":\"code\",\"address\":2,\"bytes\":\"C9\",\"label\":null,"
-              "\"text\":\"RET\",\"length\":1,\"documented\":true,\"flow\":\"return\","
-              "\"conditional\":false,\"target\":null,\"t_states\":10,\"t_states_taken\":10}\n"
+              "\"text\":\"RET\",\"refs\":[],\"length\":1,\"documented\":true,\"flow\":\"return\","
+              "\"conditional\":false,\"target\":null,\"t_states\":10,\"t_states_taken\":10,"
+              "\"mnemonic\":\"RET\",\"operands\":[]}\n"
               "{\"kind\":\"data\",\"address\":3,\"bytes\":\"41424344\",\"label\":null,"
-              "\"text\":\"DEFM \\\"ABCD\\\"\"}\n");
+              "\"text\":\"DEFM \\\"ABCD\\\"\",\"refs\":[],\"item\":\"text\"}\n");
+}
+
+// A data label for a memory operand, a fill, a word table with its comment and an equate:
+// as source with references, as a symbol file with them, and as JSON.
+TEST(DisasmCommandLine, DataLabelsFillsAndReferences) {
+    const std::string binary =
+        temporary_file("refs.bin", std::string("\x2A\x0A\x00\xDD\x77\xFE\xC3\x00\x01\x00", 10) +
+                                       std::string(20, '\0') + std::string("\x06\x00", 2));
+    const std::string blocks = temporary_file("refs.blocks", "words 0x1E 0x1F the table\n");
+    const std::string symbols = temporary_file("refs.sym", "bdos EQU 0100H\n");
+    const std::string written = temporary_file("refs.out", "");
+    const std::vector<std::string> common{"-e", "0", "-b", blocks, "-S", symbols, binary};
+    std::vector<std::string> arguments{"--xref", "--write-symbols", written};
+    arguments.insert(arguments.end(), common.begin(), common.end());
+    const kiro_test::RunResult source = disasm(arguments);
+    EXPECT_EQ(source.status, 0) << source.err;
+    const std::string from = std::string(34, ' ') + "; from ";  // to column 40
+    EXPECT_EQ(source.out, header(binary, "pasmo refs.asm refs-rebuilt.bin") +
+                              "bdos: EQU 0100h\n\tORG 0000h\n\tLD HL,(D000A)\n\tLD (IX-02h),A\n"
+                              "L0006:" +
+                              from + "001E\n\tJP bdos\n\tDEFB 00h\nD000A:" + from +
+                              "0000\n\tDEFS 20,00h\n; the table\n\tDEFW L0006\n");
+    EXPECT_EQ(read_file(written),
+              "L0006\tEQU 00006H\t; from 001E\nD000A\tEQU 0000AH\t; from 0000\n"
+              "bdos\tEQU 00100H\n");
+
+    std::vector<std::string> json{"--json"};
+    json.insert(json.end(), common.begin(), common.end());
+    const kiro_test::RunResult objects = disasm(json);
+    EXPECT_EQ(objects.status, 0) << objects.err;
+    const std::string lines[] = {
+        "{\"kind\":\"equate\",\"name\":\"bdos\",\"address\":256}",
+        "\"operands\":[{\"kind\":\"register_pair\",\"register\":\"HL\"},{\"kind\":\"memory\","
+        "\"value\":10}]}",
+        "\"operands\":[{\"kind\":\"indexed\",\"register\":\"IX\",\"displacement\":-2},"
+        "{\"kind\":\"register8\",\"register\":\"A\"}]}",
+        "\"label\":\"L0006\",\"text\":\"JP bdos\",\"refs\":[30],",
+        "\"text\":\"DEFB 00h\",\"refs\":[],\"item\":\"bytes\"}",
+        "\"bytes\":\"" + std::string(40, '0') +
+            "\",\"label\":\"D000A\",\"text\":\"DEFS 20,00h\",\"refs\":[0],\"item\":\"fill\"}",
+        "\"text\":\"DEFW L0006\",\"refs\":[],\"comment\":\"the table\",\"item\":\"words\"}",
+    };
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        at = objects.out.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << "\nin\n" << objects.out;
+        if (at == std::string::npos) break;
+    }
+    EXPECT_EQ(std::count(objects.out.begin(), objects.out.end(), '\n'), 7);
 }
 
 TEST(DisasmCommandLine, OutputFileIsReplacedWholeOrLeftAlone) {

@@ -98,6 +98,7 @@ def compare(name, image, made, mode):
 
 def check_json(name, image, source_lines, arguments):
     objects = [json.loads(line) for line in run([DISASM, "--json"] + arguments).splitlines()]
+    objects = [item for item in objects if item["kind"] != "equate"]
     rebuilt = {}
     for item in objects:
         for k, byte in enumerate(bytes.fromhex(item["bytes"])):
@@ -266,8 +267,8 @@ def main():
         objects, source = round_trip("fills-and-data-labels", image,
                                      ["-g", "0x8000", "-e", "0x8014", "-b", f"{work}/fills.blocks",
                                       path], work)
-        kinds = [item.get("item") for item in objects]
-        if kinds.count("fill") != 3 or "text" in kinds:
+        kinds = {item["address"]: item.get("item") for item in objects}
+        if list(kinds.values()).count("fill") != 5 or kinds.get(0x801B) != "bytes":
             raise SystemExit(f"fills-and-data-labels: items {kinds}")
         for label in ("D8030:", "D8100:"):
             if label not in source.splitlines():
