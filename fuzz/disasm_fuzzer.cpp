@@ -2,10 +2,13 @@
 // Fuzzes the image loaders, the analysis and the statements written from it. Input: a
 // mode byte (bit 0: Intel HEX, else a binary; bit 1: the undocumented set; bits 2-4: how
 // many entry points; bits 5-7: how many blocks), two bytes per entry point, five per block
-// (kind, first, last), then the file. Every byte of the image must be written exactly once.
+// (kind, first, last), then the file; the syntax follows from the size. Every byte of the
+// image must be written exactly once, a fill's bytes must all be one, and the references a
+// label carries must be to it.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,12 +20,20 @@ namespace {
 
 struct Coverage {
     std::uint8_t times[kiro::image_size] = {};
+    const kiro::Image* image = nullptr;
 };
 
 void count(void* context, const kiro::disasm::Statement& statement) {
     if (statement.kind == kiro::disasm::StatementKind::origin) return;
     if (statement.length == 0) std::abort();
     auto& coverage = *static_cast<Coverage*>(context);
+    for (const kiro::disasm::Reference& reference : statement.refs)
+        if (reference.to != statement.address) std::abort();
+    if (statement.data_kind == kiro::disasm::DataKind::fill)
+        for (std::size_t k = 1; k < statement.length; ++k)
+            if (coverage.image->bytes[statement.address + k] !=
+                coverage.image->bytes[statement.address])
+                std::abort();
     for (std::size_t k = 0; k < statement.length; ++k) {
         const std::size_t address = statement.address + k;
         if (address >= kiro::image_size || ++coverage.times[address] > 1) std::abort();
@@ -67,8 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.set = mode & 2 ? kiro::InstructionSet::undocumented : kiro::InstructionSet::documented;
     kiro::analyse(*image, options, *analysis);
     *coverage = {};
+    coverage->image = image.get();
+    const std::vector<std::string> comments(blocks.size(), "a block");
+    const std::vector<kiro::disasm::Reference> references =
+        kiro::disasm::find_references(*image, *analysis);
+    const auto syntax = static_cast<kiro::SyntaxName>(1 + size % 4);
     const kiro::disasm::Disassembly disassembly{
-        *image, *analysis, kiro::syntax_profile(kiro::SyntaxName::gas), 16, {}, {}};
+        *image, *analysis, kiro::syntax_profile(syntax), 16, blocks, comments, references};
     kiro::disasm::for_each_statement(disassembly, count, coverage.get());
     for (std::size_t address = 0; address < kiro::image_size; ++address)
         if (coverage->times[address] != image->present[address]) std::abort();
