@@ -217,6 +217,18 @@ TEST(DisasmCommandLine, DataLabelsFillsAndReferences) {
     EXPECT_EQ(std::count(objects.out.begin(), objects.out.end(), '\n'), 7);
 }
 
+// Text in a bytes block stays bytes, and the row ends where the block does; the same text
+// outside it is quoted.
+TEST(DisasmCommandLine, ABytesBlockIsNeverText) {
+    const std::string blocks = temporary_file("font.blocks", "bytes 2 5\n");
+    const kiro_test::RunResult result =
+        disasm({"-e", "0", "-b", blocks, "-"}, std::string("\xC9\0B<<~B<<~", 10));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              from_standard_input +
+                  "\tORG 0000h\n\tRET\n\tDEFB 00h\n\tDEFB 42h,3Ch,3Ch,7Eh\n\tDEFM \"B<<~\"\n");
+}
+
 TEST(DisasmCommandLine, OutputFileIsReplacedWholeOrLeftAlone) {
     const std::string hex = temporary_file("in.hex", ":0100000076.89\n");  // bad: '.'
     const std::string target = temporary_file("out.asm", "earlier contents\n");
