@@ -2,6 +2,8 @@
 // Walking an analysed image statement by statement.
 #include "disasm/statements.h"
 
+#include "disasm/instruction_cache.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -119,7 +121,8 @@ struct Walker {
     Text text;
     Text note;
     bool falls_through = false;  // the statement before is an instruction that goes on
-    std::vector<std::uint8_t> bytes_only = bytes_blocks(d);
+    std::vector<std::uint8_t> bytes_only;
+    InstructionCache cache;
 
     bool in_bytes_block(std::uint32_t address) const {
         return !bytes_only.empty() && bytes_only[address];
@@ -225,12 +228,21 @@ struct Walker {
         while (size < 4 && address + size < image_size &&
                analysis().item[address + size] == Item::code_rest)
             ++size;
-        const Instruction instruction =
-            decode({image().bytes + address, size}, statement.address, analysis().set);
-        const OperandNames names{&analysis(), referenced_address(instruction)};
+        Instruction instruction;
+        std::string_view kept;
         int written = format_not_expressible;
-        if (!branch_wraps(image(), statement.address, instruction))
-            written = format(instruction, d.syntax, text.chars, {operand_name, &names});
+        if (cache.find(image().bytes + address, size, statement.address, instruction, kept)) {
+            text.add(kept);
+            written = static_cast<int>(kept.size());
+        } else {
+            instruction =
+                decode({image().bytes + address, size}, statement.address, analysis().set);
+            const OperandNames names{&analysis(), referenced_address(instruction)};
+            if (!branch_wraps(image(), statement.address, instruction))
+                written = format(instruction, d.syntax, text.chars, {operand_name, &names});
+            if (written > 0 && InstructionCache::keeps(instruction))
+                cache.keep(instruction, {text.chars, static_cast<std::size_t>(written)});
+        }
         const bool ends_flow = (instruction.flow == Flow::jump || instruction.flow == Flow::ret) &&
                                !instruction.conditional;
         falls_through = !ends_flow;
@@ -363,7 +375,7 @@ std::size_t spell_label(const Label& label, char* buffer) {
 }
 
 void for_each_statement(const Disassembly& disassembly, StatementSink sink, void* context) {
-    Walker walker{disassembly, sink, context, {}, {}};
+    Walker walker{disassembly, sink, context, {}, {}, false, bytes_blocks(disassembly), {}};
     walker.run();
 }
 
