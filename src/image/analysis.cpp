@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "image/reference_filter.h"
+
 namespace kiro {
 namespace {
 
@@ -146,9 +148,13 @@ void place_labels(const Image& image, Analysis& out) {
         if (out.item[address] == Item::word) {
             label(image, word_at(image, address), jumped_to, out);
         } else if (out.item[address] == Item::code) {
-            const Instruction instruction =
-                decode({image.bytes + address, std::min<std::size_t>(4, image_size - address)},
-                       static_cast<std::uint16_t>(address), out.set);
+            std::size_t length = 1;
+            while (length < 4 && address + length < image_size &&
+                   out.item[address + length] == Item::code_rest)
+                ++length;
+            if (!detail::may_refer(image.bytes + address, length)) continue;
+            const Instruction instruction = decode({image.bytes + address, length},
+                                                   static_cast<std::uint16_t>(address), out.set);
             if (const std::optional<std::uint16_t> referred = referenced_address(instruction))
                 label(image, *referred, reference_kind(instruction), out);
         }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "image/reference_filter.h"
 #include "kiro/analysis.h"
 
 namespace {
@@ -186,6 +187,24 @@ TEST(Analysis, LabelsDataAddressesWithTheirOwnPrefix) {
     for (const auto& expected : names) {
         SCOPED_TRACE(expected.address);
         EXPECT_EQ(name(expected.address), expected.name);
+    }
+}
+
+// The filter that spares decodes must pass every encoding that refers to an address, in
+// both sets.
+TEST(Analysis, TheReferenceFilterMissesNoReference) {
+    for (const kiro::InstructionSet set :
+         {kiro::InstructionSet::documented, kiro::InstructionSet::undocumented}) {
+        for (unsigned pair = 0; pair < 0x10000; ++pair) {
+            for (const std::uint8_t rest : {0x00, 0x34}) {
+                const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(pair >> 8),
+                                               static_cast<std::uint8_t>(pair), rest, rest};
+                const kiro::Instruction instruction = kiro::decode(bytes, 0x8000, set);
+                if (!kiro::referenced_address(instruction)) continue;
+                ASSERT_TRUE(kiro::detail::may_refer(bytes, instruction.length))
+                    << std::hex << pair << " " << instruction.text.view();
+            }
+        }
     }
 }
 
