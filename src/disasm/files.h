@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -49,7 +50,7 @@ inline void put(Output& output, std::string_view text) {
             return;
         }
     }
-    for (std::size_t k = 0; k < text.size(); ++k) output.buffer[output.used + k] = text[k];
+    std::memcpy(output.buffer + output.used, text.data(), text.size());
     output.used += text.size();
 }
 

@@ -2,6 +2,7 @@
 // The steps of a run: every input is read, checked and analysed before any output begins.
 #include "disasm/run.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -73,9 +74,9 @@ int load_image(const Options& options, std::vector<std::uint16_t>& entries) {
         return complain(at_line(options.input, result.line) + std::string(result.error),
                         status_input);
     if (result.start) entries.push_back(*result.start);
-    bool any = false;
-    for (const std::uint8_t present : image.present) any = any || present;
-    if (!any) return complain(shown_name(options.input) + ": holds no bytes", status_input);
+    if (std::all_of(std::begin(image.present), std::end(image.present),
+                    [](std::uint8_t present) { return present == 0; }))
+        return complain(shown_name(options.input) + ": holds no bytes", status_input);
     return 0;
 }
 

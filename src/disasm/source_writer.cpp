@@ -135,8 +135,7 @@ void put_rebuild_commands(const Disassembly& d, const SourceNames& names, Output
     while (!d.image.present[last]) --last;
     plan.first = static_cast<std::uint16_t>(first);
     plan.last = static_cast<std::uint16_t>(last);
-    for (std::uint32_t address = first; address <= last && !plan.gaps; ++address)
-        plan.gaps = !d.image.present[address];
+    plan.gaps = std::memchr(d.image.present + first, 0, last - first + 1) != nullptr;
     put(output, d.syntax.comment);
     put(output, " The image again, byte for byte:\n");
     for (const std::string& line : rebuild_commands(plan)) {
