@@ -48,7 +48,7 @@ struct Analysis {
     Item item[image_size];
     std::uint8_t labelled[image_size];  // 1 where an item starts that a label names
     std::uint16_t symbol[image_size];   // 1 + the index of the address's symbol; 0 for none
-    char made_up[image_size][5];        // "L8000", where labelled and no symbol names it (below)
+    char made_up[image_size][5];        // "C8000", "L8000", "D8000": labelled, and no symbol
     std::uint8_t flags[image_size];     // the analysis's own
     std::uint16_t pending[image_size];  // the analysis's own
     std::span<const Symbol> symbols;
