@@ -29,10 +29,9 @@ class InstructionCache {
     // The kept decode of bytes (moved to address) and its text, or false.
     bool find(const std::uint8_t* bytes, std::size_t size, std::uint16_t address,
               Instruction& instruction, std::string_view& text) const {
-        const Entry& entry = entries_[slot(bytes, size)];
-        if (entry.text_size == 0 || entry.instruction.length != size ||
-            std::memcmp(entry.instruction.bytes, bytes, size) != 0)
-            return false;
+        const std::uint32_t key = key_of(bytes, size);
+        const Entry& entry = entries_[slot(key)];
+        if (entry.key != key || entry.text_size == 0) return false;
         instruction = entry.instruction;
         instruction.address = address;
         text = {entry.text, entry.text_size};
@@ -41,26 +40,34 @@ class InstructionCache {
 
     void keep(const Instruction& instruction, std::string_view text) {
         if (text.empty() || text.size() > sizeof(Entry::text)) return;
-        Entry& entry = entries_[slot(instruction.bytes, instruction.length)];
+        const std::uint32_t key = key_of(instruction.bytes, instruction.length);
+        Entry& entry = entries_[slot(key)];
+        entry.key = key;
         entry.instruction = instruction;
         std::memcpy(entry.text, text.data(), text.size());
         entry.text_size = static_cast<std::uint8_t>(text.size());
     }
 
   private:
-    static constexpr std::size_t slots = 2048;
+    static constexpr int slot_bits = 11;
+    static constexpr std::size_t slots = std::size_t{1} << slot_bits;
 
     struct Entry {
+        std::uint32_t key = 0;
         Instruction instruction;
         char text[32];
         std::uint8_t text_size = 0;  // 0: empty
     };
 
-    static std::size_t slot(const std::uint8_t* bytes, std::size_t size) {
-        std::uint32_t key = static_cast<std::uint32_t>(size);
-        for (std::size_t k = 0; k < size; ++k) key = key * 0x9E3779B1u + bytes[k];
-        return (key ^ key >> 15) & (slots - 1);
+    // The bytes of an instruction of 1 to 3 bytes and its length, or of 4 bytes alone:
+    // distinct for every instruction (its first bytes give its length).
+    static std::uint32_t key_of(const std::uint8_t* bytes, std::size_t size) {
+        std::uint32_t key = size < 4 ? static_cast<std::uint32_t>(size) << 24 : 0;
+        for (std::size_t k = 0; k < size; ++k) key |= std::uint32_t{bytes[k]} << 8 * k;
+        return key;
     }
+
+    static std::size_t slot(std::uint32_t key) { return (key * 0x9E3779B1u) >> (32 - slot_bits); }
 
     std::unique_ptr<Entry[]> entries_ = std::make_unique<Entry[]>(slots);
 };
