@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The decode and text of instructions whose text depends on their bytes alone (no address,
-// no value a symbol could name), kept by their bytes: real code repeats them, and a hit
-// costs a hash and a copy in place of a decode and a format.
+// The decode and text of instructions whose text depends on their bytes alone, kept by
+// their bytes: real code repeats them, and a hit costs a hash and a copy in place of a
+// decode and a format. That is every instruction but JR and DJNZ: an absolute address is
+// in the bytes, and what names it stays the same for the whole run.
 #pragma once
 
 #include <cstddef>
@@ -18,11 +19,8 @@ class InstructionCache {
   public:
     // Whether the text of instruction is the same wherever it stands.
     static bool keeps(const Instruction& instruction) {
-        if (instruction.target) return false;
         for (const Operand& operand : instruction.operand_list())
-            if (operand.kind == OperandKind::immediate16 || operand.kind == OperandKind::memory ||
-                operand.kind == OperandKind::relative)
-                return false;
+            if (operand.kind == OperandKind::relative) return false;
         return true;
     }
 
@@ -49,7 +47,7 @@ class InstructionCache {
     }
 
   private:
-    static constexpr int slot_bits = 11;
+    static constexpr int slot_bits = 12;
     static constexpr std::size_t slots = std::size_t{1} << slot_bits;
 
     struct Entry {
