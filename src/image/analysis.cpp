@@ -26,6 +26,18 @@ struct Tracer {
     // How many of the bytes from address on an instruction may take: present, not yet
     // claimed, not forced, not past FFFF; at most 4.
     std::size_t room(std::uint32_t address) const {
+        // Four free bytes, the common case, read as two words (an address of data is present).
+        if (address + 4 <= image_size) {
+            static_assert(sizeof(Item) == 1);
+            std::uint32_t items = 0;
+            std::uint32_t flags = 0;
+            std::memcpy(&items, out.item + address, 4);
+            std::memcpy(&flags, out.flags + address, 4);
+            constexpr std::uint32_t each = 0x01010101u;
+            if (items == each * static_cast<std::uint8_t>(Item::data) &&
+                (flags & each * forced) == 0)
+                return 4;
+        }
         std::size_t size = 0;
         while (size < 4 && address + size < image_size) {
             const std::uint32_t at = address + size;
