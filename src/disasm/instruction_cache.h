@@ -24,10 +24,11 @@ class InstructionCache {
         return true;
     }
 
-    // The kept decode of bytes (moved to address) and its text, or false.
+    // The kept decode of the size bytes at bytes (moved to address) and its text, or false.
+    // Four bytes must be there to read, whatever size is.
     bool find(const std::uint8_t* bytes, std::size_t size, std::uint16_t address,
               Instruction& instruction, std::string_view& text) const {
-        const std::uint32_t key = key_of(bytes, size);
+        const std::uint32_t key = key_of(little_endian(bytes), size);
         const Entry& entry = entries_[slot(key)];
         if (entry.key != key || entry.text_size == 0) return false;
         instruction = entry.instruction;
@@ -38,7 +39,7 @@ class InstructionCache {
 
     void keep(const Instruction& instruction, std::string_view text) {
         if (text.empty() || text.size() > sizeof(Entry::text)) return;
-        const std::uint32_t key = key_of(instruction.bytes, instruction.length);
+        const std::uint32_t key = key_of(little_endian(instruction.bytes), instruction.length);
         Entry& entry = entries_[slot(key)];
         entry.key = key;
         entry.instruction = instruction;
@@ -57,12 +58,18 @@ class InstructionCache {
         std::uint8_t text_size = 0;  // 0: empty
     };
 
+    // Four bytes from the first, the first lowest (one load on a little-endian host).
+    static std::uint32_t little_endian(const std::uint8_t* bytes) {
+        return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
+               std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24;
+    }
+
     // The bytes of an instruction of 1 to 3 bytes and its length, or of 4 bytes alone:
     // distinct for every instruction (its first bytes give its length).
-    static std::uint32_t key_of(const std::uint8_t* bytes, std::size_t size) {
-        std::uint32_t key = size < 4 ? static_cast<std::uint32_t>(size) << 24 : 0;
-        for (std::size_t k = 0; k < size; ++k) key |= std::uint32_t{bytes[k]} << 8 * k;
-        return key;
+    static std::uint32_t key_of(std::uint32_t word, std::size_t size) {
+        if (size >= 4) return word;
+        const std::uint32_t kept = word & ((std::uint32_t{1} << 8 * size) - 1);
+        return kept | static_cast<std::uint32_t>(size) << 24;
     }
 
     static std::size_t slot(std::uint32_t key) { return (key * 0x9E3779B1u) >> (32 - slot_bits); }

@@ -231,7 +231,9 @@ struct Walker {
         Instruction instruction;
         std::string_view kept;
         int written = format_not_expressible;
-        if (cache.find(image().bytes + address, size, statement.address, instruction, kept)) {
+        const bool readable = address + 4 <= image_size;
+        if (readable &&
+            cache.find(image().bytes + address, size, statement.address, instruction, kept)) {
             text.add(kept);
             written = static_cast<int>(kept.size());
         } else {
