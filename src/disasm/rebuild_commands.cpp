@@ -24,18 +24,34 @@ std::string file_name(std::string_view stem, std::string_view extension, std::st
     return name;
 }
 
+// A file name as the shell takes it: in single quotes where it has any character beyond
+// letters, digits and ._+-
+std::string quoted(std::string_view name) {
+    const bool plain = !name.empty() && name.find_first_not_of(
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                            "abcdefghijklmnopqrstuvwxyz"
+                                            "0123456789._+-") == std::string_view::npos;
+    if (plain && name.front() != '-') return std::string(name);
+    std::string text = "'";
+    for (const char c : name) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
 }  // namespace
 
 std::vector<std::string> rebuild_commands(const RebuildPlan& plan) {
     const bool gnu_style = plan.syntax == SyntaxName::sdas || plan.syntax == SyntaxName::gas;
     const std::string_view input = plan.input == "-" ? "" : base_name(plan.input);
-    std::string source(base_name(plan.source));
-    if (source.empty())
-        source =
+    std::string source_name(base_name(plan.source));
+    if (source_name.empty())
+        source_name =
             file_name(input.empty() ? "source" : stem_of(input), gnu_style ? ".s" : ".asm", input);
-    const std::string_view stem = stem_of(source);
-    const std::string image = file_name(stem, ".bin", input);
-    const std::string origin = std::to_string(plan.first);
+    const std::string_view stem = stem_of(source_name);
+    const auto name = [&](std::string_view extension) {
+        return quoted(file_name(stem, extension, input));
+    };
+    const std::string source = quoted(source_name);
+    const std::string image = name(".bin");
     std::vector<std::string> lines;
     switch (plan.syntax) {
         case SyntaxName::classic:
@@ -48,24 +64,25 @@ std::vector<std::string> rebuild_commands(const RebuildPlan& plan) {
             if (plan.gaps) lines.push_back("(z80asm writes the regions one after another)");
             break;
         case SyntaxName::sdas: {
-            const std::string object = file_name(stem, ".rel", input);
-            const std::string linked = file_name(stem, ".ihx", input);
+            const std::string object = name(".rel");
+            const std::string linked = name(".ihx");
             lines.push_back("sdasz80 -o " + object + " " + source);
             lines.push_back("sdldz80 -i " + linked + " " + object);
-            lines.push_back("makebin -s 65536" + (plan.first > 0 ? " -o " + origin : "") + " -p " +
-                            linked + " " + image);
+            const std::string offset =
+                plan.first > 0 ? " -o " + std::to_string(plan.first) : std::string();
+            lines.push_back("makebin -s 65536" + offset + " -p " + linked + " " + image);
             if (plan.gaps) lines.push_back("(makebin writes the gaps as FF bytes)");
             break;
         }
         case SyntaxName::gas: {
-            const std::string object = file_name(stem, ".o", input);
+            const std::string object = name(".o");
             lines.push_back("z80-unknown-coff-as -march=z80+xyhl+infc+outc0+sli+xdcb -o " + object +
                             " " + source);
             if (plan.first == 0) {
                 lines.push_back("z80-unknown-coff-objcopy -O binary " + object + " " + image);
             } else {
                 // objcopy's binary begins at address 0.
-                const std::string whole = file_name(std::string(stem) + "-from-0", ".bin", input);
+                const std::string whole = name("-from-0.bin");
                 lines.push_back("z80-unknown-coff-objcopy -O binary " + object + " " + whole);
                 lines.push_back("tail -c +" + std::to_string(plan.first + 1u) + " " + whole +
                                 " > " + image);

@@ -12,6 +12,7 @@ is left out; the profile's own assembler must be given."""
 import json
 import os
 import random
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -154,7 +155,7 @@ def rebuild_from_header(name, data, origin, work):
     if not commands or commands[-1].startswith("("):
         raise SystemExit(f"{name}: the header gives no commands, or speaks of gaps: {commands}")
     run(["bash", "-euc", "\n".join(commands)], cwd=folder)
-    outputs = [word for word in commands[-1].split() if word.endswith(".bin")]
+    outputs = [word for word in shlex.split(commands[-1]) if word.endswith(".bin")]
     if open(f"{folder}/{outputs[-1]}", "rb").read() != data:
         raise SystemExit(f"{name}: the header's commands do not give the image back: {commands}")
     print(f"{PROFILE}: {name}: the header's commands give the image back at {origin:04X}")
@@ -258,6 +259,7 @@ def main():
                 bytes([0xFF] * 300) + bytes(range(40)) + bytes(17))
         for origin in (0, 0x8000, 0x10000 - len(data)):
             rebuild_from_header(f"header-{origin:04x}", data, origin, work)
+        rebuild_from_header("the header's own", data, 0x4000, work)  # a name to quote
         # The same at 8000, where its loads point at its own data: labels and fills, a
         # bytes block over text.
         path = f"{work}/fills.bin"
