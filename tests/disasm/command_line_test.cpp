@@ -191,6 +191,10 @@ TEST(DisasmCommandLine, DataLabelsFillsAndReferences) {
     EXPECT_EQ(read_file(written),
               "L0006\tEQU 00006H\t; from 001E\nD000A\tEQU 0000AH\t; from 0000\n"
               "bdos\tEQU 00100H\n");
+    // The symbol file with its comments reads back.
+    const kiro_test::RunResult again = disasm({"-e", "0", "-b", blocks, "-S", written, binary});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("L0006:\n\tJP bdos\n"), std::string::npos) << again.out;
 
     std::vector<std::string> json{"--json"};
     json.insert(json.end(), common.begin(), common.end());
