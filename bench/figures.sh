@@ -3,9 +3,8 @@
 # Every figure of the README's performance section, in one run: the whole-process comparison,
 # start-up, host instructions per listing line, per decoded instruction and per kiro-disasm
 # source line (callgrind), the decoder benchmark (medians of 5), and the Python module's
-# figures. Needs build/kiro,
-# build/kiro-disasm and build/python (the README's build), build-bench (the README's
-# benchmark build), and what the scripts it calls need.
+# figures. Needs build/kiro, build/kiro-disasm and build/python (the README's build),
+# build-bench (the README's benchmark build), and what the scripts it calls need.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 echo "== bench/compare.sh 5"
