@@ -24,17 +24,17 @@ class InstructionCache {
         return true;
     }
 
-    // The kept decode of the size bytes at bytes (moved to address) and its text, or false.
-    // Four bytes must be there to read, whatever size is.
-    bool find(const std::uint8_t* bytes, std::size_t size, std::uint16_t address,
-              Instruction& instruction, std::string_view& text) const {
+    // The kept decode of the size bytes at bytes, moved to address, and its text; null
+    // where none is kept. Both stay until the next keep. Four bytes must be there to read,
+    // whatever size is.
+    const Instruction* find(const std::uint8_t* bytes, std::size_t size, std::uint16_t address,
+                            std::string_view& text) {
         const std::uint32_t key = key_of(little_endian(bytes), size);
-        const Entry& entry = entries_[slot(key)];
-        if (entry.key != key || entry.text_size == 0) return false;
-        instruction = entry.instruction;
-        instruction.address = address;
+        Entry& entry = entries_[slot(key)];
+        if (entry.key != key || entry.text_size == 0) return nullptr;
+        entry.instruction.address = address;
         text = {entry.text, entry.text_size};
-        return true;
+        return &entry.instruction;
     }
 
     void keep(const Instruction& instruction, std::string_view text) {

@@ -114,6 +114,11 @@ void add_fill(Text& text, std::size_t count, std::uint8_t value, const Syntax& s
     }
 }
 
+bool ends_flow(const Instruction& instruction) {
+    return (instruction.flow == Flow::jump || instruction.flow == Flow::ret) &&
+           !instruction.conditional;
+}
+
 struct Walker {
     const Disassembly& d;
     StatementSink sink;
@@ -228,30 +233,30 @@ struct Walker {
         while (size < 4 && address + size < image_size &&
                analysis().item[address + size] == Item::code_rest)
             ++size;
-        Instruction instruction;
-        std::string_view kept;
-        int written = format_not_expressible;
         const bool readable = address + 4 <= image_size;
-        if (readable &&
-            cache.find(image().bytes + address, size, statement.address, instruction, kept)) {
-            text.add(kept);
-            written = static_cast<int>(kept.size());
-        } else {
-            instruction =
-                decode({image().bytes + address, size}, statement.address, analysis().set);
-            const OperandNames names{&analysis(), referenced_address(instruction)};
-            if (!branch_wraps(image(), statement.address, instruction))
-                written = format(instruction, d.syntax, text.chars, {operand_name, &names});
-            if (written > 0 && InstructionCache::keeps(instruction))
-                cache.keep(instruction, {text.chars, static_cast<std::size_t>(written)});
+        std::string_view kept;
+        if (const Instruction* found =
+                readable ? cache.find(image().bytes + address, size, statement.address, kept)
+                         : nullptr) {
+            falls_through = !ends_flow(*found);
+            statement.length = found->length;
+            statement.instruction = found;
+            statement.text = kept;
+            sink(context, statement);
+            return address + size;
         }
-        const bool ends_flow = (instruction.flow == Flow::jump || instruction.flow == Flow::ret) &&
-                               !instruction.conditional;
-        falls_through = !ends_flow;
+        const Instruction instruction =
+            decode({image().bytes + address, size}, statement.address, analysis().set);
+        const OperandNames names{&analysis(), referenced_address(instruction)};
+        int written = format_not_expressible;
+        if (!branch_wraps(image(), statement.address, instruction))
+            written = format(instruction, d.syntax, text.chars, {operand_name, &names});
+        falls_through = !ends_flow(instruction);
         if (written > 0) {
             text.size = static_cast<std::size_t>(written);
             statement.length = instruction.length;
             statement.instruction = &instruction;
+            if (InstructionCache::keeps(instruction)) cache.keep(instruction, text.view());
         } else {
             statement.kind = StatementKind::data;
             bytes_statement(statement, address, size);
