@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Every figure of the README's performance section, in one run: the whole-process comparison,
-# start-up, host instructions per listing line and per decoded instruction (callgrind), and
-# the decoder benchmark (medians of 5), and the Python module's figures. Needs build/kiro,
-# build/kiro-disasm and build/python (the README's build), build-bench (the README's
-# benchmark build), and what the scripts it calls need.
+# start-up, host instructions per listing line, per decoded instruction and per kiro-disasm
+# source line (callgrind), the decoder benchmark (medians of 5), and the Python module's
+# figures. Needs build/kiro, build/kiro-disasm and build/python (the README's build),
+# build-bench (the README's benchmark build), and what the scripts it calls need.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 echo "== bench/compare.sh 5"
@@ -24,3 +24,5 @@ echo "== bench/python_module.py 5"
 PYTHONPATH="$root/build/python" /usr/bin/python3 "$root/bench/python_module.py" 5
 echo "== bench/disasm.sh"
 bash "$root/bench/disasm.sh"
+echo "== bench/callgrind_disasm.sh"
+bash "$root/bench/callgrind_disasm.sh"

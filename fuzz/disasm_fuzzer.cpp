@@ -2,9 +2,12 @@
 // Fuzzes the image loaders, the analysis and the statements written from it. Input: a
 // mode byte (bit 0: Intel HEX, else a binary; bit 1: the undocumented set; bits 2-4: how
 // many entry points; bits 5-7: how many blocks), two bytes per entry point, five per block
-// (kind, first, last), then the file. Every byte of the image must be written exactly once.
+// (kind, first, last), then the file; the syntax follows from the size. Every byte of the
+// image must be written exactly once, a fill's bytes must all be one, and the references a
+// label carries must be to it.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,8 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.blocks = blocks;
     options.set = mode & 2 ? kiro::InstructionSet::undocumented : kiro::InstructionSet::documented;
     kiro::analyse(*image, options, *analysis);
+    const std::vector<std::string> comments(blocks.size(), "a block");
+    const std::vector<kiro::disasm::Reference> references =
+        kiro::disasm::find_references(*image, *analysis);
+    const auto syntax = static_cast<kiro::SyntaxName>(1 + size % 4);
     const kiro::disasm::Disassembly disassembly{
-        *image, *analysis, kiro::syntax_profile(kiro::SyntaxName::gas), 16, {}, {}};
+        *image, *analysis, kiro::syntax_profile(syntax), 16, blocks, comments, {}, references};
     fuzz_check::check_statements(*image, disassembly);
     return 0;
 }

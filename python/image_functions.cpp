@@ -240,16 +240,20 @@ py::object disassemble(const PythonImage& image, py::iterable entries,
     {
         py::gil_scoped_release released;
         const auto analysis = std::make_unique<kiro::Analysis>();
-        const kiro::disasm::Disassembly disassembly =
+        kiro::disasm::Disassembly disassembly =
             kiro::disasm::analyse_image(*image.image, image_request, *analysis);
+        std::vector<kiro::disasm::Reference> references;
+        if (json) references = kiro::disasm::find_references(*image.image, *analysis);
+        disassembly.references = references;
         const auto output = std::make_unique<kiro::platform::OutputBuffer>();
         output->collected = &text;
         if (json)
             kiro::disasm::write_json_lines(disassembly, *output);
         else if (symbol_file)
-            kiro::disasm::write_symbol_file(disassembly, *output);
+            kiro::disasm::write_symbol_file(disassembly, false, *output);
         else
-            kiro::disasm::write_source(disassembly, {address, bytes, timing}, shown, *output);
+            kiro::disasm::write_source(disassembly, {address, bytes, timing}, {shown, shown, ""},
+                                       *output);
         kiro::platform::flush_buffer(*output);
     }
     return py::str(text);

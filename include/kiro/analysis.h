@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -47,7 +48,7 @@ struct Analysis {
     Item item[image_size];
     std::uint8_t labelled[image_size];  // 1 where an item starts that a label names
     std::uint16_t symbol[image_size];   // 1 + the index of the address's symbol; 0 for none
-    char made_up[image_size][5];        // "L8000", where labelled and no symbol names it
+    char made_up[image_size][5];        // "C8000", "L8000", "D8000": labelled, and no symbol
     std::uint8_t flags[image_size];     // the analysis's own
     std::uint16_t pending[image_size];  // the analysis's own
     std::span<const Symbol> symbols;
@@ -59,9 +60,16 @@ struct Analysis {
 // condition, and JP, JR, DJNZ, CALL and RST targets inside the image are traced too. An
 // instruction never overlaps another, a forced block or the end of its region. Code
 // blocks are decoded from their first byte, word tables' entries traced; the rest is data.
-// Labels stand at every branch target and word table entry inside the image; a target
-// inside an instruction or word labels its first byte.
+// Labels stand at every address inside the image that an instruction refers to (below)
+// and at every word table entry; one inside an instruction or word labels its first byte.
+// A made-up label is C and the address for a call or RST target, L for a jump target or
+// word table entry, D for data only; the first of these that applies.
 KIRO_API void analyse(const Image& image, const AnalysisOptions& options, Analysis& analysis);
+
+// The address an instruction refers to: its branch target, the nn of its (nn), or the nn
+// that LD HL/DE/IX/IY/SP,nn loads. None for any other operand: LD BC,nn and 8-bit values
+// are numbers.
+KIRO_API std::optional<std::uint16_t> referenced_address(const Instruction& instruction);
 
 // The name of an address: its symbol, the label of the item it starts, or that of the item
 // it lies inside with the offset; an empty name where it has none.

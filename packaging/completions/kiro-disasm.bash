@@ -15,7 +15,7 @@ _kiro_disasm() {
     esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-f --format -g --origin -e --entry -b --blocks -s --syntax
-            -u --undocumented -S --symbols --write-symbols -a --address -t --bytes --timing
+            -u --undocumented -S --symbols --write-symbols -a --address -t --bytes --timing --xref
             --json -o --output --help --version' -- "$cur"))
     else
         compopt -o filenames 2>/dev/null

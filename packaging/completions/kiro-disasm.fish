@@ -11,6 +11,7 @@ complete -c kiro-disasm -l write-symbols -r -F -d 'Write the labels as a symbol 
 complete -c kiro-disasm -s a -l address -d 'Comment with the address'
 complete -c kiro-disasm -s t -l bytes -d 'Comment with the bytes and their characters'
 complete -c kiro-disasm -l timing -d 'Comment with the T-states'
+complete -c kiro-disasm -l xref -d 'Comment each label with what refers to it'
 complete -c kiro-disasm -l json -d 'Write JSON Lines'
 complete -c kiro-disasm -s o -l output -r -F -d 'Output file'
 complete -c kiro-disasm -l help -d 'Show the help'

@@ -17,7 +17,8 @@ Disassembly analyse_image(const Image& image, const ImageRequest& request, Analy
             request.commented ? 8u : 16u,
             request.blocks.blocks,
             request.blocks.comments,
-            request.notes};
+            request.notes,
+            {}};
 }
 
 }  // namespace kiro::disasm

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// JSON Lines: one object per instruction or data item, with the text of its source line.
+// JSON Lines: one object per equate, then per instruction or data item, with the text of
+// its source line, what refers to it and the decode's operands.
 #include "disasm/writers.h"
 
 namespace kiro::disasm {
@@ -51,6 +52,62 @@ std::string_view flow_name(Flow flow) {
     return "none";
 }
 
+std::string_view kind_name(OperandKind kind) {
+    static constexpr std::string_view names[] = {
+        "none",   "register8",      "register_pair", "immediate8", "immediate16",
+        "memory", "indirect",       "indexed",       "port",       "port_c",
+        "bit",    "interrupt_mode", "restart",       "relative",   "condition"};
+    const auto index = static_cast<std::size_t>(kind);
+    return index < std::size(names) ? names[index] : "none";
+}
+
+void put_operand(platform::OutputBuffer& out, const Operand& operand) {
+    put(out, "{\"kind\":\"");
+    put(out, kind_name(operand.kind));
+    put(out, "\"");
+    switch (operand.kind) {
+        case OperandKind::none:
+        case OperandKind::port_c: break;
+        case OperandKind::register8:
+        case OperandKind::register_pair:
+        case OperandKind::indirect:
+        case OperandKind::indexed:
+            put(out, ",\"register\":\"");
+            put(out, name_of(operand.reg));
+            put(out, "\"");
+            if (operand.kind == OperandKind::indexed) {
+                put(out, ",\"displacement\":");
+                if (operand.displacement < 0) put(out, "-");
+                put_number(out,
+                           static_cast<unsigned>(operand.displacement < 0 ? -operand.displacement
+                                                                          : operand.displacement));
+            }
+            break;
+        case OperandKind::condition:
+            put(out, ",\"condition\":\"");
+            put(out, name_of(operand.condition));
+            put(out, "\"");
+            break;
+        default:
+            put(out, ",\"value\":");
+            put_number(out, operand.value);
+            break;
+    }
+    put(out, "}");
+}
+
+void put_equates(const Disassembly& d, platform::OutputBuffer& out) {
+    const std::span<const Symbol> symbols = d.analysis.symbols;
+    for (std::size_t k = 0; k < symbols.size(); ++k) {
+        if (!is_equate(d.analysis, k)) continue;
+        put(out, "{\"kind\":\"equate\",\"name\":");
+        put_string(out, symbols[k].name);
+        put(out, ",\"address\":");
+        put_number(out, symbols[k].address);
+        put(out, "}\n");
+    }
+}
+
 void put_object(void* context, const Statement& statement) {
     if (statement.kind == StatementKind::origin) return;
     const JsonContext& c = *static_cast<const JsonContext*>(context);
@@ -74,7 +131,21 @@ void put_object(void* context, const Statement& statement) {
     }
     put(out, ",\"text\":");
     put_string(out, statement.text);
-    if (instruction != nullptr) {
+    put(out, ",\"refs\":[");
+    for (std::size_t k = 0; k < statement.refs.size(); ++k) {
+        if (k > 0) put(out, ",");
+        put_number(out, statement.refs[k].from);
+    }
+    put(out, "]");
+    if (!statement.block_comment.empty()) {
+        put(out, ",\"comment\":");
+        put_string(out, statement.block_comment);
+    }
+    if (instruction == nullptr) {
+        put(out, ",\"item\":\"");
+        put(out, name_of(statement.data_kind));
+        put(out, "\"");
+    } else {
         put(out, ",\"length\":");
         put_number(out, instruction->length);
         put(out, instruction->documented ? ",\"documented\":true" : ",\"documented\":false");
@@ -90,6 +161,14 @@ void put_object(void* context, const Statement& statement) {
         put_number(out, instruction->t_states);
         put(out, ",\"t_states_taken\":");
         put_number(out, instruction->t_states_taken);
+        put(out, ",\"mnemonic\":\"");
+        put(out, name_of(instruction->mnemonic));
+        put(out, "\",\"operands\":[");
+        for (std::size_t k = 0; k < instruction->operand_count; ++k) {
+            if (k > 0) put(out, ",");
+            put_operand(out, instruction->operands[k]);
+        }
+        put(out, "]");
     }
     put(out, "}\n");
 }
@@ -97,6 +176,7 @@ void put_object(void* context, const Statement& statement) {
 }  // namespace
 
 void write_json_lines(const Disassembly& disassembly, platform::OutputBuffer& output) {
+    put_equates(disassembly, output);
     JsonContext context{disassembly, output};
     for_each_statement(disassembly, put_object, &context);
 }

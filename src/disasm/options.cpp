@@ -23,6 +23,7 @@ enum class Id {
     address,
     bytes,
     timing,
+    xref,
     json,
     output,
     help,
@@ -37,14 +38,14 @@ struct OptionForm {
 };
 
 constexpr OptionForm option_forms[] = {
-    {Id::format, 'f', "format", true},     {Id::origin, 'g', "origin", true},
-    {Id::entry, 'e', "entry", true},       {Id::blocks, 'b', "blocks", true},
-    {Id::syntax, 's', "syntax", true},     {Id::undocumented, 'u', "undocumented", false},
-    {Id::symbols, 'S', "symbols", true},   {Id::write_symbols, '\0', "write-symbols", true},
-    {Id::address, 'a', "address", false},  {Id::bytes, 't', "bytes", false},
-    {Id::timing, '\0', "timing", false},   {Id::json, '\0', "json", false},
-    {Id::output, 'o', "output", true},     {Id::help, '\0', "help", false},
-    {Id::version, '\0', "version", false},
+    {Id::format, 'f', "format", true},    {Id::origin, 'g', "origin", true},
+    {Id::entry, 'e', "entry", true},      {Id::blocks, 'b', "blocks", true},
+    {Id::syntax, 's', "syntax", true},    {Id::undocumented, 'u', "undocumented", false},
+    {Id::symbols, 'S', "symbols", true},  {Id::write_symbols, '\0', "write-symbols", true},
+    {Id::address, 'a', "address", false}, {Id::bytes, 't', "bytes", false},
+    {Id::timing, '\0', "timing", false},  {Id::xref, '\0', "xref", false},
+    {Id::json, '\0', "json", false},      {Id::output, 'o', "output", true},
+    {Id::help, '\0', "help", false},      {Id::version, '\0', "version", false},
 };
 
 const OptionForm* short_option(char name) {
@@ -117,6 +118,7 @@ bool apply(const OptionForm& form, const char* value, Options& options, std::str
         case Id::address: options.address = true; return true;
         case Id::bytes: options.bytes = true; return true;
         case Id::timing: options.timing = true; return true;
+        case Id::xref: options.xref = true; return true;
         case Id::json: options.json = true; return true;
         case Id::output: options.output = value; return true;
         case Id::help: options.help = true; return true;
@@ -203,6 +205,7 @@ const char usage_text[] =
     "  -a, --address            comment each line with its address\n"
     "  -t, --bytes              comment each line with its bytes and their characters\n"
     "      --timing             comment each instruction with its T-states\n"
+    "      --xref               comment each label with the addresses that refer to it\n"
     "      --json               JSON Lines: one object per instruction or data item\n"
     "  -o, --output=FILE        write FILE (- standard output), replaced whole at the end\n"
     "      --help               show this help and exit\n"

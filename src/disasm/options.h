@@ -38,6 +38,7 @@ struct Options {
     bool address = false;  // comments
     bool bytes = false;
     bool timing = false;
+    bool xref = false;
     bool json = false;
     const char* output = nullptr;
     const char* input = nullptr;  // "-": standard input

@@ -2,6 +2,7 @@
 // The steps of a run: every input is read, checked and analysed before any output begins.
 #include "disasm/run.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "disasm/file_contents.h"
 #include "disasm/files.h"
 #include "disasm/options.h"
+#include "disasm/references.h"
 #include "disasm/symbol_file.h"
 #include "disasm/writers.h"
 #include "kiro/analysis.h"
@@ -146,9 +148,9 @@ int load_image(const Options& options, const Outputs& outputs, std::vector<std::
         return complain(at_line(options.input, result.line) + std::string(result.error),
                         status_input);
     if (result.start) entries.push_back(*result.start);
-    bool any = false;
-    for (const std::uint8_t present : image.present) any = any || present;
-    if (!any) return complain(shown_name(options.input) + ": holds no bytes", status_input);
+    if (std::all_of(std::begin(image.present), std::end(image.present),
+                    [](std::uint8_t present) { return present == 0; }))
+        return complain(shown_name(options.input) + ": holds no bytes", status_input);
     return 0;
 }
 
@@ -160,15 +162,19 @@ int write_everything(const Options& options, const Disassembly& disassembly) {
     if (options.json) {
         write_json_lines(disassembly, output.buffer);
     } else {
-        const Comments comments{options.address, options.bytes, options.timing};
-        write_source(disassembly, comments, shown_name(options.input), output.buffer);
+        const Comments comments{options.address, options.bytes, options.timing, options.xref};
+        const std::string shown = shown_name(options.input);
+        // A descriptor or device has no file name of its own to give the rebuild commands.
+        const SourceNames names{shown, options.input,
+                                output.temporary.empty() ? "" : options.output};
+        write_source(disassembly, comments, names, output.buffer);
     }
     if (options.write_symbols != nullptr) {
         static platform::OutputFile symbols;
         const std::string name = shown_output(options.write_symbols);
         int error = platform::open_output_file(symbols, options.write_symbols);
         if (error == 0) {
-            write_symbol_file(disassembly, symbols.buffer);
+            write_symbol_file(disassembly, options.xref, symbols.buffer);
             error = platform::finish_output_file(symbols);
         }
         if (error != 0) {
@@ -232,7 +238,11 @@ int run(std::span<const char* const> arguments) {
         .syntax = syntax_profile(options.syntax),
         .commented = options.address || options.bytes || options.timing,
         .notes = contents.notes};
-    return write_everything(options, analyse_image(image, request, analysis));
+    Disassembly disassembly = analyse_image(image, request, analysis);
+    std::vector<Reference> references;
+    if (options.json || options.xref) references = find_references(image, analysis);
+    disassembly.references = references;
+    return write_everything(options, disassembly);
 }
 
 }  // namespace kiro::disasm

@@ -3,6 +3,7 @@
 // then origins, labels, instructions and data, with the comments asked for.
 #include <cstring>
 
+#include "disasm/rebuild_commands.h"
 #include "disasm/writers.h"
 
 namespace kiro::disasm {
@@ -23,35 +24,42 @@ void put_hex(platform::OutputBuffer& output, unsigned value, int digits) {
     put(output, {text, static_cast<std::size_t>(digits)});
 }
 
-void put_label(platform::OutputBuffer& output, const Label& label) {
-    char spelled[96];
-    put(output, {spelled, spell_label(label, spelled)});
+void pad_to_comment(platform::OutputBuffer& output, std::size_t used) {
+    static constexpr char spaces[] = "                                        ";
+    put(output, {spaces, used < comment_column ? comment_column - used : 1});
 }
 
 void put_comments(const SourceContext& c, const Statement& statement) {
     const Comments& wanted = c.comments;
     const bool timed = wanted.timing && statement.instruction != nullptr;
     if (!wanted.address && !wanted.bytes && !timed && statement.note.empty()) return;
-    const std::size_t used = 8 + statement.text.size();  // after a tab
-    const std::size_t pad = used < comment_column ? comment_column - used : 1;
-    static constexpr char spaces[] = "                                        ";
-    put(c.output, {spaces, pad});
+    const std::size_t last_line = statement.text.rfind('\n');
+    const std::size_t used =  // after a tab
+        8 + statement.text.size() - (last_line == std::string_view::npos ? 0 : last_line + 2);
+    pad_to_comment(c.output, used);
     put(c.output, c.disassembly.syntax.comment);
     const std::uint8_t* bytes = c.disassembly.image.bytes + statement.address;
     if (wanted.address) {
         put(c.output, " ");
         put_hex(c.output, statement.address, 4);
     }
+    // A fill's bytes are its byte so many times.
+    const bool fill = statement.data_kind == DataKind::fill;
+    const std::size_t shown = fill ? 1 : statement.length;
     if (wanted.bytes) {
-        for (std::size_t k = 0; k < statement.length; ++k) {
+        for (std::size_t k = 0; k < shown; ++k) {
             put(c.output, " ");
             put_hex(c.output, bytes[k], 2);
         }
+        if (fill) {
+            put(c.output, " x ");
+            put(c.output, std::to_string(statement.length));
+        }
         put(c.output, "  ");
-        for (std::size_t k = 0; k < statement.length; ++k) {
-            const char shown =
+        for (std::size_t k = 0; k < shown; ++k) {
+            const char character =
                 bytes[k] >= 0x20 && bytes[k] < 0x7F ? static_cast<char>(bytes[k]) : '.';
-            put(c.output, {&shown, 1});
+            put(c.output, {&character, 1});
         }
     }
     if (timed) {
@@ -79,8 +87,15 @@ void put_statement(void* context, const Statement& statement) {
         put(c.output, "\n");
     }
     if (!statement.label.name.empty()) {
-        put_label(c.output, statement.label);
+        char spelled[96];
+        const std::size_t size = spell_label(statement.label, spelled);
+        put(c.output, {spelled, size});
         put(c.output, syntax.label_suffix);
+        if (c.comments.xref && !statement.refs.empty()) {
+            pad_to_comment(c.output, size + syntax.label_suffix.size());
+            put(c.output, syntax.comment);
+            put_reference_list(statement.refs, c.output);
+        }
         put(c.output, "\n");
     }
     put(c.output, "\t");
@@ -95,9 +110,8 @@ void put_equates(const Disassembly& d, platform::OutputBuffer& output) {
     const Syntax& syntax = d.syntax;
     const std::span<const Symbol> symbols = d.analysis.symbols;
     for (std::size_t k = 0; k < symbols.size(); ++k) {
+        if (!is_equate(d.analysis, k)) continue;
         const std::uint16_t address = symbols[k].address;
-        const bool is_label = d.analysis.symbol[address] == k + 1 && d.analysis.labelled[address];
-        if (is_label) continue;
         put(output, symbols[k].name);
         if (syntax.equate == "=") {
             put(output, " = ");
@@ -114,13 +128,46 @@ void put_equates(const Disassembly& d, platform::OutputBuffer& output) {
     }
 }
 
+void put_rebuild_commands(const Disassembly& d, const SourceNames& names,
+                          platform::OutputBuffer& output) {
+    RebuildPlan plan{d.syntax.name, names.source, names.input};
+    std::uint32_t first = 0;
+    while (first < image_size && !d.image.present[first]) ++first;
+    if (first == image_size) return;
+    std::uint32_t last = image_size - 1;
+    while (!d.image.present[last]) --last;
+    plan.first = static_cast<std::uint16_t>(first);
+    plan.gaps = std::memchr(d.image.present + first, 0, last - first + 1) != nullptr;
+    put(output, d.syntax.comment);
+    put(output, " The image again, byte for byte:\n");
+    for (const std::string& line : rebuild_commands(plan)) {
+        put(output, d.syntax.comment);
+        put(output, "   ");
+        put(output, line);
+        put(output, "\n");
+    }
+}
+
 }  // namespace
 
-void write_source(const Disassembly& d, Comments comments, std::string_view name,
+bool is_equate(const Analysis& analysis, std::size_t k) {
+    const std::uint16_t address = analysis.symbols[k].address;
+    return analysis.symbol[address] != k + 1 || !analysis.labelled[address];
+}
+
+void put_reference_list(std::span<const Reference> refs, platform::OutputBuffer& output) {
+    put(output, " from");
+    for (const Reference& reference : refs) {
+        put(output, " ");
+        put_hex(output, reference.from, 4);
+    }
+}
+
+void write_source(const Disassembly& d, Comments comments, const SourceNames& names,
                   platform::OutputBuffer& output) {
     put(output, d.syntax.comment);
     put(output, " kiro-disasm: ");
-    put(output, name);
+    put(output, names.shown);
     put(output, "\n");
     for (const std::string& note : d.notes) {
         put(output, d.syntax.comment);
@@ -128,6 +175,7 @@ void write_source(const Disassembly& d, Comments comments, std::string_view name
         put(output, note);
         put(output, "\n");
     }
+    put_rebuild_commands(d, names, output);
     // sdasz80 places .org only in an absolute area.
     if (d.syntax.name == SyntaxName::sdas) put(output, "\t.area\t_IMAGE (ABS)\n");
     put_equates(d, output);

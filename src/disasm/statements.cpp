@@ -2,8 +2,12 @@
 // Walking an analysed image statement by statement.
 #include "disasm/statements.h"
 
+#include "disasm/instruction_cache.h"
+
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "decoder/letter_case.h"
 
@@ -12,6 +16,7 @@ namespace {
 
 constexpr std::size_t longest_text_run = 32;
 constexpr std::size_t shortest_text_in_data = 4;  // shorter printable runs stay bytes
+constexpr std::size_t shortest_fill = 16;         // shorter runs of one byte stay rows
 
 // What a text directive can quote in every profile: no quote mark, no backslash.
 bool quotable(std::uint8_t byte) {
@@ -42,17 +47,16 @@ void add_number(Text& text, std::uint16_t value, int digits, const Syntax& synta
     if (size > 0) text.add({number, static_cast<std::size_t>(size)});
 }
 
-// Names for one instruction's operands: made-up labels for its branch target alone, the
+// Names for one instruction's operands: labels for the address it refers to alone, the
 // user's symbols for any 16-bit operand.
 struct OperandNames {
     const Analysis* analysis;
-    bool has_target;
-    std::uint16_t target;
+    std::optional<std::uint16_t> referred;
 };
 
 Label operand_name(const void* context, std::uint16_t address) {
     const OperandNames& names = *static_cast<const OperandNames*>(context);
-    if (names.has_target && address == names.target) return label_at(*names.analysis, address);
+    if (address == names.referred) return label_at(*names.analysis, address);
     if (const std::uint16_t symbol = names.analysis->symbol[address])
         return {names.analysis->symbols[symbol - 1].name, 0};
     return {};
@@ -68,6 +72,52 @@ bool branch_wraps(const Image& image, std::uint16_t address, const Instruction& 
     return raw < 0 || raw > 0xFFFF;
 }
 
+// Where a bytes block lies, for rows that must never be text: empty without one.
+std::vector<std::uint8_t> bytes_blocks(const Disassembly& d) {
+    std::vector<std::uint8_t> marks;
+    for (const Block& block : d.blocks) {
+        if (marks.empty() && block.kind == BlockKind::bytes) marks.assign(image_size, 0);
+        if (marks.empty()) continue;
+        for (std::uint32_t address = block.first; address <= block.last; ++address)
+            marks[address] = block.kind == BlockKind::bytes;
+    }
+    return marks;
+}
+
+// The statement that repeats value count times, in the syntax's own way.
+void add_fill(Text& text, std::size_t count, std::uint8_t value, const Syntax& syntax) {
+    char number[16];
+    const int size = format_number(value, 2, false, syntax, number);
+    const std::string_view spelled{number, static_cast<std::size_t>(size > 0 ? size : 0)};
+    const std::string count_text = std::to_string(count);
+    switch (syntax.name) {
+        case SyntaxName::sdas:  // no fill directive with a value
+            text.add(".rept ");
+            text.add(count_text);
+            text.add("\n\t.db ");
+            text.add(spelled);
+            text.add("\n\t.endm");
+            return;
+        case SyntaxName::gas:
+            text.add(".fill ");
+            text.add(count_text);
+            text.add(",1,");
+            text.add(spelled);
+            return;
+        default:
+            text.add_cased("DEFS ", syntax.letter_case);
+            text.add(count_text);
+            text.add(',');
+            text.add(spelled);
+            return;
+    }
+}
+
+bool ends_flow(const Instruction& instruction) {
+    return (instruction.flow == Flow::jump || instruction.flow == Flow::ret) &&
+           !instruction.conditional;
+}
+
 struct Walker {
     const Disassembly& d;
     StatementSink sink;
@@ -75,6 +125,12 @@ struct Walker {
     Text text;
     Text note;
     bool falls_through = false;  // the statement before is an instruction that goes on
+    std::vector<std::uint8_t> bytes_only;
+    InstructionCache cache;
+
+    bool in_bytes_block(std::uint32_t address) const {
+        return !bytes_only.empty() && bytes_only[address];
+    }
 
     const Image& image() const { return d.image; }
     const Analysis& analysis() const { return d.analysis; }
@@ -88,7 +144,22 @@ struct Walker {
     // Whether a row of data must end before address.
     bool breaks_before(std::uint32_t address, Item item) const {
         return address >= image_size || analysis().item[address] != item ||
-               analysis().labelled[address] || !block_comment(address).empty();
+               analysis().labelled[address] || !block_comment(address).empty() ||
+               (address > 0 && in_bytes_block(address) != in_bytes_block(address - 1));
+    }
+
+    // How many bytes from address on, up to limit, equal the first, within one row.
+    std::size_t equal_run(std::uint32_t address, Item item, std::size_t limit) const {
+        const std::uint8_t value = image().bytes[address];
+        std::size_t run = 1;
+        while (run < limit && !breaks_before(address + run, item) &&
+               image().bytes[address + run] == value)
+            ++run;
+        return run;
+    }
+
+    bool fill_starts(std::uint32_t address, Item item) const {
+        return item == Item::data && equal_run(address, item, shortest_fill) == shortest_fill;
     }
 
     std::size_t quotable_run(std::uint32_t address, Item item, std::size_t limit) const {
@@ -104,8 +175,10 @@ struct Walker {
         statement.kind = kind;
         statement.address = static_cast<std::uint16_t>(address);
         if (kind != StatementKind::origin) {
-            if (analysis().labelled[address])
+            if (analysis().labelled[address]) {
                 statement.label = label_at(analysis(), statement.address);
+                statement.refs = references_to(d.references, statement.address);
+            }
             statement.block_comment = block_comment(address);
         }
         text.size = 0;
@@ -120,7 +193,7 @@ struct Walker {
             if (k > 0) text.add(',');
             add_number(text, image().bytes[address + k], 2, d.syntax);
         }
-        statement.length = static_cast<std::uint8_t>(count);
+        statement.length = static_cast<std::uint32_t>(count);
     }
 
     // The instruction in the profile's spelling where it has one, else in the classic one.
@@ -159,21 +232,30 @@ struct Walker {
         while (size < 4 && address + size < image_size &&
                analysis().item[address + size] == Item::code_rest)
             ++size;
+        const bool readable = address + 4 <= image_size;
+        std::string_view kept;
+        if (const Instruction* found =
+                readable ? cache.find(image().bytes + address, size, statement.address, kept)
+                         : nullptr) {
+            falls_through = !ends_flow(*found);
+            statement.length = found->length;
+            statement.instruction = found;
+            statement.text = kept;
+            sink(context, statement);
+            return address + size;
+        }
         const Instruction instruction =
             decode({image().bytes + address, size}, statement.address, analysis().set);
-        const OperandNames names{&analysis(), instruction.target.has_value(),
-                                 instruction.target.value_or(0)};
+        const OperandNames names{&analysis(), referenced_address(instruction)};
         int written = format_not_expressible;
         if (!branch_wraps(image(), statement.address, instruction))
             written = format(instruction, d.syntax, text.chars, {operand_name, &names});
-        const bool ends_flow =
-            (instruction.flow == Flow::jump || instruction.flow == Flow::return_) &&
-            !instruction.conditional;
-        falls_through = !ends_flow;
+        falls_through = !ends_flow(instruction);
         if (written > 0) {
             text.size = static_cast<std::size_t>(written);
             statement.length = instruction.length;
             statement.instruction = &instruction;
+            if (InstructionCache::keeps(instruction)) cache.keep(instruction, text.view());
         } else {
             statement.kind = StatementKind::data;
             bytes_statement(statement, address, size);
@@ -203,27 +285,38 @@ struct Walker {
             add_number(text, value, 4, d.syntax);
         }
         statement.length = 2;
+        statement.data_kind = DataKind::words;
         statement.text = text.view();
         sink(context, statement);
         return address + 2;
     }
 
-    // A row of data or text: a quoted run where the profile has a text directive, else bytes.
+    // A row of data or text: one fill statement for a long run of one byte, a quoted run
+    // where the profile has a text directive and no bytes block forbids it, else bytes.
     std::uint32_t row(std::uint32_t address) {
         const Item item = analysis().item[address];
         Statement statement = begin(StatementKind::data, address);
-        const bool can_quote = !d.syntax.text_directive.empty();
+        const bool can_quote = !d.syntax.text_directive.empty() && !in_bytes_block(address);
         const std::size_t shortest = item == Item::text ? 1 : shortest_text_in_data;
-        const std::size_t run = can_quote ? quotable_run(address, item, longest_text_run) : 0;
-        if (run >= shortest) {
+        const std::size_t fill =
+            fill_starts(address, item) ? equal_run(address, item, image_size) : 0;
+        const std::size_t run =
+            can_quote && fill == 0 ? quotable_run(address, item, longest_text_run) : 0;
+        if (fill > 0) {
+            add_fill(text, fill, image().bytes[address], d.syntax);
+            statement.length = static_cast<std::uint32_t>(fill);
+            statement.data_kind = DataKind::fill;
+        } else if (run >= shortest) {
             text.add(d.syntax.text_directive);
             text.add(" \"");
             text.add({reinterpret_cast<const char*>(image().bytes + address), run});
             text.add('"');
-            statement.length = static_cast<std::uint8_t>(run);
+            statement.length = static_cast<std::uint32_t>(run);
+            statement.data_kind = DataKind::text;
         } else {
             std::size_t count = 1;
             while (count < d.row_bytes && !breaks_before(address + count, item) &&
+                   !fill_starts(address + count, item) &&
                    !(can_quote && quotable_run(address + count, item, shortest) >= shortest))
                 ++count;
             bytes_statement(statement, address, count);
@@ -263,6 +356,16 @@ struct Walker {
 
 }  // namespace
 
+std::string_view name_of(DataKind kind) {
+    switch (kind) {
+        case DataKind::bytes: break;
+        case DataKind::words: return "words";
+        case DataKind::text: return "text";
+        case DataKind::fill: return "fill";
+    }
+    return "bytes";
+}
+
 std::size_t spell_label(const Label& label, char* buffer) {
     std::size_t size = label.name.size();
     std::memcpy(buffer, label.name.data(), size);
@@ -278,7 +381,7 @@ std::size_t spell_label(const Label& label, char* buffer) {
 }
 
 void for_each_statement(const Disassembly& disassembly, StatementSink sink, void* context) {
-    Walker walker{disassembly, sink, context, {}, {}};
+    Walker walker{disassembly, sink, context, {}, {}, false, bytes_blocks(disassembly), {}};
     walker.run();
 }
 

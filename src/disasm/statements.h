@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "disasm/references.h"
 #include "kiro/analysis.h"
 #include "kiro/format.h"
 #include "kiro/image.h"
@@ -23,18 +24,27 @@ struct Disassembly {
     std::span<const Block> blocks;          // of the block file, for their comments
     std::span<const std::string> comments;  // one per block
     std::span<const std::string> notes;     // lines of the header comment, from the input
+    std::span<const Reference> references;  // of find_references, where they are wanted
 };
 
 enum class StatementKind : std::uint8_t { origin, code, data };
 
+// How a data statement is written: a row of bytes, a word, quoted text, or one fill
+// statement for a run of equal bytes.
+enum class DataKind : std::uint8_t { bytes, words, text, fill };
+
+std::string_view name_of(DataKind kind);
+
 struct Statement {
     StatementKind kind = StatementKind::data;
     std::uint16_t address = 0;
-    std::uint8_t length = 0;         // bytes
-    std::string_view text;           // "LD A,01h", "DEFB 01h,02h", "ORG 8000h"
-    Label label;                     // the label defined here; name empty for none
-    std::string_view note;           // what bytes written as data would be as an instruction
-    std::string_view block_comment;  // the comment of a block that begins here
+    std::uint32_t length = 0;  // bytes
+    DataKind data_kind = DataKind::bytes;
+    std::string_view text;  // "LD A,01h", "DEFB 01h,02h", "ORG 8000h"; lines apart by "\n\t"
+    Label label;            // the label defined here; name empty for none
+    std::span<const Reference> refs;  // to the label, where the disassembly has them
+    std::string_view note;            // what bytes written as data would be as an instruction
+    std::string_view block_comment;   // the comment of a block that begins here
     const Instruction* instruction = nullptr;  // code
 };
 

@@ -10,7 +10,8 @@ namespace {
 
 constexpr char hex_digits[] = "0123456789ABCDEF";
 
-void put_line(platform::OutputBuffer& output, std::string_view name, std::uint16_t address) {
+void put_line(platform::OutputBuffer& output, std::string_view name, std::uint16_t address,
+              std::span<const Reference> refs) {
     put(output, name);
     const char value[] = {'\t',
                           'E',
@@ -22,14 +23,18 @@ void put_line(platform::OutputBuffer& output, std::string_view name, std::uint16
                           hex_digits[(address >> 8) & 0xF],
                           hex_digits[(address >> 4) & 0xF],
                           hex_digits[address & 0xF],
-                          'H',
-                          '\n'};
+                          'H'};
     put(output, {value, sizeof value});
+    if (!refs.empty()) {
+        put(output, "\t;");
+        put_reference_list(refs, output);
+    }
+    put(output, "\n");
 }
 
 }  // namespace
 
-void write_symbol_file(const Disassembly& d, platform::OutputBuffer& output) {
+void write_symbol_file(const Disassembly& d, bool xref, platform::OutputBuffer& output) {
     const Analysis& analysis = d.analysis;
     std::vector<Symbol> lines;  // the made-up labels, then every symbol that is not one
     for (std::uint32_t address = 0; address < image_size; ++address) {
@@ -40,7 +45,12 @@ void write_symbol_file(const Disassembly& d, platform::OutputBuffer& output) {
     lines.insert(lines.end(), analysis.symbols.begin(), analysis.symbols.end());
     std::stable_sort(lines.begin(), lines.end(),
                      [](const Symbol& a, const Symbol& b) { return a.address < b.address; });
-    for (const Symbol& line : lines) put_line(output, line.name, line.address);
+    for (const Symbol& line : lines) {
+        const bool labelled = xref && d.analysis.labelled[line.address];
+        put_line(
+            output, line.name, line.address,
+            labelled ? references_to(d.references, line.address) : std::span<const Reference>{});
+    }
 }
 
 }  // namespace kiro::disasm

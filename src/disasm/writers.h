@@ -13,15 +13,30 @@ struct Comments {
     bool address = false;
     bool bytes = false;
     bool timing = false;
+    bool xref = false;  // at each label, the addresses that refer to it
 };
 
-// name: what the header names as the input.
-void write_source(const Disassembly& disassembly, Comments comments, std::string_view name,
+struct SourceNames {
+    std::string_view shown;   // what the header names as the input
+    std::string_view input;   // the input's file name ("-" for standard input)
+    std::string_view source;  // the source's own file name; "" where it has none
+};
+
+// A header that names the input and gives the commands that rebuild it, then the source.
+void write_source(const Disassembly& disassembly, Comments comments, const SourceNames& names,
                   platform::OutputBuffer& output);
 
 void write_json_lines(const Disassembly& disassembly, platform::OutputBuffer& output);
 
-// Every label and symbol as "NAME EQU 08000H", in address order.
-void write_symbol_file(const Disassembly& disassembly, platform::OutputBuffer& output);
+// Every label and symbol as "NAME EQU 08000H", in address order; with xref, a comment
+// after each gives the addresses that refer to it.
+void write_symbol_file(const Disassembly& disassembly, bool xref, platform::OutputBuffer& output);
+
+// Whether symbol k names no label here: it lies outside the image or inside an instruction
+// or word, or is a second name of an address.
+bool is_equate(const Analysis& analysis, std::size_t k);
+
+// " from 8014 801A": the addresses of references, in hex.
+void put_reference_list(std::span<const Reference> refs, platform::OutputBuffer& output);
 
 }  // namespace kiro::disasm

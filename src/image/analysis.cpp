@@ -6,11 +6,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "image/reference_filter.h"
+
 namespace kiro {
 namespace {
 
 constexpr std::uint8_t forced = 1;  // a block fixed this address's kind
 constexpr std::uint8_t queued = 2;  // on the pending list once already
+// What refers to a labelled item, which its made-up name shows.
+constexpr std::uint8_t called = 4;
+constexpr std::uint8_t jumped_to = 8;
+constexpr std::uint8_t data_used = 16;
 
 struct Tracer {
     const Image& image;
@@ -20,6 +26,18 @@ struct Tracer {
     // How many of the bytes from address on an instruction may take: present, not yet
     // claimed, not forced, not past FFFF; at most 4.
     std::size_t room(std::uint32_t address) const {
+        // Four free bytes, the common case, read as two words (an address of data is present).
+        if (address + 4 <= image_size) {
+            static_assert(sizeof(Item) == 1);
+            std::uint32_t items = 0;
+            std::uint32_t flags = 0;
+            std::memcpy(&items, out.item + address, 4);
+            std::memcpy(&flags, out.flags + address, 4);
+            constexpr std::uint32_t each = 0x01010101u;
+            if (items == each * static_cast<std::uint8_t>(Item::data) &&
+                (flags & each * forced) == 0)
+                return 4;
+        }
         std::size_t size = 0;
         while (size < 4 && address + size < image_size) {
             const std::uint32_t at = address + size;
@@ -126,22 +144,42 @@ std::uint16_t word_at(const Image& image, std::uint32_t address) {
     return static_cast<std::uint16_t>(image.bytes[address] | image.bytes[address + 1] << 8);
 }
 
-void label(const Image& image, std::uint16_t target, Analysis& out) {
-    if (image.present[target]) out.labelled[item_start(out, target)] = 1;
+void label(const Image& image, std::uint16_t target, std::uint8_t kind, Analysis& out) {
+    if (!image.present[target]) return;
+    const std::uint16_t start = item_start(out, target);
+    out.labelled[start] = 1;
+    out.flags[start] |= kind;
+}
+
+std::uint8_t reference_kind(const Instruction& instruction) {
+    if (!instruction.target || instruction.flow == Flow::none) return data_used;
+    return instruction.flow == Flow::call || instruction.flow == Flow::restart ? called : jumped_to;
 }
 
 void place_labels(const Image& image, Analysis& out) {
     for (std::uint32_t address = 0; address < image_size; ++address) {
         if (out.item[address] == Item::word) {
-            label(image, word_at(image, address), out);
+            label(image, word_at(image, address), jumped_to, out);
         } else if (out.item[address] == Item::code) {
-            const Instruction instruction =
-                decode({image.bytes + address, std::min<std::size_t>(4, image_size - address)},
-                       static_cast<std::uint16_t>(address), out.set);
-            if (instruction.target && instruction.flow != Flow::none)
-                label(image, *instruction.target, out);
+            std::size_t length = 1;
+            while (length < 4 && address + length < image_size &&
+                   out.item[address + length] == Item::code_rest)
+                ++length;
+            if (!detail::may_refer(image.bytes + address, length)) continue;
+            const Instruction instruction = decode({image.bytes + address, length},
+                                                   static_cast<std::uint16_t>(address), out.set);
+            if (const std::optional<std::uint16_t> referred = referenced_address(instruction))
+                label(image, *referred, reference_kind(instruction), out);
         }
     }
+}
+
+// The made-up name of a labelled address that no symbol names: a letter for what refers to
+// it, then the address in four hex digits.
+void make_up_name(std::uint16_t address, std::uint8_t flags, char* name) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    name[0] = flags & called ? 'C' : flags & data_used && !(flags & jumped_to) ? 'D' : 'L';
+    for (int k = 0; k < 4; ++k) name[1 + k] = digits[(address >> (12 - 4 * k)) & 0xF];
 }
 
 void name_labels(const Image& image, const AnalysisOptions& options, Analysis& out) {
@@ -153,12 +191,9 @@ void name_labels(const Image& image, const AnalysisOptions& options, Analysis& o
         const Item item = out.item[address];
         if (out.symbol[address] && item != Item::code_rest && item != Item::word_rest)
             out.labelled[address] = 1;
-        if (out.labelled[address] && !out.symbol[address]) {
-            static constexpr char digits[] = "0123456789ABCDEF";
-            char* name = out.made_up[address];
-            name[0] = 'L';
-            for (int k = 0; k < 4; ++k) name[1 + k] = digits[(address >> (12 - 4 * k)) & 0xF];
-        }
+        if (out.labelled[address] && !out.symbol[address])
+            make_up_name(static_cast<std::uint16_t>(address), out.flags[address],
+                         out.made_up[address]);
     }
 }
 
@@ -195,6 +230,21 @@ void analyse(const Image& image, const AnalysisOptions& options, Analysis& out) 
     }
     place_labels(image, out);
     name_labels(image, options, out);
+}
+
+std::optional<std::uint16_t> referenced_address(const Instruction& instruction) {
+    if (instruction.target)
+        return instruction.flow == Flow::none ? std::nullopt : instruction.target;
+    for (const Operand& operand : instruction.operand_list()) {
+        if (operand.kind == OperandKind::memory) return operand.value;
+        if (operand.kind != OperandKind::immediate16 || instruction.mnemonic != Mnemonic::ld)
+            continue;
+        const Register pair = instruction.operands[0].reg;
+        if (pair == Register::hl || pair == Register::de || pair == Register::sp ||
+            pair == Register::ix || pair == Register::iy)
+            return operand.value;
+    }
+    return std::nullopt;
 }
 
 std::uint16_t item_start(const Analysis& analysis, std::uint16_t address) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,12 @@ TEST(DisasmCommandLine, HelpAndVersionOnStandardOutput) {
     EXPECT_EQ(version.out, "kiro-disasm " KIRO_VERSION_STRING "\n");
 }
 
+// The header: the input's name and the commands that rebuild it.
+std::string header(const std::string& input, const std::string& command) {
+    return "; kiro-disasm: " + input + "\n; The image again, byte for byte:\n;   " + command + "\n";
+}
+const std::string from_standard_input = header("standard input", "pasmo source.asm source.bin");
+
 // A statement and its comment at column 40 (the tab counting 8).
 std::string commented(const std::string& text, const std::string& comment) {
     return "\t" + text + std::string(text.size() < 32 ? 32 - text.size() : 1, ' ') + "; " +
@@ -115,10 +122,10 @@ TEST(DisasmCommandLine, ExactSourceFromStandardInput) {
         std::string out;
     } cases[] = {
         {{"-g", "$8000", "-e", "0x8000", "-"},
-         "; kiro-disasm: standard input\n\tORG 8000h\n\tJR L8007\n\tDEFM \"Hi!!!\"\nL8007:\n" +
+         from_standard_input + "\tORG 8000h\n\tJR L8007\n\tDEFM \"Hi!!!\"\nL8007:\n" +
              commented("DEFB 0DDh,6Fh", "LD IXL,A") + "L8009:\n\tJP L8009+1\n\tDEFB 76h\n"},
         {{"-g", "32768", "-", "-s", "z80asm", "-at", "--timing"},
-         "; kiro-disasm: standard input\n\torg $8000\n" +
+         header("standard input", "z80asm source.asm -o source.bin") + "\torg $8000\n" +
              commented("jr L8007", "8000 18 05  .. 12") + commented("ld c,b", "8002 48  H 4") +
              commented("ld l,c", "8003 69  i 4") +
              commented("ld hl,$2121", "8004 21 21 21  !!! 10") + "L8007:\n" +
@@ -137,7 +144,7 @@ TEST(DisasmCommandLine, ExactSourceFromStandardInput) {
 // Code that runs into the end of the bytes: the instruction it began is named beside them,
 // also after a conditional jump, which goes on; after a RET the same bytes are plain data.
 TEST(DisasmCommandLine, AnInstructionCutShortByTheEndIsDataThatNamesIt) {
-    const std::string head = "; kiro-disasm: standard input\n\tORG 0000h\n";
+    const std::string head = from_standard_input + "\tORG 0000h\n";
     const std::string cut_call =
         commented("DEFB 0CDh,08h", "CALL, cut short by the end of the bytes");
     const struct {
@@ -163,13 +170,81 @@ TEST(DisasmCommandLine, JsonObjectsCarryEveryField) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
               "{\"kind\":\"code\",\"address\":0,\"bytes\":\"20FE\",\"label\":\"L0000\","
-              "\"text\":\"JR NZ,L0000\",\"length\":2,\"documented\":true,\"flow\":\"jump\","
-              "\"conditional\":true,\"target\":0,\"t_states\":7,\"t_states_taken\":12}\n"
+              "\"text\":\"JR NZ,L0000\",\"refs\":[0],\"length\":2,\"documented\":true,"
+              "\"flow\":\"jump\",\"conditional\":true,\"target\":0,\"t_states\":7,"
+              "\"t_states_taken\":12,\"mnemonic\":\"JR\",\"operands\":[{\"kind\":\"condition\","
+              "\"condition\":\"NZ\"},{\"kind\":\"relative\",\"value\":0}]}\n"
               "{\"kind\":\"code\",\"address\":2,\"bytes\":\"C9\",\"label\":null,"
-              "\"text\":\"RET\",\"length\":1,\"documented\":true,\"flow\":\"return\","
-              "\"conditional\":false,\"target\":null,\"t_states\":10,\"t_states_taken\":10}\n"
+              "\"text\":\"RET\",\"refs\":[],\"length\":1,\"documented\":true,\"flow\":\"return\","
+              "\"conditional\":false,\"target\":null,\"t_states\":10,\"t_states_taken\":10,"
+              "\"mnemonic\":\"RET\",\"operands\":[]}\n"
               "{\"kind\":\"data\",\"address\":3,\"bytes\":\"41424344\",\"label\":null,"
-              "\"text\":\"DEFM \\\"ABCD\\\"\"}\n");
+              "\"text\":\"DEFM \\\"ABCD\\\"\",\"refs\":[],\"item\":\"text\"}\n");
+}
+
+// A data label for a memory operand, a fill, a word table with its comment and an equate:
+// as source with references, as a symbol file with them, and as JSON.
+TEST(DisasmCommandLine, DataLabelsFillsAndReferences) {
+    const std::string binary =
+        temporary_file("refs.bin", std::string("\x2A\x0A\x00\xDD\x77\xFE\xC3\x00\x01\x00", 10) +
+                                       std::string(20, '\0') + std::string("\x06\x00", 2));
+    const std::string blocks = temporary_file("refs.blocks", "words 0x1E 0x1F the table\n");
+    const std::string symbols = temporary_file("refs.sym", "bdos EQU 0100H\n");
+    const std::string written = temporary_file("refs.out", "");
+    const std::vector<std::string> common{"-e", "0", "-b", blocks, "-S", symbols, binary};
+    std::vector<std::string> arguments{"--xref", "--write-symbols", written};
+    arguments.insert(arguments.end(), common.begin(), common.end());
+    const kiro_test::RunResult source = disasm(arguments);
+    EXPECT_EQ(source.status, 0) << source.err;
+    const std::string from = std::string(34, ' ') + "; from ";  // to column 40
+    EXPECT_EQ(source.out, header(binary, "pasmo refs.asm refs-rebuilt.bin") +
+                              "bdos: EQU 0100h\n\tORG 0000h\n\tLD HL,(D000A)\n\tLD (IX-02h),A\n"
+                              "L0006:" +
+                              from + "001E\n\tJP bdos\n\tDEFB 00h\nD000A:" + from +
+                              "0000\n\tDEFS 20,00h\n; the table\n\tDEFW L0006\n");
+    EXPECT_EQ(read_file(written),
+              "L0006\tEQU 00006H\t; from 001E\nD000A\tEQU 0000AH\t; from 0000\n"
+              "bdos\tEQU 00100H\n");
+    // The symbol file with its comments reads back.
+    const kiro_test::RunResult again = disasm({"-e", "0", "-b", blocks, "-S", written, binary});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("L0006:\n\tJP bdos\n"), std::string::npos) << again.out;
+
+    std::vector<std::string> json{"--json"};
+    json.insert(json.end(), common.begin(), common.end());
+    const kiro_test::RunResult objects = disasm(json);
+    EXPECT_EQ(objects.status, 0) << objects.err;
+    const std::string lines[] = {
+        "{\"kind\":\"equate\",\"name\":\"bdos\",\"address\":256}",
+        "\"operands\":[{\"kind\":\"register_pair\",\"register\":\"HL\"},{\"kind\":\"memory\","
+        "\"value\":10}]}",
+        "\"operands\":[{\"kind\":\"indexed\",\"register\":\"IX\",\"displacement\":-2},"
+        "{\"kind\":\"register8\",\"register\":\"A\"}]}",
+        "\"label\":\"L0006\",\"text\":\"JP bdos\",\"refs\":[30],",
+        "\"text\":\"DEFB 00h\",\"refs\":[],\"item\":\"bytes\"}",
+        "\"bytes\":\"" + std::string(40, '0') +
+            "\",\"label\":\"D000A\",\"text\":\"DEFS 20,00h\",\"refs\":[0],\"item\":\"fill\"}",
+        "\"text\":\"DEFW L0006\",\"refs\":[],\"comment\":\"the table\",\"item\":\"words\"}",
+    };
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        at = objects.out.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << "\nin\n" << objects.out;
+        if (at == std::string::npos) break;
+    }
+    EXPECT_EQ(std::count(objects.out.begin(), objects.out.end(), '\n'), 7);
+}
+
+// Text in a bytes block stays bytes, and the row ends where the block does; the same text
+// outside it is quoted.
+TEST(DisasmCommandLine, ABytesBlockIsNeverText) {
+    const std::string blocks = temporary_file("font.blocks", "bytes 2 5\n");
+    const kiro_test::RunResult result =
+        disasm({"-e", "0", "-b", blocks, "-"}, std::string("\xC9\0B<<~B<<~", 10));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              from_standard_input +
+                  "\tORG 0000h\n\tRET\n\tDEFB 00h\n\tDEFB 42h,3Ch,3Ch,7Eh\n\tDEFM \"B<<~\"\n");
 }
 
 TEST(DisasmCommandLine, OutputFileIsReplacedWholeOrLeftAlone) {
@@ -184,7 +259,7 @@ TEST(DisasmCommandLine, OutputFileIsReplacedWholeOrLeftAlone) {
         disasm({"-o", target, "--write-symbols", target + ".sym", "-e", "0", binary});
     EXPECT_EQ(done.status, 0) << done.err;
     EXPECT_EQ(done.out, "");
-    EXPECT_EQ(read_file(target), "; kiro-disasm: " + binary + "\n\tORG 0000h\n\tHALT\n");
+    EXPECT_EQ(read_file(target), header(binary, "pasmo out.asm out.bin") + "\tORG 0000h\n\tHALT\n");
     EXPECT_EQ(read_file(target + ".sym"), "");
 
     // Not a regular file: written directly, never replaced.
@@ -209,8 +284,8 @@ TEST(DisasmCommandLine, SymbolsInAndOut) {
         disasm({"-e", "0", "-S", symbols, "--write-symbols", written, binary});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
-              "; kiro-disasm: " + binary +
-                  "\nbdos: EQU 0100h\n\tORG 0000h\n_main:\n\tCALL routine\n\tHALT\n_pad:\n"
+              header(binary, "pasmo sym.asm sym-rebuilt.bin") +
+                  "bdos: EQU 0100h\n\tORG 0000h\n_main:\n\tCALL routine\n\tHALT\n_pad:\n"
                   "\tNOP\nroutine:\n\tRET\n");
     EXPECT_EQ(read_file(written),
               "_main\tEQU 00000H\n_pad\tEQU 00004H\nroutine\tEQU 00005H\nbdos\tEQU 00100H\n");

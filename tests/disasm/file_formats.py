@@ -215,7 +215,8 @@ def cbios():
     for name in sorted(os.listdir(folder)):
         rom = open(os.path.join(folder, name), "rb").read()
         if rom[:2] != b"AB":  # no cartridge header: a binary at 0000
-            first = run([DISASM, os.path.join(folder, name)]).decode().splitlines()[1]
+            lines = run([DISASM, os.path.join(folder, name)]).decode().splitlines()
+            first = next(line for line in lines if not line.startswith(";"))
             assert first == "\tORG 0000h", f"{name}: {first}"
             continue
         init = struct.unpack("<H", rom[2:4])[0]

@@ -65,15 +65,16 @@ TEST(DisasmFileFormats, SmallFilesGiveExactSource) {
     EXPECT_EQ(from_com.err, "");
     EXPECT_EQ(from_com.status, 0);
     EXPECT_EQ(from_com.out, "; kiro-disasm: " + com +
-                                "\n\tORG 0100h\n\tLD DE,0109h\n\tLD C,09h\n\tCALL 0005h\n\tRET\n"
-                                "\tDEFB 48h,69h,24h\n");
+                                "\n; The image again, byte for byte:\n;   pasmo hello.asm hello.bin"
+                                "\n\tORG 0100h\n\tLD DE,D0109\n\tLD C,09h\n\tCALL 0005h\n\tRET\n"
+                                "D0109:\n\tDEFB 48h,69h,24h\n");
 
     // An MSX cartridge told by its header, whatever its name; INIT is traced, TEXT is not.
     Bytes rom = msx_rom(0x8010, 0, 0, 0x8012, 16);
     rom.insert(rom.end(), {0x18, 0xFE, 0x00});
     const auto from_rom = disasm({file("cart.bin", rom)});
     EXPECT_EQ(from_rom.status, 0) << from_rom.err;
-    const std::string rom_source = from_rom.out.substr(from_rom.out.find('\n') + 1);
+    const std::string rom_source = from_rom.out.substr(from_rom.out.find("\tORG"));
     EXPECT_EQ(rom_source,
               "\tORG 8000h\n; MSX cartridge header\nROM_ID:\n\tDEFM \"AB\"\nROM_INIT:\n"
               "\tDEFW INIT\nROM_STATEMENT:\n\tDEFW 0000h\nROM_DEVICE:\n\tDEFW 0000h\nROM_TEXT:\n"
@@ -98,11 +99,13 @@ TEST(DisasmFileFormats, SmallFilesGiveExactSource) {
                                  tap_block(0xFF, {0xC3, 0x00, 0x80}), tap_block(0x42, {1})}));
     const auto from_tap = disasm({tap, "-s", "z80asm"});
     EXPECT_EQ(from_tap.status, 0) << from_tap.err;
-    EXPECT_EQ(from_tap.out,
-              "; kiro-disasm: " + tap +
-                  "\n; program 'loader', 6 bytes, autostart line 10: not disassembled\n"
-                  "; code 'de' at 8000-8002\n; headerless block at 59, flag 42, 1 byte: not "
-                  "disassembled\n\torg $8000\nde_:\n\tjp de_\n");
+    EXPECT_EQ(
+        from_tap.out,
+        "; kiro-disasm: " + tap +
+            "\n; program 'loader', 6 bytes, autostart line 10: not disassembled\n"
+            "; code 'de' at 8000-8002\n; headerless block at 59, flag 42, 1 byte: not "
+            "disassembled\n; The image again, byte for byte:\n;   z80asm game.asm -o game.bin\n"
+            "\torg $8000\nde_:\n\tjp de_\n");
 }
 
 TEST(DisasmFileFormats, SnapshotsGiveTheirRegistersAndTraceFromThePC) {
@@ -112,16 +115,18 @@ TEST(DisasmFileFormats, SnapshotsGiveTheirRegistersAndTraceFromThePC) {
     const Bytes sna = joined({sna_header(0x7FFE), ram});
     const auto run = disasm({"-f", "sna", file("game.bin", sna)});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("\n; AF=ABCD BC=7777 DE=6666 HL=5555 IX=9999 IY=8888 SP=7FFE PC=9000"
-                           "\n; AF'=4444 BC'=3333 DE'=2222 HL'=1111 I=3F R=42 IM 1 IFF2=1 border "
-                           "7\n\tORG 4000h\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("\n; AF=ABCD BC=7777 DE=6666 HL=5555 IX=9999 IY=8888 SP=7FFE PC=9000"
+                     "\n; AF'=4444 BC'=3333 DE'=2222 HL'=1111 I=3F R=42 IM 1 IFF2=1 border "
+                     "7\n; The image again, byte for byte:\n;   pasmo game.asm game-rebuilt.bin"
+                     "\n\tORG 4000h\n"),
+        std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("\nL9000:\n\tLD A,05h\n\tJR L9000\n"), std::string::npos) << run.out;
     // From standard input, named: the same source under another name.
     const auto piped = disasm({"-f", "sna", "-"}, std::string(sna.begin(), sna.end()));
     EXPECT_EQ(piped.status, 0) << piped.err;
-    EXPECT_EQ(piped.out.substr(piped.out.find('\n')), run.out.substr(run.out.find('\n')));
+    EXPECT_EQ(piped.out.substr(piped.out.find("\tORG")), run.out.substr(run.out.find("\tORG")));
 }
 
 TEST(DisasmFileFormats, CutShortAndMalformedFilesNameTheOffsetAndReason) {

@@ -63,8 +63,10 @@ struct stat status_of(const std::string& path) {
     return status;
 }
 
-std::string source_of(const std::string& input) {
-    return "; kiro-disasm: " + input + "\n\tORG 0000h\n\tHALT\n";
+// The source of one HALT; `rebuild` is the pasmo command its header gives.
+std::string source_of(const std::string& input, const std::string& rebuild) {
+    return "; kiro-disasm: " + input + "\n; The image again, byte for byte:\n;   " + rebuild +
+           "\n\tORG 0000h\n\tHALT\n";
 }
 
 // Through a link to the file it leads to, in another folder: the link stays, the file gets
@@ -88,8 +90,10 @@ TEST(DisasmOutputFile, LinksAreFollowedAndModeAndOwnerKept) {
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_TRUE(S_ISLNK(status_of(folder + "/links/" + link).st_mode));
     }
-    EXPECT_EQ(read_file(folder + "/files/secret.asm"), source_of(input));
-    EXPECT_EQ(read_file(folder + "/files/made.asm"), source_of(input));
+    EXPECT_EQ(read_file(folder + "/files/secret.asm"),
+              source_of(input, "pasmo secret.asm secret.bin"));
+    EXPECT_EQ(read_file(folder + "/files/made.asm"),
+              source_of(input, "pasmo dangling.asm dangling.bin"));
     const struct stat kept = status_of(folder + "/files/secret.asm");
     EXPECT_EQ(kept.st_mode & 07777, 0600u);
     if (root) {
@@ -172,7 +176,7 @@ TEST(DisasmOutputFile, DescriptorNamesAndDashWriteStandardOutput) {
         run.as_nobody = target.starts_with("/dev");
         const kiro_test::RunResult result = disasm(run);
         EXPECT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(read_file(written), source_of(input));
+        EXPECT_EQ(read_file(written), source_of(input, "pasmo in.asm in-rebuilt.bin"));
         fs::remove(written);
     }
     EXPECT_TRUE(S_ISLNK(status_of(folder + "/to-output").st_mode));
@@ -229,7 +233,8 @@ TEST(DisasmOutputFile, ALongTargetNameIsWritten) {
     const std::string target = folder + "/" + std::string(250, 'n');
     const kiro_test::RunResult result = disasm({"-o", target, "-e", "0", input});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(read_file(target), source_of(input));
+    const std::string name(250, 'n');
+    EXPECT_EQ(read_file(target), source_of(input, "pasmo " + name + " " + name + ".bin"));
     fs::remove_all(folder);
 }
 

@@ -12,6 +12,7 @@ is left out; the profile's own assembler must be given."""
 import json
 import os
 import random
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -98,6 +99,7 @@ def compare(name, image, made, mode):
 
 def check_json(name, image, source_lines, arguments):
     objects = [json.loads(line) for line in run([DISASM, "--json"] + arguments).splitlines()]
+    objects = [item for item in objects if item["kind"] != "equate"]
     rebuilt = {}
     for item in objects:
         for k, byte in enumerate(bytes.fromhex(item["bytes"])):
@@ -108,7 +110,8 @@ def check_json(name, image, source_lines, arguments):
         raise SystemExit(f"{name}: --json's bytes differ from the image")
     statements = [line[1:] for line in source_lines if line.startswith("\t")
                   and not line[1:].startswith((ORIGIN_WORDS[PROFILE], ".area"))]
-    texts = [item["text"] for item in objects]
+    # A statement of several lines (sdas's fill) has them apart by a newline and a tab.
+    texts = [line for item in objects for line in item["text"].split("\n\t")]
     # A line may go on with a comment: blanks, then the comment mark.
     same = len(texts) == len(statements) and all(
         line.startswith(text) and (line == text or line[len(text):].lstrip().startswith(";"))
@@ -131,6 +134,31 @@ def round_trip(name, image, arguments, work, json_check=True):
         objects = check_json(name, image, source.splitlines(), ["-s", PROFILE] + arguments)
     print(f"{PROFILE}: {name}: {len(image)} bytes back exactly ({mode})")
     return objects, source
+
+
+def rebuild_from_header(name, data, origin, work):
+    """The commands that the source's header gives, run where the source is, must write
+    the binary again byte for byte."""
+    folder = f"{work}/{name}"
+    os.mkdir(folder)
+    open(f"{folder}/{name}.bin", "wb").write(data)
+    source = f"{name}.{'s' if PROFILE in ('sdas', 'gas') else 'asm'}"
+    run([DISASM, "-s", PROFILE, "-e", str(origin), "-g", str(origin), "-o", source, f"{name}.bin"],
+        cwd=folder)
+    lines = open(f"{folder}/{source}").read().splitlines()
+    start = lines.index("; The image again, byte for byte:") + 1
+    commands = []
+    for line in lines[start:]:
+        if not line.startswith(";   "):
+            break
+        commands.append(line[4:])
+    if not commands or commands[-1].startswith("("):
+        raise SystemExit(f"{name}: the header gives no commands, or speaks of gaps: {commands}")
+    run(["bash", "-euc", "\n".join(commands)], cwd=folder)
+    outputs = [word for word in shlex.split(commands[-1]) if word.endswith(".bin")]
+    if open(f"{folder}/{outputs[-1]}", "rb").read() != data:
+        raise SystemExit(f"{name}: the header's commands do not give the image back: {commands}")
+    print(f"{PROFILE}: {name}: the header's commands give the image back at {origin:04X}")
 
 
 def check_symbols(name, symbols, image, objects, source):
@@ -224,6 +252,29 @@ def main():
                 objects, source = round_trip(name, image, ["-e", "0", "-S", f"{work}/sample.{extension}",
                                                            f"{work}/sample.ihx"], work)
                 check_symbols(name, symbol_file_of(f"{work}/sample.noi"), image, objects, source)
+
+        # The header's own commands, at origin 0 and elsewhere, on code with long runs of
+        # one byte at both ends.
+        data = (bytes(20) + bytes([0x21, 0x30, 0x80, 0x3A, 0x00, 0x81, 0xC9]) + b"text" +
+                bytes([0xFF] * 300) + bytes(range(40)) + bytes(17))
+        for origin in (0, 0x8000, 0x10000 - len(data)):
+            rebuild_from_header(f"header-{origin:04x}", data, origin, work)
+        rebuild_from_header("the header's own", data, 0x4000, work)  # a name to quote
+        # The same at 8000, where its loads point at its own data: labels and fills, a
+        # bytes block over text.
+        path = f"{work}/fills.bin"
+        open(path, "wb").write(data)
+        open(f"{work}/fills.blocks", "w").write("bytes 0x801B 0x801E\n")
+        image = {0x8000 + k: byte for k, byte in enumerate(data)}
+        objects, source = round_trip("fills-and-data-labels", image,
+                                     ["-g", "0x8000", "-e", "0x8014", "-b", f"{work}/fills.blocks",
+                                      path], work)
+        kinds = {item["address"]: item.get("item") for item in objects}
+        if list(kinds.values()).count("fill") != 5 or kinds.get(0x801B) != "bytes":
+            raise SystemExit(f"fills-and-data-labels: items {kinds}")
+        for label in ("D8030:", "D8100:"):
+            if label not in source.splitlines():
+                raise SystemExit(f"fills-and-data-labels: no {label} in\n{source}")
 
         # Every encoding of every page, in both sets.
         pages = open(f"{CORPUS}/all_pages.bin", "rb").read()

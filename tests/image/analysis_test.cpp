@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "image/reference_filter.h"
 #include "kiro/analysis.h"
 
 namespace {
@@ -143,6 +144,68 @@ TEST(Analysis, NamesLabelsBySymbolsWithOffsets) {
     EXPECT_EQ(name(0x4000), "outside+0");
     EXPECT_EQ(name(3), "+0");  // no label
     EXPECT_EQ(kiro::item_start(*out.analysis, 2), 0);
+}
+
+// Every address that code uses as data gets a label, named for what refers to it; LD BC,nn
+// and addresses outside the image do not.
+TEST(Analysis, LabelsDataAddressesWithTheirOwnPrefix) {
+    const Case c{"",
+                 {
+                     0x21, 0x28, 0x00,              // 00 LD HL,0028
+                     0x01, 0x29, 0x00,              // 03 LD BC,0029
+                     0x3A, 0x2A, 0x00,              // 06 LD A,(002A)
+                     0xED, 0x73, 0x2B, 0x00,        // 09 LD (002B),SP
+                     0xFD, 0x2A, 0x2C, 0x00,        // 0D LD IY,(002C)
+                     0xDD, 0x21, 0x2D, 0x00,        // 11 LD IX,002D
+                     0xCD, 0x24, 0x00,              // 15 CALL 0024
+                     0x11, 0x17, 0x00,              // 18 LD DE,0017: the CALL's last byte
+                     0xC2, 0x24, 0x00,              // 1B JP NZ,0024: called as well
+                     0x31, 0x40, 0x00,              // 1E LD SP,0040: outside the image
+                     0x18, 0xFE,                    // 21 JR 0021
+                     0x00,                          // 23
+                     0xC9,                          // 24 RET
+                     0x00, 0x00, 0x00,              // 25
+                     1,    2,    3,    4,    5, 6,  // 28
+                 },
+                 {0},
+                 {},
+                 "",
+                 ""};
+    const Analysed out = analyse(c);
+    const auto name = [&](std::uint16_t address) {
+        const kiro::Label label = kiro::label_at(*out.analysis, address);
+        return std::string(label.name) + "+" + std::to_string(label.offset);
+    };
+    const struct {
+        std::uint16_t address;
+        const char* name;
+    } names[] = {
+        {0x28, "D0028+0"}, {0x29, "+0"},      {0x2A, "D002A+0"}, {0x2B, "D002B+0"},
+        {0x2C, "D002C+0"}, {0x2D, "D002D+0"}, {0x17, "D0015+2"}, {0x24, "C0024+0"},
+        {0x21, "L0021+0"}, {0x40, "+0"},
+    };
+    for (const auto& expected : names) {
+        SCOPED_TRACE(expected.address);
+        EXPECT_EQ(name(expected.address), expected.name);
+    }
+}
+
+// The filter that spares decodes must pass every encoding that refers to an address, in
+// both sets.
+TEST(Analysis, TheReferenceFilterMissesNoReference) {
+    for (const kiro::InstructionSet set :
+         {kiro::InstructionSet::documented, kiro::InstructionSet::undocumented}) {
+        for (unsigned pair = 0; pair < 0x10000; ++pair) {
+            for (const std::uint8_t rest : {0x00, 0x34}) {
+                const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(pair >> 8),
+                                               static_cast<std::uint8_t>(pair), rest, rest};
+                const kiro::Instruction instruction = kiro::decode(bytes, 0x8000, set);
+                if (!kiro::referenced_address(instruction)) continue;
+                ASSERT_TRUE(kiro::detail::may_refer(bytes, instruction.length))
+                    << std::hex << pair << " " << instruction.text.view();
+            }
+        }
+    }
 }
 
 }  // namespace
