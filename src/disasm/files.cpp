@@ -9,14 +9,16 @@
 
 namespace kiro::disasm {
 
-int read_whole_file(const char* name, std::string& content) {
+int read_whole_file(const char* name, std::string& content, std::size_t limit) {
     const bool standard_input = std::string_view(name) == "-";
     const int fd = standard_input ? 0 : system::open_for_reading(name);
     if (fd < 0) return errno != 0 ? errno : ENOENT;
     char block[1 << 16];
     int error = 0;
-    for (;;) {
-        const long count = system::read_bytes(fd, block, sizeof block);
+    while (content.size() <= limit) {
+        const std::size_t room = limit - content.size();
+        const long count =
+            system::read_bytes(fd, block, room < sizeof block ? room + 1 : sizeof block);
         if (count == 0) break;
         if (count < 0) {
             error = errno != 0 ? errno : EIO;

@@ -53,15 +53,27 @@ std::string at_line(const char* name, std::uint32_t line) {
     return text.append(": ");
 }
 
-int read_or_complain(const char* name, std::string& content) {
-    if (const int error = read_whole_file(name, content))
+int read_or_complain(const char* name, std::string& content,
+                     std::size_t limit = std::string::npos) {
+    if (const int error = read_whole_file(name, content, limit))
         return complain(shown_name(name) + ": " + std::strerror(error), status_input);
     return 0;
 }
 
+// Every entry point holds a byte, from -e, a start record or a block file alike; where names
+// the file (and line) it came from, "" for the command line.
+int check_entry(std::uint16_t entry, const std::string& where) {
+    if (image.present[entry]) return 0;
+    return complain(where + "entry point " + hex4(entry) + " lies outside the image", status_input);
+}
+
+// What is read of an input is bounded by what it can place: a binary past its limit and a
+// HEX text past longest_intel_hex are refused from what was read up to there.
 int load_image(const Options& options, std::vector<std::uint16_t>& entries) {
     std::string content;
-    if (const int status = read_or_complain(options.input, content)) return status;
+    const std::size_t limit =
+        options.format == InputFormat::binary ? image_size - options.origin : longest_intel_hex;
+    if (const int status = read_or_complain(options.input, content, limit)) return status;
     const bool hex = options.format == InputFormat::intel_hex ||
                      (options.format == InputFormat::automatic && looks_like_intel_hex(content));
     const LoadResult result =
@@ -71,11 +83,14 @@ int load_image(const Options& options, std::vector<std::uint16_t>& entries) {
     if (!result.ok())
         return complain(at_line(options.input, result.line) + std::string(result.error),
                         status_input);
-    if (result.start) entries.push_back(*result.start);
     bool any = false;
     for (const std::uint8_t present : image.present) any = any || present;
     if (!any) return complain(shown_name(options.input) + ": holds no bytes", status_input);
-    return 0;
+    for (const std::uint16_t entry : options.entries)
+        if (const int status = check_entry(entry, "")) return status;
+    if (!result.start) return 0;
+    entries.push_back(*result.start);
+    return check_entry(*result.start, at_line(options.input, 0));
 }
 
 int write_everything(const Options& options, const Disassembly& disassembly) {
@@ -121,9 +136,6 @@ int run(std::span<const char* const> arguments) {
 
     std::vector<std::uint16_t> entries = options.entries;
     if (const int status = load_image(options, entries)) return status;
-    for (const std::uint16_t entry : options.entries)
-        if (!image.present[entry])
-            return complain("entry point " + hex4(entry) + " lies outside the image", status_input);
 
     BlockList blocks;
     if (options.blocks != nullptr) {
@@ -133,7 +145,11 @@ int run(std::span<const char* const> arguments) {
         if (!read_block_file(content, blocks, block_error))
             return complain(at_line(options.blocks, block_error.line) + block_error.reason,
                             status_input);
-        entries.insert(entries.end(), blocks.entries.begin(), blocks.entries.end());
+        for (std::size_t k = 0; k < blocks.entries.size(); ++k) {
+            const std::string where = at_line(options.blocks, blocks.entry_lines[k]);
+            if (const int status = check_entry(blocks.entries[k], where)) return status;
+            entries.push_back(blocks.entries[k]);
+        }
     }
 
     std::vector<NamedAddress> named;

@@ -32,6 +32,9 @@ struct StandardOutput {
 };
 StandardOutput out;
 
+// A text up to this size is copied into the buffer; a longer one is written as it stands.
+constexpr std::size_t largest_copied = sizeof out.buffer / 4;
+
 void write_error_line(std::string_view subject, int error) {
     std::string line = "kiro: ";
     line.append(subject).append(": ").append(std::strerror(error)).append("\n");
@@ -78,7 +81,7 @@ void write_closing_colour() {
 }
 
 char* output_space(std::size_t size) {
-    assert(size <= sizeof out.buffer / 16);
+    assert(size <= largest_copied);
     if (out.used + size > sizeof out.buffer) flush_output();
     return out.buffer + out.used;
 }
@@ -90,7 +93,7 @@ void commit_output(std::size_t used) {
 
 // A large text (a listing's block) goes out as it stands, without a copy.
 void write_output(std::string_view text) {
-    if (text.size() >= sizeof out.buffer / 4) {
+    if (text.size() > largest_copied) {
         flush_output();
         return write_all(text.data(), text.size());
     }
