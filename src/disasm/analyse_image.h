@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "disasm/block_file.h"
 #include "disasm/statements.h"
@@ -22,6 +23,10 @@ struct ImageRequest {
     const Syntax& syntax;
     bool commented = false;  // comments on every line: data rows of 8 bytes, not 16
 };
+
+// "" where entry holds a byte, else the reason it cannot be an entry point: one rule for the
+// entry points of the command line, a start record and a block file.
+std::string entry_refusal(const Image& image, std::uint16_t entry);
 
 // Analyses image into analysis, which must outlive the disassembly it gives.
 Disassembly analyse_image(const Image& image, const ImageRequest& request, Analysis& analysis);

@@ -36,13 +36,6 @@ int complain(const std::string& message, int status) {
     return status;
 }
 
-std::string hex4(std::uint16_t value) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string text(4, '0');
-    for (int k = 0; k < 4; ++k) text[3 - k] = digits[(value >> (4 * k)) & 0xF];
-    return text;
-}
-
 std::string shown_name(const char* name) {
     return std::string_view(name) == "-" ? "standard input" : name;
 }
@@ -63,8 +56,8 @@ int read_or_complain(const char* name, std::string& content,
 // Every entry point holds a byte, from -e, a start record or a block file alike; where names
 // the file (and line) it came from, "" for the command line.
 int check_entry(std::uint16_t entry, const std::string& where) {
-    if (image.present[entry]) return 0;
-    return complain(where + "entry point " + hex4(entry) + " lies outside the image", status_input);
+    const std::string refusal = entry_refusal(image, entry);
+    return refusal.empty() ? 0 : complain(where + refusal, status_input);
 }
 
 // What is read of an input is bounded by what it can place: a binary past its limit and a

@@ -50,8 +50,8 @@ def files(tmp_path):
     # Out of order, with a gap.
     paths["hex"].write_text(hex_text([(0x9000, CODE[:7]), (0x8000, CODE)], start=0x8000))
     paths["bin"].write_bytes(CODE)
-    paths["blocks"].write_text("# the table\nwords 8010 8013 jump table\ntext 8019 8025\n"
-                               "entry 8015\n")
+    paths["blocks"].write_text("# the table\nwords $8010 $8013 jump table\ntext $8019 $8025\n"
+                               "entry $8015\n")
     paths["symbols"].write_text("start EQU 08000H\nputs EQU 0C000H\n")
     return paths
 
@@ -115,6 +115,11 @@ def test_symbols_from_a_mapping_are_those_of_a_file(files):
     ("\xc9", ["-f", "binary", "-b", "{blocks}"],
      lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), blocks=f["blocks"]),
      kiro.InputError),
+    (":0100000000FF\n:0400000500000010E7\n", [],
+     lambda f: kiro.disassemble(kiro.Image.from_intel_hex(f["in"])), kiro.InputError),
+    ("\xc9", ["-f", "binary", "-b", "{far}"],
+     lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), blocks=f["far"]),
+     kiro.InputError),
     ("\xc9", ["-f", "binary", "-s", "classic"],
      lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), syntax="classic"), ValueError),
     ("\xc9", ["-f", "binary", "-S", "{missing}"],
@@ -122,9 +127,11 @@ def test_symbols_from_a_mapping_are_those_of_a_file(files):
      FileNotFoundError),
 ])
 def test_bad_inputs_raise_the_programs_message(tmp_path, content, arguments, call, error):
-    f = {"in": tmp_path / "in", "blocks": tmp_path / "blocks", "missing": tmp_path / "missing"}
+    f = {"in": tmp_path / "in", "blocks": tmp_path / "blocks", "missing": tmp_path / "missing",
+         "far": tmp_path / "far"}
     f["in"].write_bytes(content.encode("latin-1"))
     f["blocks"].write_text("code 0000 0000\nbytes 10 zz\n")
+    f["far"].write_text("code 0 0\n\nentry 1\n")
     ran = program(*[a.format(**f) for a in arguments], f["in"])
     assert ran.returncode in (1, 2) and ran.stdout == ""
     with pytest.raises(error) as raised:
