@@ -4,8 +4,9 @@
 // many entry points; bits 5-7: how many blocks), two bytes per entry point, five per block
 // (kind, first, last), then the file. A HEX file that begins with ':' is read as it stands;
 // any other is records in binary (count, address high and low, type, data), written out as
-// lines with their checksums, so that every record type and address is reached. Every byte
-// of the image must be written exactly once, and a HEX text that loads must look like one.
+// lines with their checksums, so that every record type and address is reached; every run
+// loads the file as HEX so. Every byte of the image must be written exactly once, and a HEX
+// text that loads bytes must look like HEX.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -84,21 +85,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t* at = data + 1 + 2 * entry_count + 5 * k;
         blocks.push_back({static_cast<kiro::BlockKind>(at[0] & 3), word(at + 1), word(at + 3)});
     }
-    *image = {};
     const std::uint8_t* file = data + header;
     const std::size_t file_size = size - header;
     const std::string_view text =
         file_size > 0 && file[0] == ':'
             ? std::string_view(reinterpret_cast<const char*>(file), file_size)
             : std::string_view(records_as_text(file, file_size));
-    const kiro::LoadResult result =
-        mode & 1 ? kiro::load_intel_hex(text, *image)
-                 : kiro::load_binary({file, file_size}, static_cast<std::uint16_t>(file_size * 7),
-                                     *image);
+    // Every run reads the file as HEX, whatever the mode: the loader costs little beside the
+    // analysis, and so every input tries it.
+    *image = {};
+    kiro::LoadResult result = kiro::load_intel_hex(text, *image);
+    if (result.ok() && !kiro::looks_like_intel_hex(text))
+        for (const std::uint8_t present : image->present)
+            if (present) std::abort();
+    if (!(mode & 1)) {
+        *image = {};
+        result =
+            kiro::load_binary({file, file_size}, static_cast<std::uint16_t>(file_size * 7), *image);
+    }
     if (!result.ok()) return 0;
-    bool any = false;
-    for (const std::uint8_t present : image->present) any = any || present;
-    if (mode & 1 && any && !kiro::looks_like_intel_hex(text)) std::abort();
     if (result.start) entries.push_back(*result.start);
     kiro::AnalysisOptions options;
     options.entries = entries;
