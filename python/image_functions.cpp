@@ -67,7 +67,10 @@ py::bytes text_or_file(py::handle source, std::string& name) {
     }
     const py::object path = os.attr("fspath")(source);
     if (name.empty()) name = py::str(path).cast<std::string>();
-    return py::module_::import("io").attr("open")(path, "rb").attr("read")();
+    // One byte past the longest text that loads: enough for the loader to refuse a longer one.
+    return py::module_::import("io")
+        .attr("open")(path, "rb")
+        .attr("read")(kiro::longest_intel_hex + 1);
 }
 
 PythonImage from_intel_hex(py::handle source, std::optional<std::string> name) {

@@ -108,6 +108,8 @@ def test_symbols_from_a_mapping_are_those_of_a_file(files):
      kiro.HexError),
     (":00000001FF\n", [], lambda f: kiro.disassemble(kiro.Image.from_intel_hex(f["in"])),
      kiro.InputError),
+    (":02000004FFFFFC\n:01FFFF003EC3\n:00000001FF\n", [],
+     lambda f: kiro.Image.from_intel_hex(f["in"]), kiro.HexError),
     ("\x01\x02", ["-f", "binary", "-g", "0xFFFF"],
      lambda f: kiro.Image.from_binary(b"\x01\x02", 0xFFFF, name=str(f["in"])), kiro.InputError),
     ("\xc9", ["-f", "binary", "-e", "0x10"],
@@ -143,6 +145,12 @@ def test_bad_inputs_raise_the_programs_message(tmp_path, content, arguments, cal
         assert said.startswith(str(raised.value)), said  # usage errors add "(see --help)"
     if isinstance(raised.value, kiro.HexError):
         assert raised.value.line == int(said.split(":")[1]) and raised.value.reason
+
+
+def test_an_endless_file_is_read_only_to_the_longest_hex_text():
+    with pytest.raises(kiro.HexError) as raised:
+        kiro.Image.from_intel_hex("/dev/zero")
+    assert str(raised.value) == "/dev/zero: longer than 2 MiB" and raised.value.line == 0
 
 
 def test_an_image_shows_what_it_holds(files):
