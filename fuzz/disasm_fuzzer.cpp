@@ -4,9 +4,9 @@
 // many entry points; bits 5-7: how many blocks), two bytes per entry point, five per block
 // (kind, first, last), then the file. A HEX file that begins with ':' is read as it stands;
 // any other is records in binary (count, address high and low, type, data), written out as
-// lines with their checksums, so that every record type and address is reached; every run
-// loads the file as HEX so. Every byte of the image must be written exactly once, and a HEX
-// text that loads bytes must look like HEX.
+// lines with their checksums, so that every record type and address is reached. Every run
+// loads the file as HEX, whatever the mode. Every byte of the image must be written exactly
+// once, and a HEX text that loads bytes must look like HEX.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
