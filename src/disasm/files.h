@@ -11,7 +11,7 @@ namespace kiro::disasm {
 
 // The whole of the file ("-": standard input), or its first limit + 1 bytes where it is
 // longer than limit (for the caller to refuse); 0, or the errno of the failure.
-int read_whole_file(const char* name, std::string& content, std::size_t limit = std::string::npos);
+int read_whole_file(const char* name, std::string& content, std::size_t limit);
 
 struct Output {
     int fd = -1;

@@ -46,10 +46,20 @@ std::string at_line(const char* name, std::uint32_t line) {
     return text.append(": ");
 }
 
-int read_or_complain(const char* name, std::string& content,
-                     std::size_t limit = std::string::npos) {
+// Far more than any block or symbol file for a 64 KiB image, and a bound on what is read of
+// one that never ends.
+constexpr std::size_t longest_text_file = std::size_t{32} << 20;
+
+int read_or_complain(const char* name, std::string& content, std::size_t limit) {
     if (const int error = read_whole_file(name, content, limit))
         return complain(shown_name(name) + ": " + std::strerror(error), status_input);
+    return 0;
+}
+
+int read_text_file(const char* name, std::string& content) {
+    if (const int status = read_or_complain(name, content, longest_text_file)) return status;
+    if (content.size() > longest_text_file)
+        return complain(shown_name(name) + ": longer than 32 MiB", status_input);
     return 0;
 }
 
@@ -134,7 +144,7 @@ int run(std::span<const char* const> arguments) {
     if (options.blocks != nullptr) {
         std::string content;
         TextError block_error;
-        if (const int status = read_or_complain(options.blocks, content)) return status;
+        if (const int status = read_text_file(options.blocks, content)) return status;
         if (!read_block_file(content, blocks, block_error))
             return complain(at_line(options.blocks, block_error.line) + block_error.reason,
                             status_input);
@@ -149,7 +159,7 @@ int run(std::span<const char* const> arguments) {
     for (const char* file : options.symbol_files) {
         std::string content;
         TextError symbol_error;
-        if (const int status = read_or_complain(file, content)) return status;
+        if (const int status = read_text_file(file, content)) return status;
         if (!read_symbol_file(content, named, symbol_error))
             return complain(at_line(file, symbol_error.line) + symbol_error.reason, status_input);
     }

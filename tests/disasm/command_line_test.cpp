@@ -129,7 +129,8 @@ void end_if_it_grows(pid_t child) {
 }
 
 // No more is read than the image can take: a binary past FFFF and a HEX text longer than a
-// full image's are refused from their first bytes past the bound.
+// full image's are refused from their first bytes past the bound; block and symbol files
+// have a bound of their own.
 TEST(DisasmCommandLine, AnEndlessInputIsRefusedAtItsBound) {
     const struct {
         std::vector<std::string> arguments;
@@ -139,12 +140,15 @@ TEST(DisasmCommandLine, AnEndlessInputIsRefusedAtItsBound) {
         {{"-f", "binary", "-g", "0xFF00", "/dev/zero"},
          "kiro-disasm: /dev/zero: image past FFFF\n"},
         {{"-f", "ihex", "/dev/zero"}, "kiro-disasm: /dev/zero: longer than 2 MiB\n"},
+        {{"-b", "/dev/zero", "-"}, "kiro-disasm: /dev/zero: longer than 32 MiB\n"},
+        {{"-S", "/dev/zero", "-"}, "kiro-disasm: /dev/zero: longer than 32 MiB\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.front());
         kiro_test::KiroRun run;
         run.binary = KIRO_DISASM_BINARY;
         run.arguments = c.arguments;
+        run.input = std::string(1, static_cast<char>(0xC9));
         run.while_running = end_if_it_grows;
         const kiro_test::RunResult result = kiro_test::spawn_kiro(run);
         EXPECT_EQ(result.status, 1);
