@@ -2,9 +2,12 @@
 // Fuzzes the image loaders, the analysis and the statements written from it. Input: a
 // mode byte (bit 0: Intel HEX, else a binary; bit 1: the undocumented set; bits 2-4: how
 // many entry points; bits 5-7: how many blocks), two bytes per entry point, five per block
-// (kind, first, last), then the file; the syntax follows from the size. Every byte of the
-// image must be written exactly once, a fill's bytes must all be one, and the references a
-// label carries must be to it.
+// (kind, first, last), then the file; the syntax follows from the size. A HEX file that
+// begins with ':' is read as it stands; any other is records in binary (count, address high
+// and low, type, data), written out as lines with their checksums, so that every record type
+// and address is reached. Every run loads the file as HEX, whatever the mode. Every byte of
+// the image must be written exactly once, a fill's bytes must all be one, the references a
+// label carries must be to it, and a HEX text that loads bytes must look like HEX.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +23,34 @@ namespace {
 
 std::uint16_t word(const std::uint8_t* data) {
     return static_cast<std::uint16_t>(data[0] << 8 | data[1]);
+}
+
+// Records in binary as Intel HEX text; a record cut short by the end keeps what is there.
+const std::string& records_as_text(const std::uint8_t* data, std::size_t size) {
+    static std::string text;
+    static constexpr char digits[] = "0123456789ABCDEF";
+    text.clear();
+    for (std::size_t at = 0; at < size;) {
+        const std::size_t fields = size - at < 4 ? size - at : 4;
+        std::uint8_t record[4 + 255] = {};
+        for (std::size_t k = 0; k < fields; ++k) record[k] = data[at + k];
+        at += fields;
+        const std::size_t count = record[0] < size - at ? record[0] : size - at;
+        record[0] = static_cast<std::uint8_t>(count);
+        for (std::size_t k = 0; k < count; ++k) record[4 + k] = data[at + k];
+        at += count;
+        unsigned sum = 0;
+        text += ':';
+        for (std::size_t k = 0; k < 4 + count; ++k) {
+            sum += record[k];
+            text += digits[record[k] >> 4];
+            text += digits[record[k] & 0xF];
+        }
+        text += digits[(-sum >> 4) & 0xF];
+        text += digits[-sum & 0xF];
+        text += '\n';
+    }
+    return text;
 }
 
 }  // namespace
@@ -40,13 +71,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t* at = data + 1 + 2 * entry_count + 5 * k;
         blocks.push_back({static_cast<kiro::BlockKind>(at[0] & 3), word(at + 1), word(at + 3)});
     }
-    *image = {};
     const std::uint8_t* file = data + header;
     const std::size_t file_size = size - header;
-    const kiro::LoadResult result =
-        mode & 1 ? kiro::load_intel_hex({reinterpret_cast<const char*>(file), file_size}, *image)
-                 : kiro::load_binary({file, file_size}, static_cast<std::uint16_t>(file_size * 7),
-                                     *image);
+    const std::string_view text =
+        file_size > 0 && file[0] == ':'
+            ? std::string_view(reinterpret_cast<const char*>(file), file_size)
+            : std::string_view(records_as_text(file, file_size));
+    // Every run reads the file as HEX, whatever the mode: the loader costs little beside the
+    // analysis, and so every input tries it.
+    *image = {};
+    kiro::LoadResult result = kiro::load_intel_hex(text, *image);
+    if (result.ok() && !kiro::looks_like_intel_hex(text))
+        for (const std::uint8_t present : image->present)
+            if (present) std::abort();
+    if (!(mode & 1)) {
+        *image = {};
+        result =
+            kiro::load_binary({file, file_size}, static_cast<std::uint16_t>(file_size * 7), *image);
+    }
     if (!result.ok()) return 0;
     if (result.start) entries.push_back(*result.start);
     kiro::AnalysisOptions options;

@@ -9,8 +9,9 @@ seconds=${1:-60}
 shift || true
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
+# Optimised for speed, with the assertions kept (no NDEBUG).
 CXX=${FUZZ_CXX:-clang++} cmake -S "$root" -B "$build" -DKIRO_FUZZ=ON -DKIRO_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" > /dev/null
 cmake --build "$build" --parallel --target decoder_fuzzer listing_fuzzer disasm_fuzzer \
   file_formats_fuzzer > /dev/null
 scratch=$(mktemp -d)
@@ -20,8 +21,10 @@ for name in decoder listing disasm file_formats; do
   mkdir -p "$scratch/$name"
   echo "== ${name}_fuzzer for ${seconds} s"
   status=0
+  dictionary=()  # a harness's words, where it has them
+  [ -f "$root/fuzz/$name.dict" ] && dictionary=(-dict="$root/fuzz/$name.dict")
   "$build/fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$build/${name}-" "$@" "$scratch/$name" "$root/fuzz/seeds/$name" \
+    -artifact_prefix="$build/${name}-" "${dictionary[@]}" "$@" "$scratch/$name" "$root/fuzz/seeds/$name" \
     > "$scratch/$name.log" 2>&1 || status=$?
   grep -E '^stat::number_of_executed_units' "$scratch/$name.log" || true
   if [ "$status" -ne 0 ]; then

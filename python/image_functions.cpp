@@ -71,7 +71,10 @@ py::bytes text_or_file(py::handle source, std::string& name) {
     }
     const py::object path = os.attr("fspath")(source);
     if (name.empty()) name = py::str(path).cast<std::string>();
-    return py::module_::import("io").attr("open")(path, "rb").attr("read")();
+    // One byte past the longest text that loads: enough for the loader to refuse a longer one.
+    return py::module_::import("io")
+        .attr("open")(path, "rb")
+        .attr("read")(kiro::longest_intel_hex + 1);
 }
 
 PythonImage from_intel_hex(py::handle source, std::optional<std::string> name) {
@@ -163,15 +166,19 @@ struct Request {
     std::vector<kiro::disasm::NamedAddress> named;
 };
 
-void read_blocks(py::handle blocks, Request& request) {
+void read_blocks(py::handle blocks, const kiro::Image& image, Request& request) {
     if (blocks.is_none()) return;
     std::string name;
     const std::string text = file_text(blocks, name);
     kiro::disasm::TextError error;
     if (!kiro::disasm::read_block_file(text, request.blocks, error))
         raise_input_error(input_error, name, error.line, error.reason);
-    request.entries.insert(request.entries.end(), request.blocks.entries.begin(),
-                           request.blocks.entries.end());
+    for (std::size_t k = 0; k < request.blocks.entries.size(); ++k) {
+        const std::uint16_t entry = request.blocks.entries[k];
+        if (const std::string refusal = kiro::disasm::entry_refusal(image, entry); !refusal.empty())
+            raise_input_error(input_error, name, request.blocks.entry_lines[k], refusal);
+        request.entries.push_back(entry);
+    }
 }
 
 // A mapping of names to addresses, or symbol files.
@@ -208,23 +215,29 @@ py::object disassemble(const PythonImage& image, py::iterable entries,
     if (syntax.name == kiro::SyntaxName::classic)
         throw py::value_error("unknown syntax 'classic' (pasmo, z80asm, sdas or gas)");
     const std::string shown = name.value_or(image.name);
-    Request request;
-    for (const py::handle entry : entries) {
-        const std::uint16_t at = address_argument(entry, "entry point");
-        if (!image.image->present[at])
-            throw py::value_error("entry point " + hex4(at) + " lies outside the image");
-        request.entries.push_back(at);
-    }
-    if (image.start) request.entries.push_back(*image.start);
-    request.entries.insert(request.entries.end(), image.contents.entries.begin(),
-                           image.contents.entries.end());
-    kiro::disasm::add_file_blocks(image.contents, request.blocks);
-    read_blocks(blocks, request);
-    read_symbols(symbols, request);
-    kiro::disasm::add_file_labels(image.contents, request.named);
     bool any = false;
     for (const std::uint8_t present : image.image->present) any = any || present;
     if (!any) raise_input_error(input_error, shown, 0, "holds no bytes");
+    Request request;
+    for (const py::handle entry : entries) {
+        const std::uint16_t at = address_argument(entry, "entry point");
+        if (const std::string refusal = kiro::disasm::entry_refusal(*image.image, at);
+            !refusal.empty())
+            throw py::value_error(refusal);
+        request.entries.push_back(at);
+    }
+    if (image.start) {
+        if (const std::string refusal = kiro::disasm::entry_refusal(*image.image, *image.start);
+            !refusal.empty())
+            raise_input_error(input_error, shown, 0, refusal);
+        request.entries.push_back(*image.start);
+    }
+    request.entries.insert(request.entries.end(), image.contents.entries.begin(),
+                           image.contents.entries.end());
+    kiro::disasm::add_file_blocks(image.contents, request.blocks);
+    read_blocks(blocks, *image.image, request);
+    read_symbols(symbols, request);
+    kiro::disasm::add_file_labels(image.contents, request.named);
 
     std::vector<kiro::Symbol> named;
     for (const auto& symbol : request.named) named.push_back({symbol.name, symbol.address});

@@ -16,6 +16,10 @@ namespace kiro {
 
 inline constexpr std::size_t image_size = 0x10000;
 
+// The longest Intel HEX text that is read: a full image at its most verbose, each byte in a
+// record of its own behind an extended address record, both ending in CR LF (2 MiB).
+inline constexpr std::size_t longest_intel_hex = image_size * 32;
+
 // 128 KiB: allocate it once (static, or on the heap), never on a small stack.
 struct Image {
     std::uint8_t bytes[image_size] = {};
@@ -35,7 +39,9 @@ struct LoadResult {
 // Records of types 00 and 01; 02 and 04 where every address stays within 16 bits; 03 and
 // 05 as the start address. Checksums are checked; a record that gives an address other
 // bytes than an earlier one is an error, the same bytes again are not. Lines may end in
-// CR LF; blank lines are passed over; the end-of-file record ends the reading.
+// LF, CR LF or CR; blank lines are passed over; the end-of-file record ends the reading, and
+// so does a Ctrl-Z; a UTF-8 byte-order mark at the start is passed over. A text longer than
+// longest_intel_hex is an error.
 KIRO_API LoadResult load_intel_hex(std::string_view text, Image& image);
 
 // The bytes at origin on; an error where they would pass FFFF.
@@ -43,7 +49,7 @@ KIRO_API LoadResult load_binary(std::span<const std::uint8_t> bytes, std::uint16
                                 Image& image);
 
 // Whether text reads as Intel HEX: at least one non-blank line, and every one a record
-// (it begins with ':').
+// (it begins with ':'), up to where load_intel_hex ends its reading.
 KIRO_API bool looks_like_intel_hex(std::string_view text);
 
 }  // namespace kiro

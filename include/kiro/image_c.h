@@ -26,6 +26,9 @@ struct kiro_load_result {
     uint16_t start;
 };
 
+/* Every pointer with a count may be NULL only where its count is 0: a NULL with a count is
+   refused (the error "no text", "no bytes" or "no image"; -1 from kiro_analyse). */
+
 /* Intel HEX text of size bytes into image, as kiro::load_intel_hex loads it. */
 KIRO_API struct kiro_load_result kiro_load_intel_hex(const char* text, size_t size,
                                                      struct kiro_image* image);
@@ -55,7 +58,8 @@ struct kiro_block {
 
 /* Classifies every address of image as kiro::analyse does, in instruction set `set` (enum
    kiro_set): items[a] (enum kiro_item) and labelled[a] (1 where an item starts that gets a
-   label), each of 65536 bytes. Gives 0, or -1 when memory for the work runs out. */
+   label), each of 65536 bytes. Gives 0, or -1 for a NULL image, items or labelled, a NULL
+   list with a count, or when memory for the work runs out. */
 KIRO_API int kiro_analyse(const struct kiro_image* image, const uint16_t* entries,
                           size_t entry_count, const struct kiro_block* blocks, size_t block_count,
                           int set, uint8_t* items, uint8_t* labelled);

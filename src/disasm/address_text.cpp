@@ -26,7 +26,8 @@ std::optional<std::uint32_t> parse_number(std::string_view text) {
         base = 16;
         text.remove_suffix(1);
     }
-    if (text.empty() || text.size() > 10) return {};
+    // Any number of leading zeros: the value itself is checked digit by digit.
+    if (text.empty()) return {};
     std::uint64_t value = 0;
     for (const char c : text) {
         const int digit = digit_value(c, base);

@@ -4,6 +4,14 @@
 
 namespace kiro::disasm {
 
+std::string entry_refusal(const Image& image, std::uint16_t entry) {
+    if (image.present[entry]) return {};
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text = "entry point 0000 lies outside the image";
+    for (int k = 0; k < 4; ++k) text[15 - k] = digits[(entry >> (4 * k)) & 0xF];
+    return text;
+}
+
 Disassembly analyse_image(const Image& image, const ImageRequest& request, Analysis& analysis) {
     AnalysisOptions options;
     options.entries = request.entries;

@@ -25,6 +25,10 @@ struct ImageRequest {
     std::span<const std::string> notes;  // the input format's, for the source's header
 };
 
+// "" where entry holds a byte, else the reason it cannot be an entry point: one rule for the
+// entry points of the command line, a start record and a block file.
+std::string entry_refusal(const Image& image, std::uint16_t entry);
+
 // Analyses image into analysis, which must outlive the disassembly it gives.
 Disassembly analyse_image(const Image& image, const ImageRequest& request, Analysis& analysis);
 

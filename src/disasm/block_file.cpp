@@ -39,6 +39,7 @@ bool read_block_file(std::string_view text, BlockList& list, TextError& error) {
             if (!address(1, entry)) return false;
             if (words.size() > 2) return fail("entry takes one address");
             list.entries.push_back(entry);
+            list.entry_lines.push_back(number);
             return true;
         }
         Block block;

@@ -16,6 +16,7 @@ struct BlockList {
     std::vector<Block> blocks;
     std::vector<std::string> comments;  // one per block, "" for none
     std::vector<std::uint16_t> entries;
+    std::vector<std::uint32_t> entry_lines;  // the line of each entry
 };
 
 struct TextError {

@@ -42,13 +42,6 @@ int complain(const std::string& message, int status) {
     return status;
 }
 
-std::string hex4(std::uint16_t value) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string text(4, '0');
-    for (int k = 0; k < 4; ++k) text[3 - k] = digits[(value >> (4 * k)) & 0xF];
-    return text;
-}
-
 std::string shown_name(const char* name) {
     return std::string_view(name) == "-" ? "standard input" : name;
 }
@@ -89,9 +82,14 @@ std::string at_line(const char* name, std::uint32_t line) {
     return text.append(": ");
 }
 
-int read_or_complain(const char* name, std::string& content, const Outputs& outputs) {
+// Far more than any block or symbol file for a 64 KiB image, and a bound on what is read of
+// one that never ends.
+constexpr std::size_t longest_text_file = std::size_t{32} << 20;
+
+int read_or_complain(const char* name, std::string& content, std::size_t limit,
+                     const Outputs& outputs) {
     platform::system::FileId id;
-    if (const int error = read_whole_file(name, content, id))
+    if (const int error = read_whole_file(name, content, limit, id))
         return complain(shown_name(name) + ": " + std::strerror(error), status_input);
     for (int k = 0; k < 2; ++k)
         if (!outputs.names[k].empty() && outputs.ids[k] == id)
@@ -99,6 +97,21 @@ int read_or_complain(const char* name, std::string& content, const Outputs& outp
                                 " (see kiro-disasm --help)",
                             status_usage);
     return 0;
+}
+
+int read_text_file(const char* name, std::string& content, const Outputs& outputs) {
+    if (const int status = read_or_complain(name, content, longest_text_file, outputs))
+        return status;
+    if (content.size() > longest_text_file)
+        return complain(shown_name(name) + ": longer than 32 MiB", status_input);
+    return 0;
+}
+
+// Every entry point holds a byte, from -e, a start record or a block file alike; where names
+// the file (and line) it came from, "" for the command line.
+int check_entry(std::uint16_t entry, const std::string& where) {
+    const std::string refusal = entry_refusal(image, entry);
+    return refusal.empty() ? 0 : complain(where + refusal, status_input);
 }
 
 // A file of the library's other formats, named or told; none for a binary or Intel HEX.
@@ -126,32 +139,44 @@ int load_other_format(FileFormat format, const Options& options, std::string_vie
     return complain(where + loaded.error, status_input);
 }
 
+// What is read of an input is bounded by what it can place: a binary past its limit, and a
+// HEX text or a file of another format past longest_intel_hex, are refused from what was
+// read up to there.
 int load_image(const Options& options, const Outputs& outputs, std::vector<std::uint16_t>& entries,
                FileContents& contents) {
     std::string content;
-    if (const int status = read_or_complain(options.input, content, outputs)) return status;
+    const std::size_t limit =
+        options.format == InputFormat::binary ? image_size - options.origin : longest_intel_hex;
+    if (const int status = read_or_complain(options.input, content, limit, outputs)) return status;
+    std::optional<std::uint16_t> start;
     if (const std::optional<FileFormat> format = other_format(options, content)) {
+        if (content.size() > longest_intel_hex)
+            return complain(shown_name(options.input) + ": longer than 2 MiB", status_input);
         if (const int status = load_other_format(*format, options, content, contents))
             return status;
         entries.insert(entries.end(), contents.entries.begin(), contents.entries.end());
-        for (const std::uint8_t present : image.present)
-            if (present) return 0;
-        return complain(shown_name(options.input) + ": holds no bytes", status_input);
+    } else {
+        const bool hex =
+            options.format == InputFormat::intel_hex ||
+            (options.format == InputFormat::automatic && looks_like_intel_hex(content));
+        const LoadResult result =
+            hex ? load_intel_hex(content, image)
+                : load_binary(
+                      {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()},
+                      options.origin, image);
+        if (!result.ok())
+            return complain(at_line(options.input, result.line) + std::string(result.error),
+                            status_input);
+        start = result.start;
     }
-    const bool hex = options.format == InputFormat::intel_hex ||
-                     (options.format == InputFormat::automatic && looks_like_intel_hex(content));
-    const LoadResult result =
-        hex ? load_intel_hex(content, image)
-            : load_binary({reinterpret_cast<const std::uint8_t*>(content.data()), content.size()},
-                          options.origin, image);
-    if (!result.ok())
-        return complain(at_line(options.input, result.line) + std::string(result.error),
-                        status_input);
-    if (result.start) entries.push_back(*result.start);
-    if (std::all_of(std::begin(image.present), std::end(image.present),
-                    [](std::uint8_t present) { return present == 0; }))
-        return complain(shown_name(options.input) + ": holds no bytes", status_input);
-    return 0;
+    bool any = false;
+    for (const std::uint8_t present : image.present) any = any || present;
+    if (!any) return complain(shown_name(options.input) + ": holds no bytes", status_input);
+    for (const std::uint16_t entry : options.entries)
+        if (const int status = check_entry(entry, "")) return status;
+    if (!start) return 0;
+    entries.push_back(*start);
+    return check_entry(*start, at_line(options.input, 0));
 }
 
 int write_everything(const Options& options, const Disassembly& disassembly) {
@@ -202,27 +227,28 @@ int run(std::span<const char* const> arguments) {
     std::vector<std::uint16_t> entries = options.entries;
     FileContents contents;
     if (const int status = load_image(options, outputs, entries, contents)) return status;
-    for (const std::uint16_t entry : options.entries)
-        if (!image.present[entry])
-            return complain("entry point " + hex4(entry) + " lies outside the image", status_input);
 
     BlockList blocks;
     add_file_blocks(contents, blocks);
     if (options.blocks != nullptr) {
         std::string content;
         TextError block_error;
-        if (const int status = read_or_complain(options.blocks, content, outputs)) return status;
+        if (const int status = read_text_file(options.blocks, content, outputs)) return status;
         if (!read_block_file(content, blocks, block_error))
             return complain(at_line(options.blocks, block_error.line) + block_error.reason,
                             status_input);
-        entries.insert(entries.end(), blocks.entries.begin(), blocks.entries.end());
+        for (std::size_t k = 0; k < blocks.entries.size(); ++k) {
+            const std::string where = at_line(options.blocks, blocks.entry_lines[k]);
+            if (const int status = check_entry(blocks.entries[k], where)) return status;
+            entries.push_back(blocks.entries[k]);
+        }
     }
 
     std::vector<NamedAddress> named;
     for (const char* file : options.symbol_files) {
         std::string content;
         TextError symbol_error;
-        if (const int status = read_or_complain(file, content, outputs)) return status;
+        if (const int status = read_text_file(file, content, outputs)) return status;
         if (!read_symbol_file(content, named, symbol_error))
             return complain(at_line(file, symbol_error.line) + symbol_error.reason, status_input);
     }

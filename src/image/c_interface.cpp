@@ -14,11 +14,16 @@ static_assert(static_cast<int>(kiro::Item::text) == KIRO_ITEM_TEXT &&
 
 namespace {
 
+// A pointer and a count go together: NULL only with a count of 0.
+bool counted(const void* pointer, size_t count) { return pointer != nullptr || count == 0; }
+
+kiro_load_result refused(const char* reason) { return {reason, 0, 0, 0}; }
+
 // The C image copied into a C++ one and back: the types are alike but distinct.
 template <typename Load>
 kiro_load_result load_into(kiro_image* image, Load load) {
-    kiro_load_result out{"out of memory", 0, 0, 0};
-    if (image == nullptr) return out.error = "no image", out;
+    if (image == nullptr) return refused("no image");
+    kiro_load_result out = refused("out of memory");
     const std::unique_ptr<kiro::Image> work(new (std::nothrow) kiro::Image);
     if (!work) return out;
     std::memcpy(work->bytes, image->bytes, sizeof image->bytes);
@@ -38,7 +43,7 @@ kiro_load_result load_into(kiro_image* image, Load load) {
 extern "C" {
 
 kiro_load_result kiro_load_intel_hex(const char* text, size_t size, kiro_image* image) {
-    if (text == nullptr) size = 0;
+    if (text == nullptr && size > 0) return refused("no text");
     return load_into(image, [&](kiro::Image& work) {
         return kiro::load_intel_hex({text, size}, work);
     });
@@ -46,7 +51,7 @@ kiro_load_result kiro_load_intel_hex(const char* text, size_t size, kiro_image* 
 
 kiro_load_result kiro_load_binary(const uint8_t* bytes, size_t size, uint16_t origin,
                                   kiro_image* image) {
-    if (bytes == nullptr) size = 0;
+    if (bytes == nullptr && size > 0) return refused("no bytes");
     return load_into(image, [&](kiro::Image& work) {
         return kiro::load_binary({bytes, size}, origin, work);
     });
@@ -55,11 +60,14 @@ kiro_load_result kiro_load_binary(const uint8_t* bytes, size_t size, uint16_t or
 int kiro_analyse(const kiro_image* image, const uint16_t* entries, size_t entry_count,
                  const kiro_block* blocks, size_t block_count, int set, uint8_t* items,
                  uint8_t* labelled) {
-    if (image == nullptr || items == nullptr || labelled == nullptr) return -1;
+    if (image == nullptr || items == nullptr || labelled == nullptr ||
+        !counted(entries, entry_count) || !counted(blocks, block_count))
+        return -1;
     const std::unique_ptr<kiro::Image> work(new (std::nothrow) kiro::Image);
     const std::unique_ptr<kiro::Analysis> analysis(new (std::nothrow) kiro::Analysis);
-    const std::unique_ptr<kiro::Block[]> block_list(new (std::nothrow)
-                                                        kiro::Block[block_count + 1]);
+    // At least one, so that no count gives an empty array, nor wraps past the largest size.
+    const std::unique_ptr<kiro::Block[]> block_list(
+        new (std::nothrow) kiro::Block[block_count > 0 ? block_count : 1]);
     if (!work || !analysis || !block_list) return -1;
     std::memcpy(work->bytes, image->bytes, sizeof image->bytes);
     std::memcpy(work->present, image->present, sizeof image->present);
@@ -69,8 +77,8 @@ int kiro_analyse(const kiro_image* image, const uint16_t* entries, size_t entry_
         block_list[k] = {static_cast<kiro::BlockKind>(kind), blocks[k].first, blocks[k].last};
     }
     kiro::AnalysisOptions options;
-    if (entries != nullptr) options.entries = {entries, entry_count};
-    if (blocks != nullptr) options.blocks = {block_list.get(), block_count};
+    if (entry_count > 0) options.entries = {entries, entry_count};
+    options.blocks = {block_list.get(), block_count};
     options.set = set == 1 ? kiro::InstructionSet::undocumented : kiro::InstructionSet::documented;
     kiro::analyse(*work, options, *analysis);
     for (size_t address = 0; address < kiro::image_size; ++address)

@@ -12,14 +12,32 @@ constexpr std::size_t longest_record = 255;
 
 bool blank(std::string_view line) {
     for (const char c : line)
-        if (c != ' ' && c != '\t' && c != '\r') return false;
+        if (c != ' ' && c != '\t') return false;
     return true;
 }
 
 std::string_view trimmed(std::string_view line) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-        line.remove_suffix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    return line;
+}
+
+// The text a HEX file's records are read from: a UTF-8 byte-order mark before it is passed
+// over, and the first Ctrl-Z ends it, as DOS tools end their files.
+std::string_view record_text(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return text.substr(0, text.find('\x1A'));
+}
+
+// The next line of text, taken off it; a line ends in LF, CR LF or a CR alone.
+std::string_view next_line(std::string_view& text) {
+    const std::size_t end = text.find_first_of("\r\n");
+    const std::string_view line = text.substr(0, end);
+    std::size_t rest = end == std::string_view::npos ? text.size() : end + 1;
+    if (end != std::string_view::npos && text[end] == '\r' && rest < text.size() &&
+        text[rest] == '\n')
+        ++rest;
+    text.remove_prefix(rest);
     return line;
 }
 
@@ -66,25 +84,29 @@ std::uint32_t big_endian(const Record& record) {
 
 bool looks_like_intel_hex(std::string_view text) {
     bool any = false;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    Record record;
+    for (text = record_text(text); !text.empty();) {
+        const std::string_view line = trimmed(next_line(text));
         if (line.empty()) continue;
         if (line.front() != ':') return false;
         any = true;
+        // The reader ends at the end-of-file record: what follows it is never looked at.
+        if (parse_record(line, record).empty() && record.type == 0x01) break;
     }
     return any;
 }
 
 LoadResult load_intel_hex(std::string_view text, Image& image) {
     LoadResult result;
+    if (text.size() > longest_intel_hex) {
+        result.error = "longer than 2 MiB";
+        return result;
+    }
     std::uint32_t base = 0;  // from the extended address records
     Record record;
+    text = record_text(text);
     for (std::uint32_t line_number = 1; !text.empty(); ++line_number) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        const std::string_view line = next_line(text);
         if (blank(line)) continue;
         const auto fail = [&](std::string_view reason) {
             result.error = reason;
@@ -95,10 +117,11 @@ LoadResult load_intel_hex(std::string_view text, Image& image) {
             return fail(reason);
         switch (record.type) {
             case 0x00: {
-                const std::uint32_t first = base + record.offset;
+                // In 64 bits: base FFFF0000 and offset FFFF would wrap 32.
+                const std::uint64_t first = std::uint64_t{base} + record.offset;
                 if (first + record.count > image_size) return fail("address past FFFF");
                 for (std::size_t k = 0; k < record.count; ++k) {
-                    const std::uint32_t address = first + k;
+                    const std::size_t address = static_cast<std::size_t>(first) + k;
                     if (image.present[address] && image.bytes[address] != record.data[k])
                         return fail("overlaps an earlier record with other bytes");
                 }

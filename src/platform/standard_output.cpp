@@ -31,6 +31,9 @@ struct StandardOutput {
 };
 StandardOutput out;
 
+// A text up to this size is copied into the buffer; a longer one is written as it stands.
+constexpr std::size_t largest_copied = sizeof out.buffer.data / 4;
+
 void write_error_line(std::string_view subject, int error) {
     std::string line = "kiro: ";
     line.append(subject).append(": ").append(std::strerror(error)).append("\n");
@@ -76,7 +79,7 @@ void write_closing_colour() {
 }
 
 char* output_space(std::size_t size) {
-    assert(size <= sizeof out.buffer.data / 16);
+    assert(size <= largest_copied);
     if (out.buffer.used + size > sizeof out.buffer.data) flush_output();
     return out.buffer.data + out.buffer.used;
 }
@@ -88,7 +91,7 @@ void commit_output(std::size_t used) {
 
 // A large text (a listing's block) goes out as it stands, without a copy.
 void write_output(std::string_view text) {
-    if (text.size() >= sizeof out.buffer.data / 4) {
+    if (text.size() > largest_copied) {
         if (out.ring != nullptr) wait_until_written(*out.ring);
         const std::size_t size = out.buffer.used + text.size();
         return check_written(write_past_buffer(out.buffer, text), size);

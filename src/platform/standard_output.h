@@ -19,7 +19,7 @@ void report_system_error(std::string_view subject, int error);
 // the user's shell is not left in white.
 void write_closing_colour();
 
-// Room for up to `size` characters (at most 4 KiB) at the end of standard output, for a
+// Room for up to `size` characters (at most 16 KiB) at the end of standard output, for a
 // caller that builds its text in place; commit_output then adds the first `used` of them.
 char* output_space(std::size_t size);
 void commit_output(std::size_t used);

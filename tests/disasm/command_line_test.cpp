@@ -3,9 +3,14 @@
 // status, exact output for a small input, and an output file that is never half-written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kiro/version.h"
@@ -36,6 +41,10 @@ TEST(DisasmCommandLine, BadCommandLinesAndInputs) {
     const std::string blocks = temporary_file("bad.blocks", "# kinds\ncod 0 1\n");
     const std::string order = temporary_file("order.blocks", "bytes $10 $0F\n");
     const std::string symbols = temporary_file("bad.sym", "start EQU 0x1234\nfinish EQU xyz\n");
+    const std::string top = temporary_file("top.hex", ":02000004FFFFFC\n:01FFFF003EC3\n");
+    const std::string far_start =
+        temporary_file("far-start.hex", ":023000003E018F\n:0400000500004000B7\n");
+    const std::string far_entry = temporary_file("far.blocks", "code $3000 $3001\n\nentry $3005\n");
     const struct {
         std::vector<std::string> arguments;
         int status;
@@ -47,6 +56,9 @@ TEST(DisasmCommandLine, BadCommandLinesAndInputs) {
         {{"--s", "gas", hex}, 2, "kiro-disasm: ambiguous option '--s'" + see_help},
         {{hex, "--entry"}, 2, "kiro-disasm: option '--entry' needs a value" + see_help},
         {{"-e", "zz", hex}, 2, "kiro-disasm: bad address 'zz' for --entry" + see_help},
+        {{"-e", "0x000000000010000", hex},
+         2,
+         "kiro-disasm: bad address '0x000000000010000' for --entry" + see_help},
         {{"--origin=0x10000", hex},
          2,
          "kiro-disasm: bad address '0x10000' for --origin" + see_help},
@@ -69,10 +81,18 @@ TEST(DisasmCommandLine, BadCommandLinesAndInputs) {
          1,
          "kiro-disasm: " + overlap + ":2: overlaps an earlier record with other bytes\n"},
         {{past}, 1, "kiro-disasm: " + past + ":1: address past FFFF\n"},
+        {{top}, 1, "kiro-disasm: " + top + ":2: address past FFFF\n"},
         {{"-f", "binary", "-g", "0xFFFF", hex}, 1, "kiro-disasm: " + hex + ": image past FFFF\n"},
         {{empty}, 1, "kiro-disasm: " + empty + ": holds no bytes\n"},
         {{"-", "-f", "ihex"}, 1, "kiro-disasm: standard input: holds no bytes\n"},
         {{"-e", "0x3002", hex}, 1, "kiro-disasm: entry point 3002 lies outside the image\n"},
+        {{"-e", "00000003002h", hex}, 1, "kiro-disasm: entry point 3002 lies outside the image\n"},
+        {{far_start},
+         1,
+         "kiro-disasm: " + far_start + ": entry point 4000 lies outside the image\n"},
+        {{"-b", far_entry, hex},
+         1,
+         "kiro-disasm: " + far_entry + ":3: entry point 3005 lies outside the image\n"},
         {{"-b", blocks, hex}, 1, "kiro-disasm: " + blocks + ":2: unknown block kind 'cod'\n"},
         {{"-b", order, hex}, 1, "kiro-disasm: " + order + ":1: end address before start address\n"},
         {{"-b", "/no/such.blocks", hex},
@@ -92,6 +112,53 @@ TEST(DisasmCommandLine, BadCommandLinesAndInputs) {
     }
 }
 
+// Ends a run once it holds more memory than any input it may read needs: a read without a
+// bound never ends on /dev/zero, and would take the machine's memory first.
+void end_if_it_grows(pid_t child) {
+    const std::string statm = "/proc/" + std::to_string(child) + "/statm";
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        std::ifstream file(statm);
+        long size = 0;
+        long resident = 0;
+        if (!(file >> size >> resident) || resident == 0) return;  // ended, or a zombie
+        if (resident * sysconf(_SC_PAGESIZE) > (256L << 20)) {
+            kill(child, SIGKILL);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// No more is read than the image can take: a binary past FFFF and a HEX text longer than a
+// full image's are refused from their first bytes past the bound; block and symbol files
+// have a bound of their own.
+TEST(DisasmCommandLine, AnEndlessInputIsRefusedAtItsBound) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string error;
+    } cases[] = {
+        {{"/dev/zero"}, "kiro-disasm: /dev/zero: image past FFFF\n"},
+        {{"-f", "binary", "-g", "0xFF00", "/dev/zero"},
+         "kiro-disasm: /dev/zero: image past FFFF\n"},
+        {{"-f", "ihex", "/dev/zero"}, "kiro-disasm: /dev/zero: longer than 2 MiB\n"},
+        {{"-b", "/dev/zero", "-"}, "kiro-disasm: /dev/zero: longer than 32 MiB\n"},
+        {{"-S", "/dev/zero", "-"}, "kiro-disasm: /dev/zero: longer than 32 MiB\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        kiro_test::KiroRun run;
+        run.binary = KIRO_DISASM_BINARY;
+        run.arguments = c.arguments;
+        run.input = std::string(1, static_cast<char>(0xC9));
+        run.while_running = end_if_it_grows;
+        const kiro_test::RunResult result = kiro_test::spawn_kiro(run);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, c.error);
+        EXPECT_EQ(result.out, "");
+    }
+}
+
 TEST(DisasmCommandLine, HelpAndVersionOnStandardOutput) {
     const kiro_test::RunResult help = disasm({"--help"});
     EXPECT_EQ(help.status, 0);
@@ -106,6 +173,29 @@ std::string header(const std::string& input, const std::string& command) {
     return "; kiro-disasm: " + input + "\n; The image again, byte for byte:\n;   " + command + "\n";
 }
 const std::string from_standard_input = header("standard input", "pasmo source.asm source.bin");
+
+// A HEX file as DOS tools and editors leave it is read as HEX, as kiro lists it, never taken
+// for a binary: a Ctrl-Z after it, a byte-order mark before it, CR alone as the line end,
+// NULs after its end record.
+TEST(DisasmCommandLine, HexFilesFromOtherSystemsAreHex) {
+    const std::string text = ":023000003E018F\n:00000001FF\n";
+    const kiro_test::RunResult plain = disasm({"-"}, text);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(plain.out, from_standard_input + "\tORG 3000h\n\tLD A,01h\n");
+    const std::string variants[] = {
+        text + "\x1A",
+        "\xEF\xBB\xBF" + text,
+        text + std::string(4, '\0') + "\n",
+        ":023000003E018F\r:00000001FF\r",
+        ":023000003E018F\r\n\x1A",
+    };
+    for (const std::string& variant : variants) {
+        SCOPED_TRACE(variant);
+        const kiro_test::RunResult result = disasm({"-"}, variant);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, plain.out);
+    }
+}
 
 // A statement and its comment at column 40 (the tab counting 8).
 std::string commented(const std::string& text, const std::string& comment) {

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace std::literals;
+
 // A record from its fields, with the right checksum.
 std::string record(int type, int address, std::initializer_list<int> data) {
     static constexpr char digits[] = "0123456789ABCDEF";
@@ -77,6 +79,12 @@ TEST(IntelHex, BadInputGivesItsLineAndReason) {
         {record(0, 0xFFFF, {1, 2}), 1, "address past FFFF"},
         {record(2, 0, {0x10, 0x00}) + record(0, 0, {1}), 2, "address past FFFF"},
         {record(4, 0, {0x00, 0x01}) + record(0, 0, {1}), 2, "address past FFFF"},
+        {record(4, 0, {0xFF, 0xFF}) + record(0, 0xFFFF, {1}), 2, "address past FFFF"},
+        {record(2, 0, {0xFF, 0xFF}) + record(0, 0xFFFF, {1}), 2, "address past FFFF"},
+        {std::string(kiro::longest_intel_hex + 1, '\n'), 0, "longer than 2 MiB"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" + record(1, 0, {}), 1, "not an Intel HEX record"},
+        {record(0, 0, {1}) + "\r\r" + record(0, 0, {2}), 4,
+         "overlaps an earlier record with other bytes"},
         {record(2, 0, {1}), 1, "extended address record without two bytes"},
         {record(0, 0x10, {1, 2}) + record(0, 0x11, {3}), 2,
          "overlaps an earlier record with other bytes"},
@@ -94,10 +102,45 @@ TEST(IntelHex, BadInputGivesItsLineAndReason) {
     }
 }
 
-TEST(IntelHex, LooksLikeHexOnlyWhenEveryLineIsARecord) {
+// As DOS tools and editors write them: a byte-order mark before, a Ctrl-Z after, CR alone
+// or CR LF as line ends; the end-of-file record or the Ctrl-Z ends the reading.
+TEST(IntelHex, TextAsOtherSystemsWriteIt) {
+    const std::string first = record(0, 0x10, {0xAA});
+    const std::string second = record(0, 0x20, {0xBB});
+    const auto crs = [](std::string line) { return line.replace(line.size() - 1, 1, "\r"); };
+    const std::string texts[] = {
+        "\xEF\xBB\xBF" + first + second,
+        first + second + "\x1A",
+        first + second + "\x1Anot a record\n",
+        first + second.substr(0, second.size() - 1) + "\x1A" + record(0, 0x10, {0xCC}),
+        crs(first) + crs(second) + crs(record(1, 0, {})),
+        crs(first) + "\r\n\r" + second + record(1, 0, {}) + std::string(3, '\0') + "\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(kiro::looks_like_intel_hex(text));
+        const auto image = std::make_unique<kiro::Image>();
+        const kiro::LoadResult result = kiro::load_intel_hex(text, *image);
+        ASSERT_TRUE(result.ok()) << result.line << ": " << result.error;
+        int present = 0;
+        for (const std::uint8_t mark : image->present) present += mark;
+        EXPECT_EQ(present, 2);
+        EXPECT_EQ(image->bytes[0x10], 0xAA);
+        EXPECT_EQ(image->bytes[0x20], 0xBB);
+    }
+}
+
+// Taken for HEX where the reader reads records, so that a damaged HEX file is reported and
+// never disassembled as a binary.
+TEST(IntelHex, LooksLikeHexWhereEveryLineReadIsARecord) {
     EXPECT_TRUE(kiro::looks_like_intel_hex(":00000001FF\r\n\r\n  :00\n"));
-    EXPECT_FALSE(kiro::looks_like_intel_hex(":00000001FF\nx\n"));
+    EXPECT_TRUE(kiro::looks_like_intel_hex(":00000001FF\n\0\n"sv));
+    EXPECT_TRUE(kiro::looks_like_intel_hex(":0000000\x1A\n\0\n"sv));
+    EXPECT_TRUE(kiro::looks_like_intel_hex(":00000000FF\n:bad\n"));
+    EXPECT_FALSE(kiro::looks_like_intel_hex(":00000000FF\nx\n"));
+    EXPECT_FALSE(kiro::looks_like_intel_hex(":00000000FF\n\0\n:00000001FF\n"sv));
     EXPECT_FALSE(kiro::looks_like_intel_hex("\n \n"));
+    EXPECT_FALSE(kiro::looks_like_intel_hex("\xEF\xBB\xBF\x1A:00000001FF\n"));
     EXPECT_FALSE(kiro::looks_like_intel_hex(std::string_view("\x3E\x01:", 3)));
 }
 

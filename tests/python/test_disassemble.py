@@ -50,8 +50,8 @@ def files(tmp_path):
     # Out of order, with a gap.
     paths["hex"].write_text(hex_text([(0x9000, CODE[:7]), (0x8000, CODE)], start=0x8000))
     paths["bin"].write_bytes(CODE)
-    paths["blocks"].write_text("# the table\nwords 8010 8013 jump table\ntext 8019 8025\n"
-                               "entry 8015\n")
+    paths["blocks"].write_text("# the table\nwords $8010 $8013 jump table\ntext $8019 $8025\n"
+                               "entry $8015\n")
     paths["symbols"].write_text("start EQU 08000H\nputs EQU 0C000H\n")
     return paths
 
@@ -108,12 +108,19 @@ def test_symbols_from_a_mapping_are_those_of_a_file(files):
      kiro.HexError),
     (":00000001FF\n", [], lambda f: kiro.disassemble(kiro.Image.from_intel_hex(f["in"])),
      kiro.InputError),
+    (":02000004FFFFFC\n:01FFFF003EC3\n:00000001FF\n", [],
+     lambda f: kiro.Image.from_intel_hex(f["in"]), kiro.HexError),
     ("\x01\x02", ["-f", "binary", "-g", "0xFFFF"],
      lambda f: kiro.Image.from_binary(b"\x01\x02", 0xFFFF, name=str(f["in"])), kiro.InputError),
     ("\xc9", ["-f", "binary", "-e", "0x10"],
      lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), [0x10]), ValueError),
     ("\xc9", ["-f", "binary", "-b", "{blocks}"],
      lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), blocks=f["blocks"]),
+     kiro.InputError),
+    (":0100000000FF\n:0400000500000010E7\n", [],
+     lambda f: kiro.disassemble(kiro.Image.from_intel_hex(f["in"])), kiro.InputError),
+    ("\xc9", ["-f", "binary", "-b", "{far}"],
+     lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), blocks=f["far"]),
      kiro.InputError),
     ("\xc9", ["-f", "binary", "-s", "classic"],
      lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), syntax="classic"), ValueError),
@@ -122,9 +129,11 @@ def test_symbols_from_a_mapping_are_those_of_a_file(files):
      FileNotFoundError),
 ])
 def test_bad_inputs_raise_the_programs_message(tmp_path, content, arguments, call, error):
-    f = {"in": tmp_path / "in", "blocks": tmp_path / "blocks", "missing": tmp_path / "missing"}
+    f = {"in": tmp_path / "in", "blocks": tmp_path / "blocks", "missing": tmp_path / "missing",
+         "far": tmp_path / "far"}
     f["in"].write_bytes(content.encode("latin-1"))
     f["blocks"].write_text("code 0000 0000\nbytes 10 zz\n")
+    f["far"].write_text("code 0 0\n\nentry 1\n")
     ran = program(*[a.format(**f) for a in arguments], f["in"])
     assert ran.returncode in (1, 2) and ran.stdout == ""
     with pytest.raises(error) as raised:
@@ -136,6 +145,12 @@ def test_bad_inputs_raise_the_programs_message(tmp_path, content, arguments, cal
         assert said.startswith(str(raised.value)), said  # usage errors add "(see --help)"
     if isinstance(raised.value, kiro.HexError):
         assert raised.value.line == int(said.split(":")[1]) and raised.value.reason
+
+
+def test_an_endless_file_is_read_only_to_the_longest_hex_text():
+    with pytest.raises(kiro.HexError) as raised:
+        kiro.Image.from_intel_hex("/dev/zero")
+    assert str(raised.value) == "/dev/zero: longer than 2 MiB" and raised.value.line == 0
 
 
 def test_an_image_shows_what_it_holds(files):

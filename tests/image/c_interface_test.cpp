@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+// The image's C interface: HEX and binary loaded into one image and classified, its errors
+// as C strings, and every pointer that comes with a count refused as NULL with a count.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "kiro/image_c.h"
+
+namespace {
+
+struct Outputs {
+    std::vector<uint8_t> items = std::vector<uint8_t>(65536);
+    std::vector<uint8_t> labelled = std::vector<uint8_t>(65536);
+};
+
+TEST(ImageCInterface, LoadsBothFormatsAndClassifies) {
+    const auto image = std::make_unique<kiro_image>();
+    // A word table at 9000 pointing at 8003, and a start record at 8000.
+    const std::string_view text = ":0200000003807B\n:040000050000800077\n:00000001FF\n";
+    kiro_load_result loaded = kiro_load_intel_hex(text.data(), text.size(), image.get());
+    ASSERT_EQ(loaded.error, nullptr) << loaded.error;
+    EXPECT_TRUE(loaded.has_start);
+    EXPECT_EQ(loaded.start, 0x8000);
+    // JR over a byte to a RET.
+    const uint8_t code[] = {0x18, 0x01, 0xFF, 0xC9};
+    loaded = kiro_load_binary(code, sizeof code, 0x8000, image.get());
+    ASSERT_EQ(loaded.error, nullptr) << loaded.error;
+
+    Outputs out;
+    const uint16_t entries[] = {0x8000};
+    const kiro_block blocks[] = {{KIRO_BLOCK_WORDS, 0x0000, 0x0001}};
+    ASSERT_EQ(
+        kiro_analyse(image.get(), entries, 1, blocks, 1, 0, out.items.data(), out.labelled.data()),
+        0);
+    const struct {
+        uint16_t address;
+        int item;
+        int labelled;
+    } expected[] = {
+        {0x0000, KIRO_ITEM_WORD, 0},      {0x0001, KIRO_ITEM_WORD_REST, 0},
+        {0x0002, KIRO_ITEM_ABSENT, 0},    {0x8000, KIRO_ITEM_CODE, 0},
+        {0x8001, KIRO_ITEM_CODE_REST, 0}, {0x8002, KIRO_ITEM_DATA, 0},
+        {0x8003, KIRO_ITEM_CODE, 1},      {0x8004, KIRO_ITEM_ABSENT, 0},
+    };
+    for (const auto& e : expected) {
+        EXPECT_EQ(out.items[e.address], e.item) << e.address;
+        EXPECT_EQ(out.labelled[e.address], e.labelled) << e.address;
+    }
+}
+
+TEST(ImageCInterface, ErrorsAreTheLoadersReasonsWithTheirLines) {
+    const auto image = std::make_unique<kiro_image>();
+    const char text[] = ":0100000000FF\n:0100010000FF\n";
+    const kiro_load_result bad = kiro_load_intel_hex(text, sizeof text - 1, image.get());
+    ASSERT_NE(bad.error, nullptr);
+    EXPECT_STREQ(bad.error, "checksum does not match");
+    EXPECT_EQ(bad.line, 2u);
+    EXPECT_EQ(image->present[0], 1);  // what came before the error stays
+    const uint8_t bytes[] = {1, 2};
+    EXPECT_STREQ(kiro_load_binary(bytes, 2, 0xFFFF, image.get()).error, "image past FFFF");
+}
+
+// NULL is a list of nothing with a count of 0, and refused with any other count.
+TEST(ImageCInterface, EveryPointerWithACountIsCheckedAlike) {
+    const auto image = std::make_unique<kiro_image>();
+    EXPECT_EQ(kiro_load_intel_hex(nullptr, 0, image.get()).error, nullptr);
+    EXPECT_STREQ(kiro_load_intel_hex(nullptr, 12, image.get()).error, "no text");
+    EXPECT_EQ(kiro_load_binary(nullptr, 0, 0, image.get()).error, nullptr);
+    EXPECT_STREQ(kiro_load_binary(nullptr, 3, 0, image.get()).error, "no bytes");
+    EXPECT_STREQ(kiro_load_intel_hex(":00000001FF", 11, nullptr).error, "no image");
+    EXPECT_STREQ(kiro_load_binary(nullptr, 0, 0, nullptr).error, "no image");
+
+    Outputs out;
+    const uint16_t entries[] = {0};
+    const kiro_block blocks[] = {{KIRO_BLOCK_CODE, 0, 0}};
+    uint8_t* const items = out.items.data();
+    uint8_t* const labelled = out.labelled.data();
+    const struct {
+        const kiro_image* image;
+        const uint16_t* entries;
+        size_t entry_count;
+        const kiro_block* blocks;
+        size_t block_count;
+        uint8_t* items;
+        uint8_t* labelled;
+        int result;
+    } cases[] = {
+        {image.get(), nullptr, 0, nullptr, 0, items, labelled, 0},
+        {image.get(), entries, 1, blocks, 1, items, labelled, 0},
+        {image.get(), nullptr, 3, blocks, 1, items, labelled, -1},
+        {image.get(), entries, 1, nullptr, 2, items, labelled, -1},
+        {image.get(), entries, 1, nullptr, SIZE_MAX, items, labelled, -1},
+        {image.get(), entries, 1, blocks, 1, items, nullptr, -1},
+        {image.get(), entries, 1, blocks, 1, nullptr, labelled, -1},
+        {nullptr, entries, 1, blocks, 1, items, labelled, -1},
+    };
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const auto& c = cases[k];
+        EXPECT_EQ(kiro_analyse(c.image, c.entries, c.entry_count, c.blocks, c.block_count, 0,
+                               c.items, c.labelled),
+                  c.result)
+            << "case " << k;
+    }
+}
+
+}  // namespace
