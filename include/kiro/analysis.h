@@ -21,7 +21,8 @@ namespace kiro {
 enum class Item : std::uint8_t { absent, data, code, code_rest, word, word_rest, text };
 
 // A block list entry forces its range (first to last, both included) to be one kind.
-enum class BlockKind : std::uint8_t { code, bytes, words, text };
+// `words` are code addresses, traced; `pointers` are words that point at data, not traced.
+enum class BlockKind : std::uint8_t { code, bytes, words, text, pointers };
 
 struct Block {
     BlockKind kind = BlockKind::bytes;
@@ -35,14 +36,35 @@ struct Symbol {
     std::uint16_t address = 0;
 };
 
+// What follows every CALL or RST to a routine as its inline argument: a count of bytes,
+// the bytes up to and including a zero, or up to and including one with bit 7 set.
+enum class InlineKind : std::uint8_t { count, string, bit7 };
+
+struct InlineData {
+    std::uint16_t routine = 0;
+    InlineKind kind = InlineKind::count;
+    std::uint8_t count = 1;  // 1-255, for InlineKind::count
+};
+
 struct AnalysisOptions {
     std::span<const std::uint16_t> entries;  // none: every region decoded from its first byte
     std::span<const Block> blocks;           // a later block wins where two overlap
     std::span<const Symbol> symbols;         // the first name of an address wins
     InstructionSet set = InstructionSet::documented;
+    std::span<const InlineData> inline_data;
+    std::span<const std::uint16_t> no_return;  // routines whose CALL or RST does not come back
+    bool vectors = false;  // also trace 0000, the restart vectors and 0066 in the image
 };
 
-// About 768 KiB: allocate it once, never on a small stack.
+// A computed jump that tracing followed: `count` entries from `table`, each a word that
+// holds a code address, or a JP nn of three bytes.
+struct JumpTable {
+    std::uint16_t table = 0;
+    std::uint16_t count = 0;  // 0: the jump was not followed
+    bool jump_row = false;
+};
+
+// About 1.2 MiB: allocate it once, never on a small stack.
 struct Analysis {
     Item item[image_size];
     std::uint8_t labelled[image_size];  // 1 where an item starts that a label names
@@ -50,17 +72,21 @@ struct Analysis {
     char made_up[image_size][5];        // "L8000", where labelled and no symbol names it
     std::uint8_t flags[image_size];     // the analysis's own
     std::uint16_t pending[image_size];  // the analysis's own
+    JumpTable jump_table[image_size];   // at each JP (HL), (IX) or (IY) that tracing reached
     std::span<const Symbol> symbols;
     InstructionSet set = InstructionSet::documented;
 };
 
 // Classifies every address of image. Code is traced from the entries inside the image:
 // it falls through except after JP, JR, RET, RETI, RETN and JP (HL)/(IX)/(IY) without a
-// condition, and JP, JR, DJNZ, CALL and RST targets inside the image are traced too. An
-// instruction never overlaps another, a forced block or the end of its region. Code
-// blocks are decoded from their first byte, word tables' entries traced; the rest is data.
-// Labels stand at every branch target and word table entry inside the image; a target
-// inside an instruction or word labels its first byte.
+// condition and a CALL or RST to a routine that does not return, and JP, JR, DJNZ, CALL
+// and RST targets inside the image are traced too; so are the tables of the common
+// computed jumps, a return address pushed before a jump, and 0038 after IM 1. Inline data
+// after a call is data. An instruction never overlaps another, a forced block or the end
+// of its region. Code blocks are decoded from their first byte, word tables' entries
+// traced; the rest is data. Labels stand at every entry, branch target, table found and
+// word table or pointer entry inside the image; a target inside an instruction or word
+// labels its first byte.
 KIRO_API void analyse(const Image& image, const AnalysisOptions& options, Analysis& analysis);
 
 // The name of an address: its symbol, the label of the item it starts, or that of the item

@@ -6,104 +6,133 @@
 #include <algorithm>
 #include <cstring>
 
+#include "image/tracer.h"
+
 namespace kiro {
+namespace tracing {
+
+std::size_t Tracer::room(std::uint32_t address) const {
+    std::size_t size = 0;
+    while (size < 4 && address + size < image_size) {
+        const std::uint32_t at = address + size;
+        if (!image.present[at] || out.item[at] != Item::data || (out.flags[at] & forced)) break;
+        ++size;
+    }
+    return size;
+}
+
+Instruction Tracer::place(std::uint16_t address) {
+    const std::size_t size = room(address);
+    if (size == 0) return {};
+    const Instruction instruction = decode({image.bytes + address, size}, address, out.set);
+    if (instruction.length == 0) return instruction;
+    out.item[address] = Item::code;
+    for (std::size_t k = 1; k < instruction.length; ++k) out.item[address + k] = Item::code_rest;
+    return instruction;
+}
+
+Instruction Tracer::read(std::uint16_t address) const {
+    std::size_t size = 0;
+    while (size < 4 && address + size < image_size && image.present[address + size]) ++size;
+    return decode({image.bytes + address, size}, address, out.set);
+}
+
+void Tracer::queue(std::uint16_t address) {
+    if (!image.present[address] || (out.flags[address] & queued)) return;
+    out.flags[address] |= queued;
+    out.pending[pending++] = address;
+}
+
+void Tracer::enter(std::uint16_t address) {
+    if (!image.present[address]) return;
+    out.flags[address] |= entered;
+    queue(address);
+}
+
+std::optional<Instruction> Tracer::before(std::uint16_t address) const {
+    if (address == 0) return {};
+    const Item item = out.item[address - 1];
+    if (item != Item::code && item != Item::code_rest) return {};
+    const std::uint16_t start = item_start(out, static_cast<std::uint16_t>(address - 1));
+    const Instruction instruction = read(start);
+    if (instruction.length == 0 || start + instruction.length != address || ends_flow(instruction))
+        return {};
+    return instruction;
+}
+
+}  // namespace tracing
+
 namespace {
 
-constexpr std::uint8_t forced = 1;  // a block fixed this address's kind
-constexpr std::uint8_t queued = 2;  // on the pending list once already
+using tracing::forced;
 
-struct Tracer {
-    const Image& image;
-    Analysis& out;
-    std::size_t pending = 0;
+struct Walk {
+    tracing::Tracer tracer;
+    bool by_flow = true;  // from entry points, not every region from its first byte
 
-    // How many of the bytes from address on an instruction may take: present, not yet
-    // claimed, not forced, not past FFFF; at most 4.
-    std::size_t room(std::uint32_t address) const {
-        std::size_t size = 0;
-        while (size < 4 && address + size < image_size) {
-            const std::uint32_t at = address + size;
-            if (!image.present[at] || out.item[at] != Item::data || (out.flags[at] & forced)) break;
-            ++size;
+    // The rules' verdict on an instruction just placed.
+    tracing::Step ask(const Instruction& instruction) {
+        tracing::Step step{instruction, instruction.address + 1u * instruction.length,
+                           !tracing::ends_flow(instruction)};
+        if (!by_flow) {
+            tracing::skip_inline_data(tracer, step);
+            return step;
         }
-        return size;
-    }
-
-    // The instruction at address made code, or one of length 0 where it cannot stand.
-    Instruction place(std::uint16_t address) {
-        const std::size_t size = room(address);
-        if (size == 0) return {};
-        const Instruction instruction = decode({image.bytes + address, size}, address, out.set);
-        if (instruction.length == 0) return instruction;
-        out.item[address] = Item::code;
-        for (std::size_t k = 1; k < instruction.length; ++k)
-            out.item[address + k] = Item::code_rest;
-        return instruction;
-    }
-
-    void queue(std::uint16_t address) {
-        if (!image.present[address] || (out.flags[address] & queued)) return;
-        out.flags[address] |= queued;
-        out.pending[pending++] = address;
-    }
-
-    void follow(const Instruction& instruction) {
-        if (instruction.target && instruction.flow != Flow::none && instruction.flow != Flow::ret)
-            queue(*instruction.target);
-    }
-
-    static bool ends_flow(const Instruction& instruction) {
-        if (instruction.conditional) return false;
-        return (instruction.flow == Flow::jump || instruction.flow == Flow::ret);
+        for (const tracing::Rule rule : tracing::rules) rule(tracer, step);
+        return step;
     }
 
     // Code from address on by control flow, until it ends or meets what it cannot claim.
     void trace(std::uint32_t address) {
         while (address < image_size) {
-            const Instruction instruction = place(static_cast<std::uint16_t>(address));
+            const Instruction instruction = tracer.place(static_cast<std::uint16_t>(address));
             if (instruction.length == 0) return;
-            follow(instruction);
-            if (ends_flow(instruction)) return;
-            address += instruction.length;
+            const tracing::Step step = ask(instruction);
+            if (!step.goes_on) return;
+            address = step.next;
         }
     }
 
     // Code from first to last whatever the flow, then on by control flow when tracing.
     // Bytes that no whole instruction fits stay data up to the next barrier.
-    void decode_range(std::uint32_t first, std::uint32_t last, bool tracing) {
+    void decode_range(std::uint32_t first, std::uint32_t last) {
         std::uint32_t address = first;
         bool flows_on = true;
         while (address <= last && address < image_size) {
-            const Instruction instruction = place(static_cast<std::uint16_t>(address));
+            const Instruction instruction = tracer.place(static_cast<std::uint16_t>(address));
             if (instruction.length == 0) {
-                address += room(address) + 1;
+                address += tracer.room(address) + 1;
                 flows_on = false;
                 continue;
             }
-            if (tracing) follow(instruction);
-            flows_on = !ends_flow(instruction);
-            address += instruction.length;
+            const tracing::Step step = ask(instruction);
+            flows_on = step.goes_on;
+            address = step.next;
         }
-        if (tracing && flows_on && address < image_size) queue(static_cast<std::uint16_t>(address));
+        if (by_flow && flows_on && address < image_size)
+            tracer.queue(static_cast<std::uint16_t>(address));
     }
 
     void drain() {
-        while (pending > 0) trace(out.pending[--pending]);
+        while (tracer.pending > 0) trace(tracer.out.pending[--tracer.pending]);
     }
 };
 
 // A code block only undoes an earlier block: its decoding comes after all of them.
 void force(const Image& image, const Block& block, Analysis& out) {
-    const Item item = block.kind == BlockKind::text    ? Item::text
-                      : block.kind == BlockKind::words ? Item::word
-                                                       : Item::data;
+    const bool words = block.kind == BlockKind::words || block.kind == BlockKind::pointers;
+    const Item item = block.kind == BlockKind::text ? Item::text
+                      : words                       ? Item::word
+                                                    : Item::data;
     for (std::uint32_t address = block.first; address <= block.last; ++address) {
         if (!image.present[address]) continue;
         out.item[address] = item;
+        out.flags[address] &= static_cast<std::uint8_t>(~tracing::pointer);
         if (block.kind == BlockKind::code)
-            out.flags[address] &= ~forced;
+            out.flags[address] &= static_cast<std::uint8_t>(~forced);
         else
             out.flags[address] |= forced;
+        if (block.kind == BlockKind::pointers) out.flags[address] |= tracing::pointer;
     }
 }
 
@@ -131,6 +160,9 @@ void label(const Image& image, std::uint16_t target, Analysis& out) {
 
 void place_labels(const Image& image, Analysis& out) {
     for (std::uint32_t address = 0; address < image_size; ++address) {
+        if (out.flags[address] & tracing::entered) label(image, static_cast<std::uint16_t>(address), out);
+        const JumpTable& table = out.jump_table[address];
+        if (table.count > 0 && out.item[address] == Item::code) label(image, table.table, out);
         if (out.item[address] == Item::word) {
             label(image, word_at(image, address), out);
         } else if (out.item[address] == Item::code) {
@@ -169,26 +201,31 @@ void analyse(const Image& image, const AnalysisOptions& options, Analysis& out) 
     std::memset(out.labelled, 0, sizeof out.labelled);
     std::memset(out.symbol, 0, sizeof out.symbol);
     std::memset(out.flags, 0, sizeof out.flags);
+    std::fill(std::begin(out.jump_table), std::end(out.jump_table), JumpTable{});
     out.symbols = options.symbols;
     out.set = options.set;
 
     for (const Block& block : options.blocks) force(image, block, out);
     pair_words(image, out);
 
-    Tracer tracer{image, out};
-    const bool tracing = !options.entries.empty();
+    Walk walk{{image, options, out}, !options.entries.empty() || options.vectors};
     for (const Block& block : options.blocks)
         if (block.kind == BlockKind::code && block.first <= block.last)
-            tracer.decode_range(block.first, block.last, tracing);
-    if (tracing) {
+            walk.decode_range(block.first, block.last);
+    if (walk.by_flow) {
         for (std::uint32_t address = 0; address < image_size; ++address)
-            if (out.item[address] == Item::word) tracer.queue(word_at(image, address));
-        for (const std::uint16_t entry : options.entries) tracer.queue(entry);
-        tracer.drain();
+            if (out.item[address] == Item::word && !(out.flags[address] & tracing::pointer))
+                walk.tracer.queue(word_at(image, address));
+        if (options.vectors) {
+            for (std::uint16_t vector = 0; vector <= 0x38; vector += 8) walk.tracer.enter(vector);
+            walk.tracer.enter(0x66);
+        }
+        for (const std::uint16_t entry : options.entries) walk.tracer.enter(entry);
+        walk.drain();
     } else {
         for (std::uint32_t address = 0; address < image_size; ++address) {
             if (out.item[address] != Item::data || (out.flags[address] & forced)) continue;
-            tracer.decode_range(address, image_size - 1, false);
+            walk.decode_range(address, image_size - 1);
             break;  // decode_range passes every barrier and goes on to the end
         }
     }
