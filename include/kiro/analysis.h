@@ -56,12 +56,15 @@ struct AnalysisOptions {
     bool vectors = false;  // also trace 0000, the restart vectors and 0066 in the image
 };
 
-// A computed jump that tracing followed: `count` entries from `table`, each a word that
-// holds a code address, or a JP nn of three bytes.
+// What the entries of a jump table are: words holding code addresses, JP nn instructions,
+// or a key byte and such a word.
+enum class TableKind : std::uint8_t { words, jump_row, keyed };
+
+// A computed jump that tracing followed: `count` entries from `table`.
 struct JumpTable {
     std::uint16_t table = 0;
     std::uint16_t count = 0;  // 0: the jump was not followed
-    bool jump_row = false;
+    TableKind kind = TableKind::words;
 };
 
 // About 1.2 MiB: allocate it once, never on a small stack.
@@ -92,6 +95,9 @@ KIRO_API void analyse(const Image& image, const AnalysisOptions& options, Analys
 // The name of an address: its symbol, the label of the item it starts, or that of the item
 // it lies inside with the offset; an empty name where it has none.
 KIRO_API Label label_at(const Analysis& analysis, std::uint16_t address);
+
+// Where entry k of a jump table leads: the word's address, or the JP nn itself.
+KIRO_API std::uint16_t jump_target(const Image& image, const JumpTable& table, std::size_t k);
 
 // The address where the item that holds address begins.
 KIRO_API std::uint16_t item_start(const Analysis& analysis, std::uint16_t address);

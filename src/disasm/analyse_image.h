@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "disasm/block_file.h"
 #include "disasm/statements.h"
@@ -21,9 +22,16 @@ struct ImageRequest {
     InstructionSet set = InstructionSet::documented;
     const Syntax& syntax;
     bool commented = false;  // comments on every line: data rows of 8 bytes, not 16
+    std::span<const InlineData> inline_data;   // the blocks' own included
+    std::span<const std::uint16_t> no_return;  // the blocks' own included
+    bool vectors = false;
 };
 
 // Analyses image into analysis, which must outlive the disassembly it gives.
 Disassembly analyse_image(const Image& image, const ImageRequest& request, Analysis& analysis);
+
+// What the analysis found, for people: its regions, code and data bytes, labels, and the
+// indirect jumps it did not follow. Lines of "name: value".
+std::string analysis_summary(const Image& image, const Analysis& analysis);
 
 }  // namespace kiro::disasm

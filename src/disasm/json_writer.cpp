@@ -86,6 +86,16 @@ void put_object(void* context, const Statement& statement) {
             put_number(out, *instruction->target);
         else
             put(out, "null");
+        if (instruction->jump_register != Register::none) {
+            // The table entries that tracing followed; none where it found no table.
+            const JumpTable& table = c.disassembly.analysis.jump_table[statement.address];
+            put(out, ",\"targets\":[");
+            for (std::size_t k = 0; k < table.count; ++k) {
+                if (k > 0) put(out, ",");
+                put_number(out, jump_target(c.disassembly.image, table, k));
+            }
+            put(out, "]");
+        }
         put(out, ",\"t_states\":");
         put_number(out, instruction->t_states);
         put(out, ",\"t_states_taken\":");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kiro/analysis.h"
 #include "kiro/format.h"
 
 namespace kiro::disasm {
@@ -17,6 +18,10 @@ struct Options {
     InputFormat format = InputFormat::automatic;
     std::uint16_t origin = 0;
     std::vector<std::uint16_t> entries;
+    std::vector<InlineData> inline_data;
+    std::vector<std::uint16_t> no_return;
+    bool vectors = false;
+    bool verbose = false;  // a summary of the analysis on standard error
     const char* blocks = nullptr;
     SyntaxName syntax = SyntaxName::pasmo;
     bool undocumented = false;

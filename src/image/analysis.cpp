@@ -151,7 +151,8 @@ void pair_words(const Image& image, Analysis& out) {
 }
 
 std::uint16_t word_at(const Image& image, std::uint32_t address) {
-    return static_cast<std::uint16_t>(image.bytes[address] | image.bytes[address + 1] << 8);
+    return static_cast<std::uint16_t>(image.bytes[address & 0xFFFF] |
+                                      image.bytes[(address + 1) & 0xFFFF] << 8);
 }
 
 void label(const Image& image, std::uint16_t target, Analysis& out) {
@@ -241,6 +242,18 @@ std::uint16_t item_start(const Analysis& analysis, std::uint16_t address) {
         --start;
     }
     return start;
+}
+
+std::uint16_t jump_target(const Image& image, const JumpTable& table, std::size_t k) {
+    const auto at = [&](std::size_t offset) {
+        return static_cast<std::uint16_t>(table.table + offset);
+    };
+    switch (table.kind) {
+        case TableKind::words: return word_at(image, at(2 * k));
+        case TableKind::jump_row: return at(3 * k);
+        case TableKind::keyed: return word_at(image, at(3 * k + 1));
+    }
+    return 0;
 }
 
 Label label_at(const Analysis& analysis, std::uint16_t address) {

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The tables behind computed jumps. Recognised by the instructions that flow into a
-// JP (HL), (IX) or (IY), or into a CALL of a routine that is only JP (HL):
+// JP (HL), (IX) or (IY), or into a CALL or JP of a dispatch routine:
 //   - the jump directly followed by a row of JP nn;
 //   - LD HL,row (or LD rr,row and ADD HL,rr), ADD HL,rr..., JP (HL): a row of JP nn at row;
-//   - LD HL,table (or LD rr,table), ADD HL,rr, a word fetched into HL, JP (HL) or the call:
-//     a table of code addresses.
+//   - LD HL,table (or LD rr,table), ADD HL,rr, a word fetched into HL, then JP (HL) or a
+//     call of a routine that is only JP (HL): a table of code addresses;
+//   - LD HL,table before a call of a routine that indexes HL by A (LD C,A / LD B,0 /
+//     ADD HL,BC, ...) and fetches the word it jumps to: a table of code addresses;
+//   - LD B,n / LD HL,table before a call of a routine that looks A up in n entries of a
+//     key byte and a code address (CP (HL) / INC HL / JR Z / INC HL / INC HL / DJNZ).
 // A range check before it (CP n, or LD A,n and SUB) bounds the table; else it ends at the
 // first entry that is not sound code or whose bytes are already something else.
 #include <array>
@@ -38,22 +42,34 @@ bool is(const Instruction& instruction, std::uint8_t op) {
     return instruction.length == 1 && instruction.bytes[0] == op;
 }
 
-// The word fetch into HL that ends at window[0]: LD E,(HL) / INC HL / LD D,(HL) / EX DE,HL,
-// or LD r,(HL) / INC HL / LD H,(HL) / LD L,r. Gives how many instructions it takes.
-std::size_t fetch_length(const Window& window) {
-    if (window.size < 4) return 0;
-    const Instruction* w = window.instructions.data();
-    if (!is(w[1], 0x66) && !is(w[1], 0x56)) return 0;
-    if (!is(w[2], 0x23)) return 0;
-    if (is(w[0], 0xEB) && is(w[1], 0x56) && is(w[3], 0x5E)) return 4;
+// Whether w, four instructions nearest first, fetch a word into HL: LD E,(HL) / INC HL /
+// LD D,(HL) / EX DE,HL, or LD r,(HL) / INC HL / LD H,(HL) / LD L,r.
+bool fetches_word(const Instruction* w) {
+    if (!is(w[2], 0x23)) return false;
+    if (is(w[0], 0xEB) && is(w[1], 0x56) && is(w[3], 0x5E)) return true;
     // LD L,r is 68+r, LD r,(HL) is 46+8r, for r of B, C, D, E and A.
     const std::uint8_t ld_l = w[0].bytes[0];
-    if (w[0].length != 1 || ld_l < 0x68 || ld_l > 0x6F || ld_l == 0x6C || ld_l == 0x6D ||
-        ld_l == 0x6E)
-        return 0;
+    if (w[0].length != 1 || ld_l < 0x68 || ld_l > 0x6F || (ld_l >= 0x6C && ld_l <= 0x6E))
+        return false;
     const auto r = static_cast<std::uint8_t>(ld_l - 0x68);
-    if (is(w[1], 0x66) && is(w[3], static_cast<std::uint8_t>(0x46 + 8 * r))) return 4;
-    return 0;
+    return is(w[1], 0x66) && is(w[3], static_cast<std::uint8_t>(0x46 + 8 * r));
+}
+
+// How many instructions of window end in a word fetch: 4 or 0.
+std::size_t fetch_length(const Window& window) {
+    return window.size >= 4 && fetches_word(window.instructions.data()) ? 4 : 0;
+}
+
+// The value the nearest instruction of window with these first bytes loads: a word after
+// one opcode byte, or a byte.
+std::optional<std::uint16_t> loaded(const Tracer& tracer, const Window& window, std::uint8_t op) {
+    for (std::size_t k = 0; k < window.size; ++k) {
+        const Instruction& load = window.instructions[k];
+        if (load.bytes[0] != op) continue;
+        if (load.length == 3) return tracer.word(load.address + 1u);
+        if (load.length == 2) return load.bytes[1];
+    }
+    return {};
 }
 
 // The address that LD HL,nn or the LD rr,nn of ADD HL,rr loads: the nearest ADD HL,rr from
@@ -145,30 +161,131 @@ std::size_t take_jump_row(Tracer& tracer, std::uint16_t row, std::size_t limit) 
     return count;
 }
 
-void record(Tracer& tracer, std::uint16_t jump, std::uint16_t table, std::size_t count, bool row) {
-    JumpTable& entry = tracer.out.jump_table[jump];
-    if (count == 0 || entry.count > 0) return;
-    entry = {table, static_cast<std::uint16_t>(count), row};
+// A table of a key byte and a code address per entry, as many as limit allows (0: no
+// limit).
+std::size_t take_keyed_table(Tracer& tracer, std::uint16_t table, std::size_t limit) {
+    const std::size_t most = limit > 0 ? limit : longest_table;
+    std::size_t count = 0;
+    for (; count < most; ++count) {
+        const std::uint32_t at = table + 3u * count;
+        if (!free_bytes(tracer, at, 3) || !sound_code(tracer, tracer.word(at + 1))) break;
+        tracer.out.flags[at] |= forced;
+        tracer.out.item[at + 1] = Item::word;
+        tracer.out.item[at + 2] = Item::word_rest;
+        tracer.out.flags[at + 1] |= forced;
+        tracer.out.flags[at + 2] |= forced;
+        tracer.queue(tracer.word(at + 1));
+    }
+    return count;
 }
 
-// The table behind the jump (or call) at address, with the window of what flows into it.
-void find_table(Tracer& tracer, std::uint16_t jump, const Instruction& at, bool calls) {
+void record(Tracer& tracer, std::uint16_t jump, std::uint16_t table, std::size_t count,
+            TableKind kind) {
+    JumpTable& entry = tracer.out.jump_table[jump];
+    if (count == 0 || entry.count > 0) return;
+    entry = {table, static_cast<std::uint16_t>(count), kind};
+}
+
+// What a called or jumped-to routine does with HL, and where its JP (HL) stands.
+enum class Dispatch : std::uint8_t { none, only_jump, indexed, keyed };
+
+struct Routine {
+    Dispatch dispatch = Dispatch::none;
+    std::uint16_t jump = 0;
+};
+
+// Where the word fetch from address and the JP (HL) after it put that JP (HL); none
+// where they are not there.
+std::optional<std::uint16_t> fetch_then_jump(const Tracer& tracer, std::uint16_t address) {
+    Instruction forward[5];
+    for (Instruction& instruction : forward) {
+        instruction = tracer.read(address);
+        if (instruction.length == 0) return {};
+        address = static_cast<std::uint16_t>(address + instruction.length);
+    }
+    const Instruction nearest_first[4] = {forward[3], forward[2], forward[1], forward[0]};
+    if (!fetches_word(nearest_first) || !is(forward[4], 0xE9)) return {};
+    return forward[4].address;
+}
+
+// Whether instruction only scales or adds an index in A to HL.
+bool indexes(const Instruction& instruction) {
+    const std::uint8_t op = instruction.bytes[0];
+    if (instruction.length == 2) return (op == 0x06 || op == 0x16) && instruction.bytes[1] == 0;
+    return instruction.length == 1 && (op == 0x4F || op == 0x5F || op == 0x87 || op == 0x09 ||
+                                       op == 0x19);
+}
+
+Routine routine_at(const Tracer& tracer, std::uint16_t address) {
+    if (!tracer.image.present[address]) return {};
+    if (tracer.image.bytes[address] == 0xE9) return {Dispatch::only_jump, address};
+    for (int steps = 0; steps < 12; ++steps) {
+        const Instruction instruction = tracer.read(address);
+        if (instruction.length == 0) return {};
+        if ((instruction.bytes[0] == 0xC3 || instruction.bytes[0] == 0x18) && instruction.target) {
+            address = *instruction.target;
+        } else if (indexes(instruction)) {
+            address = static_cast<std::uint16_t>(address + instruction.length);
+        } else if (const std::optional<std::uint16_t> jump = fetch_then_jump(tracer, address)) {
+            return steps > 0 ? Routine{Dispatch::indexed, *jump} : Routine{};
+        } else {
+            break;
+        }
+    }
+    // CP (HL) / INC HL / JR Z,found / INC HL / INC HL / DJNZ back, and the fetch at found.
+    static constexpr std::uint8_t lookup[] = {0xBE, 0x23, 0x28, 0, 0x23, 0x23, 0x10};
+    for (std::size_t k = 0; k < sizeof lookup; ++k)
+        if (lookup[k] != 0 && tracer.image.bytes[(address + k) & 0xFFFF] != lookup[k]) return {};
+    if (static_cast<std::uint16_t>(address + 8 + static_cast<std::int8_t>(tracer.image.bytes[
+                                                   (address + 7) & 0xFFFF])) != address)
+        return {};
+    const auto found = static_cast<std::uint16_t>(
+        address + 4 + static_cast<std::int8_t>(tracer.image.bytes[(address + 3) & 0xFFFF]));
+    const std::optional<std::uint16_t> jump = fetch_then_jump(tracer, found);
+    if (!jump) return {};
+    return {Dispatch::keyed, *jump};
+}
+
+// The table behind the JP (HL), (IX) or (IY) that at is.
+void find_table(Tracer& tracer, const Instruction& at) {
     const Window window = window_before(tracer, at.address);
     if (const std::size_t fetch = fetch_length(window)) {
-        const std::optional<std::uint16_t> table = table_address(tracer, window, fetch);
-        if (!table) return;
-        const std::size_t limit = range_checked(window, fetch);
-        record(tracer, jump, *table, take_word_table(tracer, *table, limit), false);
+        if (const std::optional<std::uint16_t> table = table_address(tracer, window, fetch)) {
+            const std::size_t count = take_word_table(tracer, *table, range_checked(window, fetch));
+            record(tracer, at.address, *table, count, TableKind::words);
+        }
         return;
     }
-    if (calls) return;
     if (const std::optional<std::uint16_t> row = table_address(tracer, window, 0)) {
-        const std::size_t limit = range_checked(window, 0);
-        record(tracer, jump, *row, take_jump_row(tracer, *row, limit), true);
+        const std::size_t count = take_jump_row(tracer, *row, range_checked(window, 0));
+        record(tracer, at.address, *row, count, TableKind::jump_row);
         return;
     }
     const auto row = static_cast<std::uint16_t>(at.address + at.length);
-    record(tracer, jump, row, take_jump_row(tracer, row, 0), true);
+    record(tracer, at.address, row, take_jump_row(tracer, row, 0), TableKind::jump_row);
+}
+
+// The table behind a call or jump to a dispatch routine.
+void find_dispatched_table(Tracer& tracer, const Instruction& at, const Routine& routine) {
+    const Window window = window_before(tracer, at.address);
+    if (routine.dispatch == Dispatch::only_jump) {
+        const std::size_t fetch = fetch_length(window);
+        if (fetch == 0) return;
+        if (const std::optional<std::uint16_t> table = table_address(tracer, window, fetch)) {
+            const std::size_t count = take_word_table(tracer, *table, range_checked(window, fetch));
+            record(tracer, routine.jump, *table, count, TableKind::words);
+        }
+        return;
+    }
+    const std::optional<std::uint16_t> table = loaded(tracer, window, 0x21);
+    if (!table) return;
+    if (routine.dispatch == Dispatch::indexed) {
+        const std::size_t count = take_word_table(tracer, *table, range_checked(window, 0));
+        record(tracer, routine.jump, *table, count, TableKind::words);
+    } else {
+        const std::size_t count = take_keyed_table(tracer, *table, loaded(tracer, window, 0x06).value_or(0));
+        record(tracer, routine.jump, *table, count, TableKind::keyed);
+    }
 }
 
 }  // namespace
@@ -176,14 +293,13 @@ void find_table(Tracer& tracer, std::uint16_t jump, const Instruction& at, bool 
 void follow_jump_table(Tracer& tracer, Step& step) {
     const Instruction& instruction = step.instruction;
     if (instruction.jump_register != Register::none) {
-        find_table(tracer, instruction.address, instruction, false);
+        find_table(tracer, instruction);
         return;
     }
-    // A call through a routine that is only JP (HL).
-    if (instruction.flow != Flow::call || !instruction.target) return;
-    const std::uint16_t routine = *instruction.target;
-    if (!tracer.image.present[routine] || tracer.image.bytes[routine] != 0xE9) return;
-    find_table(tracer, routine, instruction, true);
+    if (instruction.flow != Flow::call && instruction.flow != Flow::jump) return;
+    if (!instruction.target) return;
+    const Routine routine = routine_at(tracer, *instruction.target);
+    if (routine.dispatch != Dispatch::none) find_dispatched_table(tracer, instruction, routine);
 }
 
 }  // namespace kiro::tracing
