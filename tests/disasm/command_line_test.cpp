@@ -114,7 +114,7 @@ TEST(DisasmCommandLine, ExactSourceFromStandardInput) {
         std::string out;
     } cases[] = {
         {{"-g", "$8000", "-e", "0x8000", "-"},
-         "; kiro-disasm: standard input\n\tORG 8000h\n\tJR L8007\n\tDEFM \"Hi!!!\"\nL8007:\n" +
+         "; kiro-disasm: standard input\n\tORG 8000h\nL8000:\n\tJR L8007\n\tDEFM \"Hi!!!\"\nL8007:\n" +
              commented("DEFB 0DDh,6Fh", "LD IXL,A") + "L8009:\n\tJP L8009+1\n\tDEFB 76h\n"},
         {{"-g", "32768", "-", "-s", "z80asm", "-at", "--timing"},
          "; kiro-disasm: standard input\n\torg $8000\n" +
@@ -140,7 +140,8 @@ TEST(DisasmCommandLine, AnInstructionCutShortByTheEndIsDataThatNamesIt) {
     EXPECT_EQ(cut.out, "; kiro-disasm: standard input\n\tORG 0000h\n\tLD A,01h\n" +
                            commented("DEFB 0CDh,08h", "CALL, cut short by the end of the bytes"));
     const kiro_test::RunResult after_ret = disasm({"-e", "0", "-"}, std::string("\xC9\xCD", 2));
-    EXPECT_EQ(after_ret.out, "; kiro-disasm: standard input\n\tORG 0000h\n\tRET\n\tDEFB 0CDh\n");
+    EXPECT_EQ(after_ret.out,
+              "; kiro-disasm: standard input\n\tORG 0000h\nL0000:\n\tRET\n\tDEFB 0CDh\n");
 }
 
 TEST(DisasmCommandLine, JsonObjectsCarryEveryField) {
@@ -170,8 +171,9 @@ TEST(DisasmCommandLine, OutputFileIsReplacedWholeOrLeftAlone) {
         disasm({"-o", target, "--write-symbols", target + ".sym", "-e", "0", binary});
     EXPECT_EQ(done.status, 0) << done.err;
     EXPECT_EQ(done.out, "");
-    EXPECT_EQ(read_file(target), "; kiro-disasm: " + binary + "\n\tORG 0000h\n\tHALT\n");
-    EXPECT_EQ(read_file(target + ".sym"), "");
+    EXPECT_EQ(read_file(target),
+              "; kiro-disasm: " + binary + "\n\tORG 0000h\nL0000:\n\tHALT\n");
+    EXPECT_EQ(read_file(target + ".sym"), "L0000\tEQU 00000H\n");
 
     // Not a regular file: written directly, never replaced.
     const kiro_test::RunResult to_null = disasm({"-o", "/dev/null", binary});
