@@ -35,6 +35,15 @@ TEST(DisasmCommandLine, BadCommandLinesAndInputs) {
     const std::string blocks = temporary_file("bad.blocks", "# kinds\ncod 0 1\n");
     const std::string order = temporary_file("order.blocks", "bytes $10 $0F\n");
     const std::string symbols = temporary_file("bad.sym", "start EQU 0x1234\nfinish EQU xyz\n");
+    const auto block_file = [](const char* name, const char* line) {
+        return temporary_file(name, std::string("# tracing\n") + line + "\n");
+    };
+    const std::string inline_kind = block_file("kind.blocks", "inline 0x10 text");
+    const std::string inline_count = block_file("count.blocks", "inline 0x10 256");
+    const std::string inline_short = block_file("short.blocks", "inline 0x10");
+    const std::string no_return = block_file("noreturn.blocks", "noreturn");
+    const std::string no_return_two = block_file("two.blocks", "noreturn 1 2");
+    const std::string pointers = block_file("pointers.blocks", "pointers 5 4");
     const struct {
         std::vector<std::string> arguments;
         int status;
@@ -60,6 +69,24 @@ TEST(DisasmCommandLine, BadCommandLinesAndInputs) {
          "kiro-disasm: unknown format 'elf' (auto, binary or ihex)" + see_help},
         {{hex, "other"}, 2, "kiro-disasm: one input file only, not also 'other'" + see_help},
         {{"--json=yes", hex}, 2, "kiro-disasm: option '--json' takes no value" + see_help},
+        {{"--vectors=yes", hex}, 2, "kiro-disasm: option '--vectors' takes no value" + see_help},
+        {{"--noreturn=zz", hex}, 2, "kiro-disasm: bad address 'zz' for --noreturn" + see_help},
+        {{"--ve", hex}, 2, "kiro-disasm: ambiguous option '--ve'" + see_help},
+        {{"--inline=0x10", hex},
+         2,
+         "kiro-disasm: bad inline data '0x10' for --inline (ADDR:SPEC, a count 1-255, string or "
+         "bit7)" +
+             see_help},
+        {{"--inline", "0x10:0", hex},
+         2,
+         "kiro-disasm: bad inline data '0x10:0' for --inline (ADDR:SPEC, a count 1-255, string "
+         "or bit7)" +
+             see_help},
+        {{"--inline=0x10000:string", hex},
+         2,
+         "kiro-disasm: bad inline data '0x10000:string' for --inline (ADDR:SPEC, a count 1-255, "
+         "string or bit7)" +
+             see_help},
         {{"/no/such.hex"}, 1, "kiro-disasm: /no/such.hex: No such file or directory\n"},
         {{"/"}, 1, "kiro-disasm: /: Is a directory\n"},
         {{bad_sum}, 1, "kiro-disasm: " + bad_sum + ":2: checksum does not match\n"},
@@ -73,6 +100,24 @@ TEST(DisasmCommandLine, BadCommandLinesAndInputs) {
         {{"-e", "0x3002", hex}, 1, "kiro-disasm: entry point 3002 lies outside the image\n"},
         {{"-b", blocks, hex}, 1, "kiro-disasm: " + blocks + ":2: unknown block kind 'cod'\n"},
         {{"-b", order, hex}, 1, "kiro-disasm: " + order + ":1: end address before start address\n"},
+        {{"-b", inline_kind, hex},
+         1,
+         "kiro-disasm: " + inline_kind +
+             ":2: bad inline data 'text' (a count 1-255, string or bit7)\n"},
+        {{"-b", inline_count, hex},
+         1,
+         "kiro-disasm: " + inline_count +
+             ":2: bad inline data '256' (a count 1-255, string or bit7)\n"},
+        {{"-b", inline_short, hex},
+         1,
+         "kiro-disasm: " + inline_short + ":2: inline takes an address and what follows\n"},
+        {{"-b", no_return, hex}, 1, "kiro-disasm: " + no_return + ":2: missing address\n"},
+        {{"-b", no_return_two, hex},
+         1,
+         "kiro-disasm: " + no_return_two + ":2: noreturn takes one address\n"},
+        {{"-b", pointers, hex},
+         1,
+         "kiro-disasm: " + pointers + ":2: end address before start address\n"},
         {{"-b", "/no/such.blocks", hex},
          1,
          "kiro-disasm: /no/such.blocks: No such file or directory\n"},
@@ -142,6 +187,47 @@ TEST(DisasmCommandLine, AnInstructionCutShortByTheEndIsDataThatNamesIt) {
     const kiro_test::RunResult after_ret = disasm({"-e", "0", "-"}, std::string("\xC9\xCD", 2));
     EXPECT_EQ(after_ret.out,
               "; kiro-disasm: standard input\n\tORG 0000h\nL0000:\n\tRET\n\tDEFB 0CDh\n");
+}
+
+// Inline data and a call that does not return, from the command line and from a block
+// file alike; the summary on standard error names the JP (HL) that was not followed.
+TEST(DisasmCommandLine, TracingOptionsAndTheSummary) {
+    const std::string bytes("\xCD\x0A\x00\x41\x42\xCD\x0C\x00\x3E\x01\xC9\xFF\xE9", 13);
+    const std::string blocks = temporary_file("tracing.blocks", "inline $0A 2\nnoreturn 0Ch\n");
+    const std::string source =
+        "; kiro-disasm: standard input\n\tORG 0000h\nL0000:\n\tCALL L000A\n\tDEFB 41h,42h\n"
+        "\tCALL L000C\n\tDEFB 3Eh,01h\nL000A:\n\tRET\n\tDEFB 0FFh\nL000C:\n\tJP (HL)\n";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-v", "--inline=0x0A:2", "--noreturn", "12", "-e", "0", "-"},
+          std::vector<std::string>{"--verbose", "-b", blocks, "-e0", "-"}}) {
+        SCOPED_TRACE(arguments[1]);
+        const kiro_test::RunResult result = disasm(arguments, bytes);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, source);
+        EXPECT_EQ(result.err,
+                  "regions: 0000-000C\ncode bytes: 8\ndata bytes: 5\nlabels: 3\n"
+                  "indirect jumps not followed: 000C\n");
+    }
+    // Without them the data are instructions; --vectors traces 0000 and 0008 without -e.
+    const kiro_test::RunResult plain = disasm({"--vectors", "-"}, bytes);
+    EXPECT_EQ(plain.out,
+              "; kiro-disasm: standard input\n\tORG 0000h\nL0000:\n\tCALL L000A\n\tLD B,C\n"
+              "\tLD B,D\n\tCALL L000C\nL0008:\n\tLD A,01h\nL000A:\n\tRET\n\tDEFB 0FFh\nL000C:\n"
+              "\tJP (HL)\n");
+    EXPECT_EQ(plain.err, "");
+}
+
+// An indirect jump gives the entries of the table it was followed through.
+TEST(DisasmCommandLine, JsonIndirectJumpsCarryTheirTargets) {
+    const std::string row("\xE9\xC3\x07\x00\xC3\x08\x00\xC9\xC9", 9);
+    const kiro_test::RunResult found = disasm({"--json", "-e", "0", "-"}, row);
+    EXPECT_TRUE(found.out.starts_with(
+        "{\"kind\":\"code\",\"address\":0,\"bytes\":\"E9\",\"label\":\"L0000\",\"text\":\"JP "
+        "(HL)\",\"length\":1,\"documented\":true,\"flow\":\"jump\",\"conditional\":false,"
+        "\"target\":null,\"targets\":[1,4],\"t_states\":4,\"t_states_taken\":4}\n"))
+        << found.out;
+    const kiro_test::RunResult none = disasm({"--json", "-e", "0", "-"}, std::string("\xE9", 1));
+    EXPECT_NE(none.out.find("\"targets\":[],"), std::string::npos) << none.out;
 }
 
 TEST(DisasmCommandLine, JsonObjectsCarryEveryField) {
