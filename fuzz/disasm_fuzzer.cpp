@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Fuzzes the image loaders, the analysis and the statements written from it. Input: a
-// mode byte (bit 0: Intel HEX, else a binary; bit 1: the undocumented set; bits 2-4: how
-// many entry points; bits 5-7: how many blocks), two bytes per entry point, five per block
-// (kind, first, last), then the file. Every byte of the image must be written exactly once.
+// Fuzzes the image loaders, the block file, the analysis with its tracing rules and the
+// statements written from it. Input: a mode byte (bit 0: Intel HEX, else a binary; bit 1:
+// the undocumented set; bits 2-4: how many entry points; bits 5-7: how many blocks), two
+// bytes per entry point, five per block (kind, first, last), then the file. A block's kind
+// byte: bit 7, inline data after calls of first (bits 0-1 of last's low byte the kind,
+// the high byte the count); bit 6, first does not return; bit 5, the vectors traced; else
+// a block of kind byte % 5. The file is read as a block file too, and used where it reads.
+// Every byte of the image must be written exactly once.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "disasm/block_file.h"
 #include "disasm/statements.h"
 #include "kiro/analysis.h"
 #include "kiro/image.h"
@@ -47,14 +52,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < header) return 0;
     std::vector<std::uint16_t> entries;
     for (std::size_t k = 0; k < entry_count; ++k) entries.push_back(word(data + 1 + 2 * k));
-    std::vector<kiro::Block> blocks;
-    for (std::size_t k = 0; k < block_count; ++k) {
-        const std::uint8_t* at = data + 1 + 2 * entry_count + 5 * k;
-        blocks.push_back({static_cast<kiro::BlockKind>(at[0] & 3), word(at + 1), word(at + 3)});
-    }
-    *image = {};
     const std::uint8_t* file = data + header;
     const std::size_t file_size = size - header;
+    kiro::disasm::BlockList list;
+    kiro::disasm::TextError error;
+    if (!kiro::disasm::read_block_file({reinterpret_cast<const char*>(file), file_size}, list,
+                                       error))
+        list = {};
+    std::vector<kiro::Block>& blocks = list.blocks;
+    bool vectors = false;
+    for (std::size_t k = 0; k < block_count; ++k) {
+        const std::uint8_t* at = data + 1 + 2 * entry_count + 5 * k;
+        if (at[0] & 0x80) {
+            const auto kind = static_cast<kiro::InlineKind>(at[4] % 3);
+            list.inline_data.push_back({word(at + 1), kind, static_cast<std::uint8_t>(at[3] | 1)});
+        } else if (at[0] & 0x40) {
+            list.no_return.push_back(word(at + 1));
+        } else if (at[0] & 0x20) {
+            vectors = true;
+        } else {
+            blocks.push_back({static_cast<kiro::BlockKind>(at[0] % 5), word(at + 1), word(at + 3)});
+        }
+    }
+    entries.insert(entries.end(), list.entries.begin(), list.entries.end());
+    *image = {};
     const kiro::LoadResult result =
         mode & 1 ? kiro::load_intel_hex({reinterpret_cast<const char*>(file), file_size}, *image)
                  : kiro::load_binary({file, file_size}, static_cast<std::uint16_t>(file_size * 7),
@@ -65,6 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.entries = entries;
     options.blocks = blocks;
     options.set = mode & 2 ? kiro::InstructionSet::undocumented : kiro::InstructionSet::documented;
+    options.inline_data = list.inline_data;
+    options.no_return = list.no_return;
+    options.vectors = vectors;
     kiro::analyse(*image, options, *analysis);
     *coverage = {};
     const kiro::disasm::Disassembly disassembly{
