@@ -30,7 +30,8 @@ void add_hex4(std::string& text, std::uint32_t value) {
 }
 
 bool unfollowed_jump(const Image& image, const Analysis& analysis, std::uint32_t address) {
-    if (analysis.item[address] != Item::code || analysis.jump_table[address].count > 0) return false;
+    if (analysis.item[address] != Item::code || analysis.jump_table[address].count > 0)
+        return false;
     const std::uint8_t op = image.bytes[address];
     if (op == 0xE9) return true;
     return (op == 0xDD || op == 0xFD) && address + 1 < image_size &&
@@ -63,8 +64,9 @@ std::string analysis_summary(const Image& image, const Analysis& analysis) {
         }
     }
     if (unfollowed == 0) jumps += " none";
-    return regions + "\ncode bytes: " + std::to_string(code) + "\ndata bytes: " +
-           std::to_string(data) + "\nlabels: " + std::to_string(labels) + "\n" + jumps + "\n";
+    return regions + "\ncode bytes: " + std::to_string(code) +
+           "\ndata bytes: " + std::to_string(data) + "\nlabels: " + std::to_string(labels) + "\n" +
+           jumps + "\n";
 }
 
 }  // namespace kiro::disasm

@@ -40,15 +40,15 @@ struct OptionForm {
 };
 
 constexpr OptionForm option_forms[] = {
-    {Id::format, 'f', "format", true},     {Id::origin, 'g', "origin", true},
-    {Id::entry, 'e', "entry", true},       {Id::inline_data, '\0', "inline", true},
+    {Id::format, 'f', "format", true},       {Id::origin, 'g', "origin", true},
+    {Id::entry, 'e', "entry", true},         {Id::inline_data, '\0', "inline", true},
     {Id::no_return, '\0', "noreturn", true}, {Id::vectors, '\0', "vectors", false},
-    {Id::verbose, 'v', "verbose", false},  {Id::blocks, 'b', "blocks", true},
-    {Id::syntax, 's', "syntax", true},     {Id::undocumented, 'u', "undocumented", false},
-    {Id::symbols, 'S', "symbols", true},   {Id::write_symbols, '\0', "write-symbols", true},
-    {Id::address, 'a', "address", false},  {Id::bytes, 't', "bytes", false},
-    {Id::timing, '\0', "timing", false},   {Id::json, '\0', "json", false},
-    {Id::output, 'o', "output", true},     {Id::help, '\0', "help", false},
+    {Id::verbose, 'v', "verbose", false},    {Id::blocks, 'b', "blocks", true},
+    {Id::syntax, 's', "syntax", true},       {Id::undocumented, 'u', "undocumented", false},
+    {Id::symbols, 'S', "symbols", true},     {Id::write_symbols, '\0', "write-symbols", true},
+    {Id::address, 'a', "address", false},    {Id::bytes, 't', "bytes", false},
+    {Id::timing, '\0', "timing", false},     {Id::json, '\0', "json", false},
+    {Id::output, 'o', "output", true},       {Id::help, '\0', "help", false},
     {Id::version, '\0', "version", false},
 };
 

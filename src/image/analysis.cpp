@@ -121,9 +121,7 @@ struct Walk {
 // A code block only undoes an earlier block: its decoding comes after all of them.
 void force(const Image& image, const Block& block, Analysis& out) {
     const bool words = block.kind == BlockKind::words || block.kind == BlockKind::pointers;
-    const Item item = block.kind == BlockKind::text ? Item::text
-                      : words                       ? Item::word
-                                                    : Item::data;
+    const Item item = block.kind == BlockKind::text ? Item::text : words ? Item::word : Item::data;
     for (std::uint32_t address = block.first; address <= block.last; ++address) {
         if (!image.present[address]) continue;
         out.item[address] = item;
@@ -161,7 +159,8 @@ void label(const Image& image, std::uint16_t target, Analysis& out) {
 
 void place_labels(const Image& image, Analysis& out) {
     for (std::uint32_t address = 0; address < image_size; ++address) {
-        if (out.flags[address] & tracing::entered) label(image, static_cast<std::uint16_t>(address), out);
+        if (out.flags[address] & tracing::entered)
+            label(image, static_cast<std::uint16_t>(address), out);
         const JumpTable& table = out.jump_table[address];
         if (table.count > 0 && out.item[address] == Item::code) label(image, table.table, out);
         if (out.item[address] == Item::word) {

@@ -96,8 +96,9 @@ std::size_t range_checked(const Window& window, std::size_t from) {
         const Instruction& instruction = window.instructions[k];
         if (instruction.length == 2 && instruction.bytes[0] == 0xFE) return instruction.bytes[1];
         // LD A,n / SUB r: r from 0 to n.
-        if (instruction.length == 1 && (instruction.bytes[0] & 0xF8) == 0x90 && k + 1 < window.size &&
-            window.instructions[k + 1].length == 2 && window.instructions[k + 1].bytes[0] == 0x3E)
+        if (instruction.length == 1 && (instruction.bytes[0] & 0xF8) == 0x90 &&
+            k + 1 < window.size && window.instructions[k + 1].length == 2 &&
+            window.instructions[k + 1].bytes[0] == 0x3E)
             return window.instructions[k + 1].bytes[1] + 1u;
     }
     return 0;
@@ -212,8 +213,8 @@ std::optional<std::uint16_t> fetch_then_jump(const Tracer& tracer, std::uint16_t
 bool indexes(const Instruction& instruction) {
     const std::uint8_t op = instruction.bytes[0];
     if (instruction.length == 2) return (op == 0x06 || op == 0x16) && instruction.bytes[1] == 0;
-    return instruction.length == 1 && (op == 0x4F || op == 0x5F || op == 0x87 || op == 0x09 ||
-                                       op == 0x19);
+    return instruction.length == 1 &&
+           (op == 0x4F || op == 0x5F || op == 0x87 || op == 0x09 || op == 0x19);
 }
 
 Routine routine_at(const Tracer& tracer, std::uint16_t address) {
@@ -236,8 +237,9 @@ Routine routine_at(const Tracer& tracer, std::uint16_t address) {
     static constexpr std::uint8_t lookup[] = {0xBE, 0x23, 0x28, 0, 0x23, 0x23, 0x10};
     for (std::size_t k = 0; k < sizeof lookup; ++k)
         if (lookup[k] != 0 && tracer.image.bytes[(address + k) & 0xFFFF] != lookup[k]) return {};
-    if (static_cast<std::uint16_t>(address + 8 + static_cast<std::int8_t>(tracer.image.bytes[
-                                                   (address + 7) & 0xFFFF])) != address)
+    if (static_cast<std::uint16_t>(
+            address + 8 + static_cast<std::int8_t>(tracer.image.bytes[(address + 7) & 0xFFFF])) !=
+        address)
         return {};
     const auto found = static_cast<std::uint16_t>(
         address + 4 + static_cast<std::int8_t>(tracer.image.bytes[(address + 3) & 0xFFFF]));
@@ -283,7 +285,8 @@ void find_dispatched_table(Tracer& tracer, const Instruction& at, const Routine&
         const std::size_t count = take_word_table(tracer, *table, range_checked(window, 0));
         record(tracer, routine.jump, *table, count, TableKind::words);
     } else {
-        const std::size_t count = take_keyed_table(tracer, *table, loaded(tracer, window, 0x06).value_or(0));
+        const std::size_t count =
+            take_keyed_table(tracer, *table, loaded(tracer, window, 0x06).value_or(0));
         record(tracer, routine.jump, *table, count, TableKind::keyed);
     }
 }

@@ -12,8 +12,8 @@
 
 namespace kiro::tracing {
 
-constexpr std::uint8_t forced = 1;  // a block, or inline data, fixed this address's kind
-constexpr std::uint8_t queued = 2;  // on the pending list once already
+constexpr std::uint8_t forced = 1;   // a block, or inline data, fixed this address's kind
+constexpr std::uint8_t queued = 2;   // on the pending list once already
 constexpr std::uint8_t pointer = 4;  // a word of a pointers block: labelled, not traced
 constexpr std::uint8_t entered = 8;  // an entry point, or code found otherwise than by a branch
 
@@ -38,8 +38,8 @@ struct Tracer {
     // The placed instruction that flows into the one at address, if any.
     std::optional<Instruction> before(std::uint16_t address) const;
     std::uint16_t word(std::uint32_t address) const {
-        return static_cast<std::uint16_t>(image.bytes[address] |
-                                          image.bytes[(address + 1) & 0xFFFF] << 8);
+        return static_cast<std::uint16_t>(image.bytes[address] | image.bytes[(address + 1) & 0xFFFF]
+                                                                     << 8);
     }
 };
 

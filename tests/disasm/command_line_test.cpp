@@ -159,7 +159,8 @@ TEST(DisasmCommandLine, ExactSourceFromStandardInput) {
         std::string out;
     } cases[] = {
         {{"-g", "$8000", "-e", "0x8000", "-"},
-         "; kiro-disasm: standard input\n\tORG 8000h\nL8000:\n\tJR L8007\n\tDEFM \"Hi!!!\"\nL8007:\n" +
+         "; kiro-disasm: standard input\n\tORG 8000h\nL8000:\n\tJR L8007\n\tDEFM "
+         "\"Hi!!!\"\nL8007:\n" +
              commented("DEFB 0DDh,6Fh", "LD IXL,A") + "L8009:\n\tJP L8009+1\n\tDEFB 76h\n"},
         {{"-g", "32768", "-", "-s", "z80asm", "-at", "--timing"},
          "; kiro-disasm: standard input\n\torg $8000\n" +
@@ -257,8 +258,7 @@ TEST(DisasmCommandLine, OutputFileIsReplacedWholeOrLeftAlone) {
         disasm({"-o", target, "--write-symbols", target + ".sym", "-e", "0", binary});
     EXPECT_EQ(done.status, 0) << done.err;
     EXPECT_EQ(done.out, "");
-    EXPECT_EQ(read_file(target),
-              "; kiro-disasm: " + binary + "\n\tORG 0000h\nL0000:\n\tHALT\n");
+    EXPECT_EQ(read_file(target), "; kiro-disasm: " + binary + "\n\tORG 0000h\nL0000:\n\tHALT\n");
     EXPECT_EQ(read_file(target + ".sym"), "L0000\tEQU 00000H\n");
 
     // Not a regular file: written directly, never replaced.
