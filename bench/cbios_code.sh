@@ -3,7 +3,9 @@
 # How much of the C-BIOS MSX1 main ROM (Debian package cbios) tracing finds as code from
 # the entries its users know: 0000, the restart vectors, 0066 and the BIOS jump table
 # (000C, 0014, 001C, 0024, 003B-0062 and 0069-0159, one JP each). Also checks that no byte
-# of the font (the 2 KiB that the word at 0004 points at) is classed as code.
+# of the font (the 2 KiB that the word at 0004 points at) is classed as code, and says how
+# many bytes are neither fill (runs of 16 or more equal bytes) nor the font: the most that
+# could be code.
 #
 #     bench/cbios_code.sh [KIRO_DISASM] [ROM] [MORE_OPTIONS]...
 set -euo pipefail
@@ -26,6 +28,15 @@ for item in map(json.loads, sys.stdin):
     if item["kind"] == "code":
         code.update(range(item["address"], item["address"] + len(item["bytes"]) // 2))
 in_font = sorted(a for a in code if font <= a < font + 2048)
-print(f"{len(code)} code bytes of {len(rom)}; font at {font:04X}: "
+fill, at = set(), 0
+while at < len(rom):
+    end = at
+    while end < len(rom) and rom[end] == rom[at]:
+        end += 1
+    if end - at >= 16:
+        fill.update(range(at, end))
+    at = end
+rest = sum(1 for a in range(len(rom)) if a not in fill and not font <= a < font + 2048)
+print(f"{len(code)} code bytes of {len(rom)} ({rest} neither fill nor font); font at {font:04X}: "
       + (f"{len(in_font)} bytes classed as code, from {in_font[0]:04X}" if in_font else "no byte classed as code"))
 ' "$rom"
