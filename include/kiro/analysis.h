@@ -62,20 +62,24 @@ enum class TableKind : std::uint8_t { words, jump_row, keyed };
 
 // A computed jump that tracing followed: `count` entries from `table`.
 struct JumpTable {
+    std::uint16_t jump = 0;  // the JP (HL), (IX) or (IY)
     std::uint16_t table = 0;
-    std::uint16_t count = 0;  // 0: the jump was not followed
+    std::uint16_t count = 0;
     TableKind kind = TableKind::words;
 };
 
-// About 1.2 MiB: allocate it once, never on a small stack.
+inline constexpr std::size_t most_jump_tables = 4096;  // more are left unfollowed
+
+// About 800 KiB: allocate it once, never on a small stack.
 struct Analysis {
     Item item[image_size];
-    std::uint8_t labelled[image_size];  // 1 where an item starts that a label names
-    std::uint16_t symbol[image_size];   // 1 + the index of the address's symbol; 0 for none
-    char made_up[image_size][5];        // "L8000", where labelled and no symbol names it
-    std::uint8_t flags[image_size];     // the analysis's own
-    std::uint16_t pending[image_size];  // the analysis's own
-    JumpTable jump_table[image_size];   // at each JP (HL), (IX) or (IY) that tracing reached
+    std::uint8_t labelled[image_size];        // 1 where an item starts that a label names
+    std::uint16_t symbol[image_size];         // 1 + the index of the address's symbol; 0 for none
+    char made_up[image_size][5];              // "L8000", where labelled and no symbol names it
+    std::uint8_t flags[image_size];           // the analysis's own
+    std::uint16_t pending[image_size];        // the analysis's own
+    JumpTable jump_tables[most_jump_tables];  // the first table found for each jump
+    std::size_t jump_table_count = 0;
     std::span<const Symbol> symbols;
     InstructionSet set = InstructionSet::documented;
 };
@@ -95,6 +99,9 @@ KIRO_API void analyse(const Image& image, const AnalysisOptions& options, Analys
 // The name of an address: its symbol, the label of the item it starts, or that of the item
 // it lies inside with the offset; an empty name where it has none.
 KIRO_API Label label_at(const Analysis& analysis, std::uint16_t address);
+
+// The table that tracing followed the jump at address through, or null.
+KIRO_API const JumpTable* jump_table_at(const Analysis& analysis, std::uint16_t address);
 
 // Where entry k of a jump table leads: the word's address, or the JP nn itself.
 KIRO_API std::uint16_t jump_target(const Image& image, const JumpTable& table, std::size_t k);

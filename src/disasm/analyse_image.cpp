@@ -30,7 +30,7 @@ void add_hex4(std::string& text, std::uint32_t value) {
 }
 
 bool unfollowed_jump(const Image& image, const Analysis& analysis, std::uint32_t address) {
-    if (analysis.item[address] != Item::code || analysis.jump_table[address].count > 0)
+    if (analysis.item[address] != Item::code || jump_table_at(analysis, address) != nullptr)
         return false;
     const std::uint8_t op = image.bytes[address];
     if (op == 0xE9) return true;

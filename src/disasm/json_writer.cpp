@@ -88,11 +88,11 @@ void put_object(void* context, const Statement& statement) {
             put(out, "null");
         if (instruction->jump_register != Register::none) {
             // The table entries that tracing followed; none where it found no table.
-            const JumpTable& table = c.disassembly.analysis.jump_table[statement.address];
+            const JumpTable* table = jump_table_at(c.disassembly.analysis, statement.address);
             put(out, ",\"targets\":[");
-            for (std::size_t k = 0; k < table.count; ++k) {
+            for (std::size_t k = 0; table != nullptr && k < table->count; ++k) {
                 if (k > 0) put(out, ",");
-                put_number(out, jump_target(c.disassembly.image, table, k));
+                put_number(out, jump_target(c.disassembly.image, *table, k));
             }
             put(out, "]");
         }

@@ -158,11 +158,11 @@ void label(const Image& image, std::uint16_t target, Analysis& out) {
 }
 
 void place_labels(const Image& image, Analysis& out) {
+    for (std::size_t k = 0; k < out.jump_table_count; ++k)
+        label(image, out.jump_tables[k].table, out);
     for (std::uint32_t address = 0; address < image_size; ++address) {
         if (out.flags[address] & tracing::entered)
             label(image, static_cast<std::uint16_t>(address), out);
-        const JumpTable& table = out.jump_table[address];
-        if (table.count > 0 && out.item[address] == Item::code) label(image, table.table, out);
         if (out.item[address] == Item::word) {
             label(image, word_at(image, address), out);
         } else if (out.item[address] == Item::code) {
@@ -201,7 +201,7 @@ void analyse(const Image& image, const AnalysisOptions& options, Analysis& out) 
     std::memset(out.labelled, 0, sizeof out.labelled);
     std::memset(out.symbol, 0, sizeof out.symbol);
     std::memset(out.flags, 0, sizeof out.flags);
-    std::fill(std::begin(out.jump_table), std::end(out.jump_table), JumpTable{});
+    out.jump_table_count = 0;
     out.symbols = options.symbols;
     out.set = options.set;
 
@@ -241,6 +241,13 @@ std::uint16_t item_start(const Analysis& analysis, std::uint16_t address) {
         --start;
     }
     return start;
+}
+
+const JumpTable* jump_table_at(const Analysis& analysis, std::uint16_t address) {
+    if (!(analysis.flags[address] & tracing::followed)) return nullptr;
+    for (std::size_t k = 0; k < analysis.jump_table_count; ++k)
+        if (analysis.jump_tables[k].jump == address) return &analysis.jump_tables[k];
+    return nullptr;
 }
 
 std::uint16_t jump_target(const Image& image, const JumpTable& table, std::size_t k) {

@@ -182,9 +182,12 @@ std::size_t take_keyed_table(Tracer& tracer, std::uint16_t table, std::size_t li
 
 void record(Tracer& tracer, std::uint16_t jump, std::uint16_t table, std::size_t count,
             TableKind kind) {
-    JumpTable& entry = tracer.out.jump_table[jump];
-    if (count == 0 || entry.count > 0) return;
-    entry = {table, static_cast<std::uint16_t>(count), kind};
+    Analysis& out = tracer.out;
+    if (count == 0 || (out.flags[jump] & followed) || out.jump_table_count == most_jump_tables)
+        return;
+    out.flags[jump] |= followed;
+    out.jump_tables[out.jump_table_count++] = {jump, table, static_cast<std::uint16_t>(count),
+                                               kind};
 }
 
 // What a called or jumped-to routine does with HL, and where its JP (HL) stands.
