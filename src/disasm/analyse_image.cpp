@@ -2,6 +2,8 @@
 // The analysis of an image as kiro-disasm makes it.
 #include "disasm/analyse_image.h"
 
+#include <vector>
+
 namespace kiro::disasm {
 
 Disassembly analyse_image(const Image& image, const ImageRequest& request, Analysis& analysis) {
@@ -10,8 +12,14 @@ Disassembly analyse_image(const Image& image, const ImageRequest& request, Analy
     options.blocks = request.blocks.blocks;
     options.symbols = request.symbols;
     options.set = request.set;
-    options.inline_data = request.inline_data;
-    options.no_return = request.no_return;
+    std::vector<InlineData> inline_data(request.inline_data.begin(), request.inline_data.end());
+    inline_data.insert(inline_data.end(), request.blocks.inline_data.begin(),
+                       request.blocks.inline_data.end());
+    std::vector<std::uint16_t> no_return(request.no_return.begin(), request.no_return.end());
+    no_return.insert(no_return.end(), request.blocks.no_return.begin(),
+                     request.blocks.no_return.end());
+    options.inline_data = inline_data;
+    options.no_return = no_return;
     options.vectors = request.vectors;
     analyse(image, options, analysis);
     return {image,

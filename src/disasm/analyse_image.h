@@ -22,8 +22,8 @@ struct ImageRequest {
     InstructionSet set = InstructionSet::documented;
     const Syntax& syntax;
     bool commented = false;  // comments on every line: data rows of 8 bytes, not 16
-    std::span<const InlineData> inline_data;   // the blocks' own included
-    std::span<const std::uint16_t> no_return;  // the blocks' own included
+    std::span<const InlineData> inline_data;   // beside the blocks' own
+    std::span<const std::uint16_t> no_return;  // beside the blocks' own
     bool vectors = false;
 };
 

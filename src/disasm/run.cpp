@@ -135,10 +135,6 @@ int run(std::span<const char* const> arguments) {
                             status_input);
         entries.insert(entries.end(), blocks.entries.begin(), blocks.entries.end());
     }
-    std::vector<InlineData> inline_data = options.inline_data;
-    inline_data.insert(inline_data.end(), blocks.inline_data.begin(), blocks.inline_data.end());
-    std::vector<std::uint16_t> no_return = options.no_return;
-    no_return.insert(no_return.end(), blocks.no_return.begin(), blocks.no_return.end());
 
     std::vector<NamedAddress> named;
     for (const char* file : options.symbol_files) {
@@ -158,8 +154,8 @@ int run(std::span<const char* const> arguments) {
         .set = options.undocumented ? InstructionSet::undocumented : InstructionSet::documented,
         .syntax = syntax_profile(options.syntax),
         .commented = options.address || options.bytes || options.timing,
-        .inline_data = inline_data,
-        .no_return = no_return,
+        .inline_data = options.inline_data,
+        .no_return = options.no_return,
         .vectors = options.vectors};
     const Disassembly disassembly = analyse_image(image, request, analysis);
     if (options.verbose) say(analysis_summary(image, analysis), 2);

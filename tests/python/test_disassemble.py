@@ -45,6 +45,7 @@ def files(tmp_path):
         "hex": tmp_path / "image.hex",
         "bin": tmp_path / "image.bin",
         "blocks": tmp_path / "blocks.txt",
+        "tracing": tmp_path / "tracing.txt",
         "symbols": tmp_path / "image.sym",
     }
     # Out of order, with a gap.
@@ -52,6 +53,7 @@ def files(tmp_path):
     paths["bin"].write_bytes(CODE)
     paths["blocks"].write_text("# the table\nwords 8010 8013 jump table\ntext 8019 8025\n"
                                "entry 8015\n")
+    paths["tracing"].write_text("entry $8000\ninline $8008 1\npointers $8010 $8013\n")
     paths["symbols"].write_text("start EQU 08000H\nputs EQU 0C000H\n")
     return paths
 
@@ -67,6 +69,7 @@ def program(*arguments):
      {"entries": (0x8000,), "syntax": "z80asm", "address": True, "bytes": True, "timing": True}),
     (["-s", "sdas", "-u"], {"syntax": "sdas", "undocumented": True}),
     (["-s", "gas", "-b", "{blocks}"], {"syntax": "gas", "blocks": "{blocks}"}),
+    (["-b", "{tracing}"], {"blocks": "{tracing}"}),
     (["-e", "0x8000", "-S", "{symbols}"], {"entries": [0x8000], "symbols": ["{symbols}"]}),
     (["-e", "0x8000", "--json"], {"entries": [0x8000], "json": True}),
 ])
