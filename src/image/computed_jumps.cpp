@@ -108,10 +108,10 @@ std::size_t range_checked(const Window& window, std::size_t from) {
 // and a whole instruction there.
 bool sound_code(const Tracer& tracer, std::uint16_t address) {
     if (!tracer.image.present[address]) return false;
-    const Item item = tracer.out.item[address];
-    if (item == Item::code) return true;
-    return tracer.free(address) && tracer.read(address).length > 0 &&
-           tracer.room(address) >= tracer.read(address).length;
+    if (tracer.out.item[address] == Item::code) return true;
+    if (!tracer.free(address)) return false;
+    const std::size_t length = tracer.read(address).length;
+    return length > 0 && tracer.room(address) >= length;
 }
 
 bool free_bytes(const Tracer& tracer, std::uint32_t address, std::size_t count) {
@@ -220,6 +220,13 @@ bool indexes(const Instruction& instruction) {
            (op == 0x4F || op == 0x5F || op == 0x87 || op == 0x09 || op == 0x19);
 }
 
+// Whether the count bytes from address are all present.
+bool present(const Tracer& tracer, std::uint16_t address, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k)
+        if (!tracer.image.present[(address + k) & 0xFFFF]) return false;
+    return true;
+}
+
 Routine routine_at(const Tracer& tracer, std::uint16_t address) {
     if (!tracer.image.present[address]) return {};
     if (tracer.image.bytes[address] == 0xE9) return {Dispatch::only_jump, address};
@@ -238,6 +245,7 @@ Routine routine_at(const Tracer& tracer, std::uint16_t address) {
     }
     // CP (HL) / INC HL / JR Z,found / INC HL / INC HL / DJNZ back, and the fetch at found.
     static constexpr std::uint8_t lookup[] = {0xBE, 0x23, 0x28, 0, 0x23, 0x23, 0x10};
+    if (!present(tracer, address, sizeof lookup + 1)) return {};
     for (std::size_t k = 0; k < sizeof lookup; ++k)
         if (lookup[k] != 0 && tracer.image.bytes[(address + k) & 0xFFFF] != lookup[k]) return {};
     if (static_cast<std::uint16_t>(
@@ -251,20 +259,28 @@ Routine routine_at(const Tracer& tracer, std::uint16_t address) {
     return {Dispatch::keyed, *jump};
 }
 
+// A table of code addresses that window fetches a word of into HL, for the JP (HL) at
+// jump; false where window ends in no word fetch.
+bool take_fetched_table(Tracer& tracer, const Window& window, std::uint16_t jump) {
+    const std::size_t fetch = fetch_length(window);
+    if (fetch == 0) return false;
+    if (const std::optional<std::uint16_t> table = table_address(tracer, window, fetch)) {
+        const std::size_t count = take_word_table(tracer, *table, range_checked(window, fetch));
+        record(tracer, jump, *table, count, TableKind::words);
+    }
+    return true;
+}
+
 // The table behind the JP (HL), (IX) or (IY) that at is.
 void find_table(Tracer& tracer, const Instruction& at) {
-    const Window window = window_before(tracer, at.address);
-    if (const std::size_t fetch = fetch_length(window)) {
-        if (const std::optional<std::uint16_t> table = table_address(tracer, window, fetch)) {
-            const std::size_t count = take_word_table(tracer, *table, range_checked(window, fetch));
-            record(tracer, at.address, *table, count, TableKind::words);
+    if (at.jump_register == Register::hl) {
+        const Window window = window_before(tracer, at.address);
+        if (take_fetched_table(tracer, window, at.address)) return;
+        if (const std::optional<std::uint16_t> row = table_address(tracer, window, 0)) {
+            const std::size_t count = take_jump_row(tracer, *row, range_checked(window, 0));
+            record(tracer, at.address, *row, count, TableKind::jump_row);
+            return;
         }
-        return;
-    }
-    if (const std::optional<std::uint16_t> row = table_address(tracer, window, 0)) {
-        const std::size_t count = take_jump_row(tracer, *row, range_checked(window, 0));
-        record(tracer, at.address, *row, count, TableKind::jump_row);
-        return;
     }
     const auto row = static_cast<std::uint16_t>(at.address + at.length);
     record(tracer, at.address, row, take_jump_row(tracer, row, 0), TableKind::jump_row);
@@ -274,12 +290,7 @@ void find_table(Tracer& tracer, const Instruction& at) {
 void find_dispatched_table(Tracer& tracer, const Instruction& at, const Routine& routine) {
     const Window window = window_before(tracer, at.address);
     if (routine.dispatch == Dispatch::only_jump) {
-        const std::size_t fetch = fetch_length(window);
-        if (fetch == 0) return;
-        if (const std::optional<std::uint16_t> table = table_address(tracer, window, fetch)) {
-            const std::size_t count = take_word_table(tracer, *table, range_checked(window, fetch));
-            record(tracer, routine.jump, *table, count, TableKind::words);
-        }
+        take_fetched_table(tracer, window, routine.jump);
         return;
     }
     const std::optional<std::uint16_t> table = loaded(tracer, window, 0x21);
