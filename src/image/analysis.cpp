@@ -74,11 +74,9 @@ struct Walk {
     tracing::Step ask(const Instruction& instruction) {
         tracing::Step step{instruction, instruction.address + 1u * instruction.length,
                            !tracing::ends_flow(instruction)};
-        if (!by_flow) {
-            tracing::skip_inline_data(tracer, step);
-            return step;
-        }
-        for (const tracing::Rule rule : tracing::rules) rule(tracer, step);
+        const std::span<const tracing::Rule> rules =
+            by_flow ? std::span<const tracing::Rule>(tracing::rules) : tracing::linear_rules;
+        for (const tracing::Rule rule : rules) rule(tracer, step);
         return step;
     }
 

@@ -61,6 +61,8 @@ void follow_pushed_return(Tracer& tracer, Step& step);
 void skip_inline_data(Tracer& tracer, Step& step);
 void follow_jump_table(Tracer& tracer, Step& step);
 
+// Linear decoding, which follows no flow, asks only where the next instruction begins.
+inline constexpr Rule linear_rules[] = {skip_inline_data};
 inline constexpr Rule rules[] = {follow_branch,        stop_after_no_return, enter_mode_1_handler,
                                  follow_pushed_return, skip_inline_data,     follow_jump_table};
 
