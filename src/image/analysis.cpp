@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Classifying an image: forced blocks first, then code blocks, then tracing from the entry
-// points (or linear decoding without them), then the labels.
+// points (or linear decoding without them), asking the rules of tracer.h at every
+// instruction, then the labels.
 #include "kiro/analysis.h"
 
 #include <algorithm>
