@@ -70,6 +70,10 @@ def program(*arguments):
     (["-s", "sdas", "-u"], {"syntax": "sdas", "undocumented": True}),
     (["-s", "gas", "-b", "{blocks}"], {"syntax": "gas", "blocks": "{blocks}"}),
     (["-b", "{tracing}"], {"blocks": "{tracing}"}),
+    (["-e", "0x8000", "--inline=0x8008:1", "--inline=0x8015:string", "--noreturn=0x8015",
+      "--vectors"],
+     {"entries": [0x8000], "inline": {0x8008: 1, 0x8015: "string"}, "noreturn": [0x8015],
+      "vectors": True}),
     (["-e", "0x8000", "-S", "{symbols}"], {"entries": [0x8000], "symbols": ["{symbols}"]}),
     (["-e", "0x8000", "--json"], {"entries": [0x8000], "json": True}),
 ])
@@ -139,6 +143,18 @@ def test_bad_inputs_raise_the_programs_message(tmp_path, content, arguments, cal
         assert said.startswith(str(raised.value)), said  # usage errors add "(see --help)"
     if isinstance(raised.value, kiro.HexError):
         assert raised.value.line == int(said.split(":")[1]) and raised.value.reason
+
+
+@pytest.mark.parametrize("options, message", [
+    ({"inline": {8: 0}}, "bad inline data '0' (a count 1-255, string or bit7)"),
+    ({"inline": {8: "text"}}, "bad inline data 'text' (a count 1-255, string or bit7)"),
+    ({"inline": {0x10000: 1}}, "inline data's routine 0x10000 is outside 0 to 0xFFFF"),
+    ({"noreturn": [-1]}, "routine -1 is outside 0 to 0xFFFF"),
+])
+def test_bad_tracing_options_raise(options, message):
+    with pytest.raises(ValueError) as raised:
+        kiro.disassemble(kiro.Image.from_binary(b"\xc9"), [0], **options)
+    assert str(raised.value) == message
 
 
 def test_an_image_shows_what_it_holds(files):
