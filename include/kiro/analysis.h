@@ -78,7 +78,7 @@ struct Analysis {
     char made_up[image_size][5];              // "L8000", where labelled and no symbol names it
     std::uint8_t flags[image_size];           // the analysis's own
     std::uint16_t pending[image_size];        // the analysis's own
-    JumpTable jump_tables[most_jump_tables];  // the first table found for each jump
+    JumpTable jump_tables[most_jump_tables];  // in the order found; a jump may have several
     std::size_t jump_table_count = 0;
     std::span<const Symbol> symbols;
     InstructionSet set = InstructionSet::documented;
@@ -100,7 +100,8 @@ KIRO_API void analyse(const Image& image, const AnalysisOptions& options, Analys
 // it lies inside with the offset; an empty name where it has none.
 KIRO_API Label label_at(const Analysis& analysis, std::uint16_t address);
 
-// The table that tracing followed the jump at address through, or null.
+// The first table that tracing followed the jump at address through, or null; the others
+// follow it in jump_tables.
 KIRO_API const JumpTable* jump_table_at(const Analysis& analysis, std::uint16_t address);
 
 // Where entry k of a jump table leads: the word's address, or the JP nn itself.

@@ -87,12 +87,18 @@ void put_object(void* context, const Statement& statement) {
         else
             put(out, "null");
         if (instruction->jump_register != Register::none) {
-            // The table entries that tracing followed; none where it found no table.
-            const JumpTable* table = jump_table_at(c.disassembly.analysis, statement.address);
+            // The entries of every table that tracing followed it through.
+            const Analysis& analysis = c.disassembly.analysis;
+            const JumpTable* first = jump_table_at(analysis, statement.address);
+            const JumpTable* end = analysis.jump_tables + analysis.jump_table_count;
+            const char* separator = "";
             put(out, ",\"targets\":[");
-            for (std::size_t k = 0; table != nullptr && k < table->count; ++k) {
-                if (k > 0) put(out, ",");
-                put_number(out, jump_target(c.disassembly.image, *table, k));
+            for (const JumpTable* table = first; table != nullptr && table < end; ++table) {
+                if (table->jump != statement.address) continue;
+                for (std::size_t k = 0; k < table->count; ++k, separator = ",") {
+                    put(out, separator);
+                    put_number(out, jump_target(c.disassembly.image, *table, k));
+                }
             }
             put(out, "]");
         }

@@ -183,8 +183,11 @@ std::size_t take_keyed_table(Tracer& tracer, std::uint16_t table, std::size_t li
 void record(Tracer& tracer, std::uint16_t jump, std::uint16_t table, std::size_t count,
             TableKind kind) {
     Analysis& out = tracer.out;
-    if (count == 0 || (out.flags[jump] & followed) || out.jump_table_count == most_jump_tables)
-        return;
+    if (count == 0 || out.jump_table_count == most_jump_tables) return;
+    // One routine may serve several tables; each is kept once.
+    if (out.flags[jump] & followed)
+        for (std::size_t k = 0; k < out.jump_table_count; ++k)
+            if (out.jump_tables[k].jump == jump && out.jump_tables[k].table == table) return;
     out.flags[jump] |= followed;
     out.jump_tables[out.jump_table_count++] = {jump, table, static_cast<std::uint16_t>(count),
                                                kind};
