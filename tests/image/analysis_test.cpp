@@ -218,8 +218,8 @@ TEST(Analysis, FollowsTheTracingRules) {
          }(),
          {},
          {},
-         "crc" + std::string(0x35, 'd') + "c",
-         "L" + std::string(0x37, '.') + "L"},
+         std::string("crc").append(0x35, 'd').append("c"),
+         std::string("L").append(0x37, '.').append("L")},
         {"IM 0 does not",
          [] {
              std::vector<std::uint8_t> bytes(0x39, 0xFF);
@@ -228,8 +228,8 @@ TEST(Analysis, FollowsTheTracingRules) {
          }(),
          {},
          {},
-         "crc" + std::string(0x36, 'd'),
-         "L" + std::string(0x38, '.')},
+         std::string("crc").append(0x36, 'd'),
+         std::string("L").append(0x38, '.')},
         {"LD HL,nn / PUSH HL / JP: nn is code",
          {0x21, 0x07, 0x00, 0xE5, 0xC3, 0x08, 0x00, 0x76, 0xC9},
          {},
@@ -289,6 +289,33 @@ TEST(Analysis, FollowsTheTracingRules) {
         EXPECT_EQ(items_of(*out.analysis, c.bytes.size()), c.items);
         EXPECT_EQ(labels_of(*out.analysis, c.bytes.size()), c.labels);
     }
+}
+
+// Two tables through one dispatch routine (LD C,A / LD B,0 / ADD HL,BC twice / a word
+// fetch / JP (HL)): both are kept for its JP (HL), and both tables' entries are code.
+TEST(Analysis, KeepsEveryTableOfASharedDispatchRoutine) {
+    const std::vector<std::uint8_t> bytes = {0x21, 0x0D, 0x00, 0xCD, 0x13, 0x00, 0x21, 0x11,
+                                             0x00, 0xCD, 0x13, 0x00, 0xC9, 0x1D, 0x00, 0xFF,
+                                             0xFF, 0x1E, 0x00, 0x4F, 0x06, 0x00, 0x09, 0x09,
+                                             0x7E, 0x23, 0x66, 0x6F, 0xE9, 0xC9, 0xC9};
+    Analysed out;
+    ASSERT_TRUE(kiro::load_binary(bytes, 0, *out.image).ok());
+    const std::uint16_t entries[] = {0};
+    kiro::AnalysisOptions options;
+    options.entries = entries;
+    kiro::analyse(*out.image, options, *out.analysis);
+    EXPECT_EQ(items_of(*out.analysis, bytes.size()), "crrcrrcrrcrrcwxddwxccrccccccccc");
+    std::vector<std::uint16_t> tables;
+    for (std::size_t k = 0; k < out.analysis->jump_table_count; ++k) {
+        const kiro::JumpTable& table = out.analysis->jump_tables[k];
+        EXPECT_EQ(table.jump, 0x1C);
+        for (std::size_t entry = 0; entry < table.count; ++entry)
+            tables.push_back(kiro::jump_target(*out.image, table, entry));
+    }
+    EXPECT_EQ(tables, (std::vector<std::uint16_t>{0x1D, 0x1E}));
+    ASSERT_NE(kiro::jump_table_at(*out.analysis, 0x1C), nullptr);
+    EXPECT_EQ(kiro::jump_table_at(*out.analysis, 0x1C)->table, 0x0D);
+    EXPECT_EQ(kiro::jump_table_at(*out.analysis, 0x1B), nullptr);
 }
 
 // 0000, the restart vectors and 0066, each a RET in a block of FF that tracing would
