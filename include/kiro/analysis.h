@@ -104,6 +104,10 @@ KIRO_API Label label_at(const Analysis& analysis, std::uint16_t address);
 // follow it in jump_tables.
 KIRO_API const JumpTable* jump_table_at(const Analysis& analysis, std::uint16_t address);
 
+// Whether the JP (HL) at address, reached by tracing, returns: HL popped just before it
+// (then INC SP, or POP of other pairs, to drop arguments).
+KIRO_API bool returns_through_hl(const Analysis& analysis, std::uint16_t address);
+
 // Where entry k of a jump table leads: the word's address, or the JP nn itself.
 KIRO_API std::uint16_t jump_target(const Image& image, const JumpTable& table, std::size_t k);
 

@@ -38,7 +38,8 @@ void add_hex4(std::string& text, std::uint32_t value) {
 }
 
 bool unfollowed_jump(const Image& image, const Analysis& analysis, std::uint32_t address) {
-    if (analysis.item[address] != Item::code || jump_table_at(analysis, address) != nullptr)
+    if (analysis.item[address] != Item::code || jump_table_at(analysis, address) != nullptr ||
+        returns_through_hl(analysis, static_cast<std::uint16_t>(address)))
         return false;
     const std::uint8_t op = image.bytes[address];
     if (op == 0xE9) return true;

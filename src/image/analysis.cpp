@@ -249,6 +249,10 @@ const JumpTable* jump_table_at(const Analysis& analysis, std::uint16_t address) 
     return nullptr;
 }
 
+bool returns_through_hl(const Analysis& analysis, std::uint16_t address) {
+    return (analysis.flags[address] & tracing::returns) != 0;
+}
+
 std::uint16_t jump_target(const Image& image, const JumpTable& table, std::size_t k) {
     const auto at = [&](std::size_t offset) {
         return static_cast<std::uint16_t>(table.table + offset);

@@ -10,7 +10,8 @@
 //   - LD B,n / LD HL,table before a call of a routine that looks A up in n entries of a
 //     key byte and a code address (CP (HL) / INC HL / JR Z / INC HL / INC HL / DJNZ).
 // A range check before it (CP n, or LD A,n and SUB) bounds the table; else it ends at the
-// first entry that is not sound code or whose bytes are already something else.
+// first entry that is not sound code or whose bytes are already something else. A JP (HL)
+// after POP HL (and INC SP or other POPs) is a return.
 #include <array>
 
 #include "image/tracer.h"
@@ -274,10 +275,28 @@ bool take_fetched_table(Tracer& tracer, const Window& window, std::uint16_t jump
     return true;
 }
 
+// Whether window pops the return address into HL before the jump, and drops what lies on
+// the stack above it (INC SP, POP of other pairs): a return, as sdcc makes a function that
+// takes its arguments off the stack.
+bool pops_return(const Window& window) {
+    for (std::size_t k = 0; k < window.size; ++k) {
+        const Instruction& instruction = window.instructions[k];
+        if (is(instruction, 0xE1)) return true;
+        if (!is(instruction, 0x33) && !is(instruction, 0xC1) && !is(instruction, 0xD1) &&
+            !is(instruction, 0xF1))
+            return false;
+    }
+    return false;
+}
+
 // The table behind the JP (HL), (IX) or (IY) that at is.
 void find_table(Tracer& tracer, const Instruction& at) {
     if (at.jump_register == Register::hl) {
         const Window window = window_before(tracer, at.address);
+        if (pops_return(window)) {
+            tracer.out.flags[at.address] |= returns;
+            return;
+        }
         if (take_fetched_table(tracer, window, at.address)) return;
         if (const std::optional<std::uint16_t> row = table_address(tracer, window, 0)) {
             const std::size_t count = take_jump_row(tracer, *row, range_checked(window, 0));

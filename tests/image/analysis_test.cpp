@@ -318,6 +318,33 @@ TEST(Analysis, KeepsEveryTableOfASharedDispatchRoutine) {
     EXPECT_EQ(kiro::jump_table_at(*out.analysis, 0x1B), nullptr);
 }
 
+// POP HL before JP (HL), with only INC SP or other POPs between: a return (sdcc's, from a
+// function that drops its arguments), not a jump left unfollowed.
+TEST(Analysis, AJumpToThePoppedAddressReturns) {
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        std::uint16_t jump;
+        bool returns;
+    } cases[] = {
+        {{0xE1, 0x33, 0xE9}, 2, true},
+        {{0xE1, 0xD1, 0x33, 0x33, 0xE9}, 4, true},
+        {{0xE1, 0xE9}, 1, true},
+        {{0xE1, 0x23, 0xE9}, 2, false},  // INC HL: not the address popped
+        {{0x33, 0xE9}, 1, false},
+        {{0xE1, 0xDD, 0xE9}, 1, false},  // JP (IX)
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        Analysed out;
+        ASSERT_TRUE(kiro::load_binary(c.bytes, 0, *out.image).ok());
+        const std::uint16_t entries[] = {0};
+        kiro::AnalysisOptions options;
+        options.entries = entries;
+        kiro::analyse(*out.image, options, *out.analysis);
+        EXPECT_EQ(kiro::returns_through_hl(*out.analysis, c.jump), c.returns);
+    }
+}
+
 // 0000, the restart vectors and 0066, each a RET in a block of FF that tracing would
 // otherwise take for RST 38h.
 TEST(Analysis, TracesTheVectorsWhenAsked) {
