@@ -24,3 +24,5 @@ echo "== bench/python_module.py 5"
 PYTHONPATH="$root/build/python" /usr/bin/python3 "$root/bench/python_module.py" 5
 echo "== bench/disasm.sh"
 bash "$root/bench/disasm.sh"
+echo "== bench/cbios_code.sh"
+bash "$root/bench/cbios_code.sh" "$root/build/kiro-disasm"
