@@ -28,11 +28,15 @@ void enter_mode_1_handler(Tracer& tracer, Step& step) {
     if (bytes[0] == 0xED && (bytes[1] == 0x56 || bytes[1] == 0x76)) tracer.enter(0x0038);
 }
 
+namespace {
+
 // Whether instruction begins with op, or with prefix and then op.
 bool is_form(const Instruction& instruction, std::uint8_t prefix, std::uint8_t op) {
     return prefix == 0 ? instruction.bytes[0] == op
                        : instruction.bytes[0] == prefix && instruction.bytes[1] == op;
 }
+
+}  // namespace
 
 // LD rr,nn / PUSH rr / JP ...: nn is where the jumped-to code returns.
 void follow_pushed_return(Tracer& tracer, Step& step) {
