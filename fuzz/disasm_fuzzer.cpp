@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: MIT
-// Fuzzes the image loaders, the analysis and the statements written from it. Input: a
-// mode byte (bit 0: Intel HEX, else a binary; bit 1: the undocumented set; bits 2-4: how
-// many entry points; bits 5-7: how many blocks), two bytes per entry point, five per block
-// (kind, first, last), then the file; the syntax follows from the size. A HEX file that
-// begins with ':' is read as it stands; any other is records in binary (count, address high
-// and low, type, data), written out as lines with their checksums, so that every record type
-// and address is reached. Every run loads the file as HEX, whatever the mode. Every byte of
-// the image must be written exactly once, a fill's bytes must all be one, the references a
-// label carries must be to it, and a HEX text that loads bytes must look like HEX.
+// Fuzzes the image loaders, the block file, the analysis with its tracing rules and the
+// statements written from it. Input: a mode byte (bit 0: Intel HEX, else a binary; bit 1:
+// the undocumented set; bits 2-4: how many entry points; bits 5-7: how many blocks), two
+// bytes per entry point, five per block (kind, first, last), then the file; the syntax
+// follows from the size. A block's kind byte: bit 7, inline data after calls of first
+// (bits 0-1 of last's low byte the kind, the high byte the count); bit 6, first does not
+// return; bit 5, the vectors traced; else a block of kind byte % 5. The file is read as a
+// block file too, and used where it reads. A HEX file that begins with ':' is read as it
+// stands; any other is records in binary (count, address high and low, type, data), written
+// out as lines with their checksums, so that every record type and address is reached. Every
+// run loads the file as HEX, whatever the mode. Every byte of the image must be written
+// exactly once, a fill's bytes must all be one, the references a label carries must be to
+// it, and a HEX text that loads bytes must look like HEX.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "disasm/block_file.h"
 #include "disasm/statements.h"
 #include "kiro/analysis.h"
 #include "kiro/image.h"
@@ -66,13 +71,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < header) return 0;
     std::vector<std::uint16_t> entries;
     for (std::size_t k = 0; k < entry_count; ++k) entries.push_back(word(data + 1 + 2 * k));
-    std::vector<kiro::Block> blocks;
-    for (std::size_t k = 0; k < block_count; ++k) {
-        const std::uint8_t* at = data + 1 + 2 * entry_count + 5 * k;
-        blocks.push_back({static_cast<kiro::BlockKind>(at[0] & 3), word(at + 1), word(at + 3)});
-    }
     const std::uint8_t* file = data + header;
     const std::size_t file_size = size - header;
+    kiro::disasm::BlockList list;
+    kiro::disasm::TextError error;
+    if (!kiro::disasm::read_block_file({reinterpret_cast<const char*>(file), file_size}, list,
+                                       error))
+        list = {};
+    std::vector<kiro::Block>& blocks = list.blocks;
+    bool vectors = false;
+    for (std::size_t k = 0; k < block_count; ++k) {
+        const std::uint8_t* at = data + 1 + 2 * entry_count + 5 * k;
+        if (at[0] & 0x80) {
+            const auto kind = static_cast<kiro::InlineKind>(at[4] % 3);
+            list.inline_data.push_back({word(at + 1), kind, static_cast<std::uint8_t>(at[3] | 1)});
+        } else if (at[0] & 0x40) {
+            list.no_return.push_back(word(at + 1));
+        } else if (at[0] & 0x20) {
+            vectors = true;
+        } else {
+            blocks.push_back({static_cast<kiro::BlockKind>(at[0] % 5), word(at + 1), word(at + 3)});
+        }
+    }
+    entries.insert(entries.end(), list.entries.begin(), list.entries.end());
     const std::string_view text =
         file_size > 0 && file[0] == ':'
             ? std::string_view(reinterpret_cast<const char*>(file), file_size)
@@ -95,6 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.entries = entries;
     options.blocks = blocks;
     options.set = mode & 2 ? kiro::InstructionSet::undocumented : kiro::InstructionSet::documented;
+    options.inline_data = list.inline_data;
+    options.no_return = list.no_return;
+    options.vectors = vectors;
     kiro::analyse(*image, options, *analysis);
     const std::vector<std::string> comments(blocks.size(), "a block");
     const std::vector<kiro::disasm::Reference> references =

@@ -12,6 +12,7 @@
 #include <pybind11/stl.h>
 
 #include "arguments.h"
+#include "disasm/address_text.h"
 #include "disasm/analyse_image.h"
 #include "disasm/block_file.h"
 #include "disasm/file_contents.h"
@@ -164,7 +165,24 @@ struct Request {
     std::vector<std::uint16_t> entries;
     kiro::disasm::BlockList blocks;
     std::vector<kiro::disasm::NamedAddress> named;
+    std::vector<kiro::InlineData> inline_data;
+    std::vector<std::uint16_t> no_return;
 };
+
+// A mapping of routines to what follows their calls: a count, "string" or "bit7".
+void read_inline_data(py::handle inline_data, Request& request) {
+    for (const auto item : inline_data.attr("items")()) {
+        const auto pair = item.cast<py::tuple>();
+        const std::uint16_t routine = address_argument(pair[0], "inline data's routine");
+        const std::string spec = py::str(pair[1]).cast<std::string>();
+        std::optional<kiro::InlineData> data = kiro::disasm::parse_inline_spec(spec);
+        if (!data)
+            throw py::value_error("bad inline data '" + spec + "' " +
+                                  kiro::disasm::inline_spec_error);
+        data->routine = routine;
+        request.inline_data.push_back(*data);
+    }
+}
 
 void read_blocks(py::handle blocks, const kiro::Image& image, Request& request) {
     if (blocks.is_none()) return;
@@ -209,7 +227,8 @@ std::string hex4(std::uint16_t value) {
 py::object disassemble(const PythonImage& image, py::iterable entries,
                        const std::string& syntax_name, bool undocumented, py::object blocks,
                        py::object symbols, bool address, bool bytes, bool timing, bool json,
-                       bool symbol_file, std::optional<std::string> name) {
+                       bool symbol_file, std::optional<std::string> name, py::object inline_data,
+                       py::iterable no_return, bool vectors) {
     if (json && symbol_file) throw py::value_error("json and symbol_file: one output at a time");
     const kiro::Syntax& syntax = syntax_argument(syntax_name);
     if (syntax.name == kiro::SyntaxName::classic)
@@ -238,6 +257,9 @@ py::object disassemble(const PythonImage& image, py::iterable entries,
     read_blocks(blocks, *image.image, request);
     read_symbols(symbols, request);
     kiro::disasm::add_file_labels(image.contents, request.named);
+    read_inline_data(inline_data, request);
+    for (const py::handle routine : no_return)
+        request.no_return.push_back(address_argument(routine, "routine"));
 
     std::vector<kiro::Symbol> named;
     for (const auto& symbol : request.named) named.push_back({symbol.name, symbol.address});
@@ -248,6 +270,9 @@ py::object disassemble(const PythonImage& image, py::iterable entries,
         .set = undocumented ? kiro::InstructionSet::undocumented : kiro::InstructionSet::documented,
         .syntax = syntax,
         .commented = address || bytes || timing,
+        .inline_data = request.inline_data,
+        .no_return = request.no_return,
+        .vectors = vectors,
         .notes = image.contents.notes};
     std::string text;
     {
@@ -371,14 +396,20 @@ for a file that cannot be read.)")
         py::arg("blocks") = py::none(), py::arg("symbols") = py::tuple(),
         py::arg("address") = false, py::arg("bytes") = false, py::arg("timing") = false,
         py::arg("json") = false, py::arg("symbol_file") = false, py::arg("name") = py::none(),
-        R"(disassemble(image, entries=(), syntax="pasmo", *, undocumented=False, blocks=None, symbols=(), address=False, bytes=False, timing=False, json=False, symbol_file=False, name=None) -> str
+        py::arg("inline") = py::dict(), py::arg("noreturn") = py::tuple(),
+        py::arg("vectors") = false,
+        R"(disassemble(image, entries=(), syntax="pasmo", *, undocumented=False, blocks=None, symbols=(), address=False, bytes=False, timing=False, json=False, symbol_file=False, name=None, inline={}, noreturn=(), vectors=False) -> str
 
 The image as labelled source that the syntax's assembler ("pasmo", "z80asm",
 "sdas" or "gas") turns back into its bytes, exactly as kiro-disasm writes it.
 
 Code is traced from the entry points (and the image's start) by control flow;
 without any, every region is decoded from its first byte. blocks is a block file
-(its lines "code|bytes|words|text START END [comment]" and "entry ADDR");
+(its lines "code|bytes|words|pointers|text START END [comment]", "entry ADDR",
+"inline ADDR SPEC" and "noreturn ADDR"); inline maps routines to the data after
+their calls (a count 1-255, "string" or "bit7"), noreturn gives routines whose
+calls do not come back, and vectors=True traces 0000, the restart vectors and
+0066 too, as --inline, --noreturn and --vectors;
 symbols names addresses: a mapping of names to addresses, or symbol files
 written by pasmo, z80asm or sdcc. address, bytes and timing add the comments of
 -a, -t and --timing; json=True gives JSON Lines in place of source, and

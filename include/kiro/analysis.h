@@ -22,7 +22,8 @@ namespace kiro {
 enum class Item : std::uint8_t { absent, data, code, code_rest, word, word_rest, text };
 
 // A block list entry forces its range (first to last, both included) to be one kind.
-enum class BlockKind : std::uint8_t { code, bytes, words, text };
+// `words` are code addresses, traced; `pointers` are words that point at data, not traced.
+enum class BlockKind : std::uint8_t { code, bytes, words, text, pointers };
 
 struct Block {
     BlockKind kind = BlockKind::bytes;
@@ -36,34 +37,66 @@ struct Symbol {
     std::uint16_t address = 0;
 };
 
+// What follows every CALL or RST to a routine as its inline argument: a count of bytes,
+// the bytes up to and including a zero, or up to and including one with bit 7 set.
+enum class InlineKind : std::uint8_t { count, string, bit7 };
+
+struct InlineData {
+    std::uint16_t routine = 0;
+    InlineKind kind = InlineKind::count;
+    std::uint8_t count = 1;  // 1-255, for InlineKind::count
+};
+
 struct AnalysisOptions {
     std::span<const std::uint16_t> entries;  // none: every region decoded from its first byte
     std::span<const Block> blocks;           // a later block wins where two overlap
     std::span<const Symbol> symbols;         // the first name of an address wins
     InstructionSet set = InstructionSet::documented;
+    std::span<const InlineData> inline_data;
+    std::span<const std::uint16_t> no_return;  // routines whose CALL or RST does not come back
+    bool vectors = false;  // also trace 0000, the restart vectors and 0066 in the image
 };
 
-// About 768 KiB: allocate it once, never on a small stack.
+// What the entries of a jump table are: words holding code addresses, JP nn instructions,
+// or a key byte and such a word.
+enum class TableKind : std::uint8_t { words, jump_row, keyed };
+
+// A computed jump that tracing followed: `count` entries from `table`.
+struct JumpTable {
+    std::uint16_t jump = 0;  // the JP (HL), (IX) or (IY)
+    std::uint16_t table = 0;
+    std::uint16_t count = 0;
+    TableKind kind = TableKind::words;
+};
+
+inline constexpr std::size_t most_jump_tables = 4096;  // more are left unfollowed
+
+// About 800 KiB: allocate it once, never on a small stack.
 struct Analysis {
     Item item[image_size];
-    std::uint8_t labelled[image_size];  // 1 where an item starts that a label names
-    std::uint16_t symbol[image_size];   // 1 + the index of the address's symbol; 0 for none
-    char made_up[image_size][5];        // "C8000", "L8000", "D8000": labelled, and no symbol
-    std::uint8_t flags[image_size];     // the analysis's own
-    std::uint16_t pending[image_size];  // the analysis's own
+    std::uint8_t labelled[image_size];        // 1 where an item starts that a label names
+    std::uint16_t symbol[image_size];         // 1 + the index of the address's symbol; 0 for none
+    char made_up[image_size][5];              // "C8000", "L8000", "D8000": labelled, and no symbol
+    std::uint8_t flags[image_size];           // the analysis's own
+    std::uint16_t pending[image_size];        // the analysis's own
+    JumpTable jump_tables[most_jump_tables];  // in the order found; a jump may have several
+    std::size_t jump_table_count = 0;
     std::span<const Symbol> symbols;
     InstructionSet set = InstructionSet::documented;
 };
 
 // Classifies every address of image. Code is traced from the entries inside the image:
 // it falls through except after JP, JR, RET, RETI, RETN and JP (HL)/(IX)/(IY) without a
-// condition, and JP, JR, DJNZ, CALL and RST targets inside the image are traced too. An
-// instruction never overlaps another, a forced block or the end of its region. Code
-// blocks are decoded from their first byte, word tables' entries traced; the rest is data.
-// Labels stand at every address inside the image that an instruction refers to (below)
-// and at every word table entry; one inside an instruction or word labels its first byte.
-// A made-up label is C and the address for a call or RST target, L for a jump target or
-// word table entry, D for data only; the first of these that applies.
+// condition and a CALL or RST to a routine that does not return, and JP, JR, DJNZ, CALL
+// and RST targets inside the image are traced too; so are the tables of the common
+// computed jumps, a return address pushed before a jump, and 0038 after IM 1. Inline data
+// after a call is data. An instruction never overlaps another, a forced block or the end
+// of its region. Code blocks are decoded from their first byte, word tables' entries
+// traced; the rest is data. Labels stand at every entry, table found, word table or
+// pointer entry, and every address inside the image that an instruction refers to (below);
+// one inside an instruction or word labels its first byte. A made-up label is C and the
+// address for a call or RST target, L for a jump target, entry or word table entry, D for
+// data only; the first of these that applies.
 KIRO_API void analyse(const Image& image, const AnalysisOptions& options, Analysis& analysis);
 
 // The address an instruction refers to: its branch target, the nn of its (nn), or the nn
@@ -74,6 +107,17 @@ KIRO_API std::optional<std::uint16_t> referenced_address(const Instruction& inst
 // The name of an address: its symbol, the label of the item it starts, or that of the item
 // it lies inside with the offset; an empty name where it has none.
 KIRO_API Label label_at(const Analysis& analysis, std::uint16_t address);
+
+// The first table that tracing followed the jump at address through, or null; the others
+// follow it in jump_tables.
+KIRO_API const JumpTable* jump_table_at(const Analysis& analysis, std::uint16_t address);
+
+// Whether the JP (HL) at address, reached by tracing, returns: HL popped just before it
+// (then INC SP, or POP of other pairs, to drop arguments).
+KIRO_API bool returns_through_hl(const Analysis& analysis, std::uint16_t address);
+
+// Where entry k of a jump table leads: the word's address, or the JP nn itself.
+KIRO_API std::uint16_t jump_target(const Image& image, const JumpTable& table, std::size_t k);
 
 // The address where the item that holds address begins.
 KIRO_API std::uint16_t item_start(const Analysis& analysis, std::uint16_t address);

@@ -6,7 +6,7 @@ _kiro_disasm() {
     case $prev in
         -f | --format) COMPREPLY=($(compgen -W 'auto binary ihex com msxrom sna z80 tap' -- "$cur")); return ;;
         -s | --syntax) COMPREPLY=($(compgen -W 'pasmo z80asm sdas gas' -- "$cur")); return ;;
-        -g | --origin | -e | --entry) return ;;
+        -g | --origin | -e | --entry | --inline | --noreturn) return ;;
         -b | --blocks | -S | --symbols | --write-symbols | -o | --output)
             compopt -o filenames 2>/dev/null
             local IFS=$'\n'
@@ -14,9 +14,10 @@ _kiro_disasm() {
             return ;;
     esac
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '-f --format -g --origin -e --entry -b --blocks -s --syntax
-            -u --undocumented -S --symbols --write-symbols -a --address -t --bytes --timing --xref
-            --json -o --output --help --version' -- "$cur"))
+        COMPREPLY=($(compgen -W '-f --format -g --origin -e --entry --inline --noreturn
+            --vectors -b --blocks -s --syntax -u --undocumented -S --symbols --write-symbols
+            -a --address -t --bytes --timing --xref --json -o --output -v --verbose --help
+            --version' -- "$cur"))
     else
         compopt -o filenames 2>/dev/null
         local IFS=$'\n'

@@ -180,6 +180,9 @@ def disassemble(
     json: bool = False,
     symbol_file: bool = False,
     name: Optional[str] = None,
+    inline: Mapping[int, Union[int, str]] = {},
+    noreturn: Iterable[int] = (),
+    vectors: bool = False,
 ) -> str:
     """The image as labelled source for pasmo, z80asm, sdas or gas (or JSON Lines, or the
     symbol file of --write-symbols), as kiro-disasm writes it. Raises ValueError, InputError or OSError as the program fails."""

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "kiro/analysis.h"
+
 namespace kiro::disasm {
 
 // The number that text spells, up to FFFFFFFF; none for anything else.
@@ -13,5 +15,11 @@ std::optional<std::uint32_t> parse_number(std::string_view text);
 
 // The address that text spells, 0 to FFFF; none for anything else.
 std::optional<std::uint16_t> parse_address(std::string_view text);
+
+// The inline data that spec names: a count 1-255, "string" or "bit7"; none for anything
+// else. The routine is left 0.
+std::optional<InlineData> parse_inline_spec(std::string_view spec);
+
+extern const char inline_spec_error[];  // what a bad spec is told
 
 }  // namespace kiro::disasm

@@ -21,7 +21,10 @@ struct ImageRequest {
     std::span<const Symbol> symbols;  // the analysis keeps them: they outlive it
     InstructionSet set = InstructionSet::documented;
     const Syntax& syntax;
-    bool commented = false;              // comments on every line: data rows of 8 bytes, not 16
+    bool commented = false;  // comments on every line: data rows of 8 bytes, not 16
+    std::span<const InlineData> inline_data;   // beside the blocks' own
+    std::span<const std::uint16_t> no_return;  // beside the blocks' own
+    bool vectors = false;
     std::span<const std::string> notes;  // the input format's, for the source's header
 };
 
@@ -31,5 +34,9 @@ std::string entry_refusal(const Image& image, std::uint16_t entry);
 
 // Analyses image into analysis, which must outlive the disassembly it gives.
 Disassembly analyse_image(const Image& image, const ImageRequest& request, Analysis& analysis);
+
+// What the analysis found, for people: its regions, code and data bytes, labels, and the
+// indirect jumps it did not follow. Lines of "name: value".
+std::string analysis_summary(const Image& image, const Analysis& analysis);
 
 }  // namespace kiro::disasm

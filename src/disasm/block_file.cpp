@@ -34,12 +34,27 @@ bool read_block_file(std::string_view text, BlockList& list, TextError& error) {
             into = *parsed;
             return true;
         };
-        if (words[0] == "entry") {
-            std::uint16_t entry = 0;
-            if (!address(1, entry)) return false;
-            if (words.size() > 2) return fail("entry takes one address");
-            list.entries.push_back(entry);
-            list.entry_lines.push_back(number);
+        if (words[0] == "entry" || words[0] == "noreturn") {
+            std::uint16_t at = 0;
+            if (!address(1, at)) return false;
+            if (words.size() > 2) return fail(std::string(words[0]) + " takes one address");
+            if (words[0] == "entry") {
+                list.entries.push_back(at);
+                list.entry_lines.push_back(number);
+            } else {
+                list.no_return.push_back(at);
+            }
+            return true;
+        }
+        if (words[0] == "inline") {
+            std::uint16_t routine = 0;
+            if (!address(1, routine)) return false;
+            if (words.size() != 3) return fail("inline takes an address and what follows");
+            std::optional<InlineData> data = parse_inline_spec(words[2]);
+            if (!data)
+                return fail("bad inline data '" + std::string(words[2]) + "' " + inline_spec_error);
+            data->routine = routine;
+            list.inline_data.push_back(*data);
             return true;
         }
         Block block;
@@ -51,6 +66,8 @@ bool read_block_file(std::string_view text, BlockList& list, TextError& error) {
             block.kind = BlockKind::words;
         else if (words[0] == "text")
             block.kind = BlockKind::text;
+        else if (words[0] == "pointers")
+            block.kind = BlockKind::pointers;
         else
             return fail("unknown block kind '" + std::string(words[0]) + "'");
         if (!address(1, block.first) || !address(2, block.last)) return false;

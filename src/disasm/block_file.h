@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The block file: one range per line, "code|bytes|words|text START END [comment]", or
-// "entry ADDR"; '#' begins a comment line.
+// The block file: one range per line, "code|bytes|words|text|pointers START END [comment]",
+// "entry ADDR", "inline ADDR SPEC" or "noreturn ADDR"; '#' begins a comment line.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,8 @@ struct BlockList {
     std::vector<std::string> comments;  // one per block, "" for none
     std::vector<std::uint16_t> entries;
     std::vector<std::uint32_t> entry_lines;  // the line of each entry
+    std::vector<InlineData> inline_data;
+    std::vector<std::uint16_t> no_return;
 };
 
 struct TextError {

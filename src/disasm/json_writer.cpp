@@ -157,6 +157,22 @@ void put_object(void* context, const Statement& statement) {
             put_number(out, *instruction->target);
         else
             put(out, "null");
+        if (instruction->jump_register != Register::none) {
+            // The entries of every table that tracing followed it through.
+            const Analysis& analysis = c.disassembly.analysis;
+            const JumpTable* first = jump_table_at(analysis, statement.address);
+            const JumpTable* end = analysis.jump_tables + analysis.jump_table_count;
+            const char* separator = "";
+            put(out, ",\"targets\":[");
+            for (const JumpTable* table = first; table != nullptr && table < end; ++table) {
+                if (table->jump != statement.address) continue;
+                for (std::size_t k = 0; k < table->count; ++k, separator = ",") {
+                    put(out, separator);
+                    put_number(out, jump_target(c.disassembly.image, *table, k));
+                }
+            }
+            put(out, "]");
+        }
         put(out, ",\"t_states\":");
         put_number(out, instruction->t_states);
         put(out, ",\"t_states_taken\":");

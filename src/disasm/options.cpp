@@ -15,6 +15,10 @@ enum class Id {
     format,
     origin,
     entry,
+    inline_data,
+    no_return,
+    vectors,
+    verbose,
     blocks,
     syntax,
     undocumented,
@@ -38,14 +42,16 @@ struct OptionForm {
 };
 
 constexpr OptionForm option_forms[] = {
-    {Id::format, 'f', "format", true},    {Id::origin, 'g', "origin", true},
-    {Id::entry, 'e', "entry", true},      {Id::blocks, 'b', "blocks", true},
-    {Id::syntax, 's', "syntax", true},    {Id::undocumented, 'u', "undocumented", false},
-    {Id::symbols, 'S', "symbols", true},  {Id::write_symbols, '\0', "write-symbols", true},
-    {Id::address, 'a', "address", false}, {Id::bytes, 't', "bytes", false},
-    {Id::timing, '\0', "timing", false},  {Id::xref, '\0', "xref", false},
-    {Id::json, '\0', "json", false},      {Id::output, 'o', "output", true},
-    {Id::help, '\0', "help", false},      {Id::version, '\0', "version", false},
+    {Id::format, 'f', "format", true},       {Id::origin, 'g', "origin", true},
+    {Id::entry, 'e', "entry", true},         {Id::inline_data, '\0', "inline", true},
+    {Id::no_return, '\0', "noreturn", true}, {Id::vectors, '\0', "vectors", false},
+    {Id::verbose, 'v', "verbose", false},    {Id::blocks, 'b', "blocks", true},
+    {Id::syntax, 's', "syntax", true},       {Id::undocumented, 'u', "undocumented", false},
+    {Id::symbols, 'S', "symbols", true},     {Id::write_symbols, '\0', "write-symbols", true},
+    {Id::address, 'a', "address", false},    {Id::bytes, 't', "bytes", false},
+    {Id::timing, '\0', "timing", false},     {Id::xref, '\0', "xref", false},
+    {Id::json, '\0', "json", false},         {Id::output, 'o', "output", true},
+    {Id::help, '\0', "help", false},         {Id::version, '\0', "version", false},
 };
 
 const OptionForm* short_option(char name) {
@@ -102,6 +108,28 @@ bool apply(const OptionForm& form, const char* value, Options& options, std::str
             options.entries.push_back(entry);
             return true;
         }
+        case Id::inline_data: {
+            const std::size_t colon = text.find(':');
+            std::optional<InlineData> data;
+            if (colon != std::string_view::npos) data = parse_inline_spec(text.substr(colon + 1));
+            const std::optional<std::uint16_t> routine = parse_address(text.substr(0, colon));
+            if (!routine || !data) {
+                error = "bad inline data '" + std::string(text) + "' for --inline (ADDR:SPEC, " +
+                        std::string(inline_spec_error + 1);
+                return false;
+            }
+            data->routine = *routine;
+            options.inline_data.push_back(*data);
+            return true;
+        }
+        case Id::no_return: {
+            std::uint16_t routine = 0;
+            if (!address(routine)) return false;
+            options.no_return.push_back(routine);
+            return true;
+        }
+        case Id::vectors: options.vectors = true; return true;
+        case Id::verbose: options.verbose = true; return true;
         case Id::blocks: options.blocks = value; return true;
         case Id::syntax: {
             const std::optional<SyntaxName> name = syntax_named(text);
@@ -197,7 +225,12 @@ const char usage_text[] =
     "  -g, --origin=ADDR        where a binary (default 0) or an MSX cartridge begins\n"
     "  -e, --entry=ADDR         trace code from ADDR (repeatable); without entry points\n"
     "                           every region is decoded from its first byte\n"
-    "  -b, --blocks=FILE        code, bytes, words and text ranges and entry points\n"
+    "      --inline=ADDR:SPEC   after each CALL or RST to ADDR, SPEC bytes of data: a count\n"
+    "                           1-255, string (to a zero byte) or bit7 (repeatable)\n"
+    "      --noreturn=ADDR      a CALL or RST to ADDR does not come back (repeatable)\n"
+    "      --vectors            trace 0000, the restart vectors and 0066 too\n"
+    "  -b, --blocks=FILE        code, bytes, words, pointers and text ranges, entry points,\n"
+    "                           inline data and routines that do not return\n"
     "  -s, --syntax=NAME        pasmo (the default), z80asm, sdas or gas\n"
     "  -u, --undocumented       decode the undocumented instructions too\n"
     "  -S, --symbols=FILE       names from a pasmo, z80asm or sdcc (.noi, .map) symbol file\n"
@@ -208,6 +241,7 @@ const char usage_text[] =
     "      --xref               comment each label with the addresses that refer to it\n"
     "      --json               JSON Lines: one object per instruction or data item\n"
     "  -o, --output=FILE        write FILE (- standard output), replaced whole at the end\n"
+    "  -v, --verbose            a summary of the analysis on standard error\n"
     "      --help               show this help and exit\n"
     "      --version            show the version and exit\n"
     "\n"

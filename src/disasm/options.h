@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kiro/analysis.h"
 #include "kiro/file_formats.h"
 #include "kiro/format.h"
 
@@ -30,6 +31,10 @@ struct Options {
     std::uint16_t origin = 0;
     bool origin_given = false;  // -g: places an MSX cartridge too
     std::vector<std::uint16_t> entries;
+    std::vector<InlineData> inline_data;
+    std::vector<std::uint16_t> no_return;
+    bool vectors = false;
+    bool verbose = false;  // a summary of the analysis on standard error
     const char* blocks = nullptr;
     SyntaxName syntax = SyntaxName::pasmo;
     bool undocumented = false;

@@ -263,8 +263,12 @@ int run(std::span<const char* const> arguments) {
         .set = options.undocumented ? InstructionSet::undocumented : InstructionSet::documented,
         .syntax = syntax_profile(options.syntax),
         .commented = options.address || options.bytes || options.timing,
+        .inline_data = options.inline_data,
+        .no_return = options.no_return,
+        .vectors = options.vectors,
         .notes = contents.notes};
     Disassembly disassembly = analyse_image(image, request, analysis);
+    if (options.verbose) say(analysis_summary(image, analysis), 2);
     std::vector<Reference> references;
     if (options.json || options.xref) references = find_references(image, analysis);
     disassembly.references = references;

@@ -45,6 +45,15 @@ TEST(DisasmCommandLine, BadCommandLinesAndInputs) {
     const std::string far_start =
         temporary_file("far-start.hex", ":023000003E018F\n:0400000500004000B7\n");
     const std::string far_entry = temporary_file("far.blocks", "code $3000 $3001\n\nentry $3005\n");
+    const auto block_file = [](const char* name, const char* line) {
+        return temporary_file(name, std::string("# tracing\n") + line + "\n");
+    };
+    const std::string inline_kind = block_file("kind.blocks", "inline 0x10 text");
+    const std::string inline_count = block_file("count.blocks", "inline 0x10 256");
+    const std::string inline_short = block_file("short.blocks", "inline 0x10");
+    const std::string no_return = block_file("noreturn.blocks", "noreturn");
+    const std::string no_return_two = block_file("two.blocks", "noreturn 1 2");
+    const std::string pointers = block_file("pointers.blocks", "pointers 5 4");
     const struct {
         std::vector<std::string> arguments;
         int status;
@@ -74,6 +83,24 @@ TEST(DisasmCommandLine, BadCommandLinesAndInputs) {
              see_help},
         {{hex, "other"}, 2, "kiro-disasm: one input file only, not also 'other'" + see_help},
         {{"--json=yes", hex}, 2, "kiro-disasm: option '--json' takes no value" + see_help},
+        {{"--vectors=yes", hex}, 2, "kiro-disasm: option '--vectors' takes no value" + see_help},
+        {{"--noreturn=zz", hex}, 2, "kiro-disasm: bad address 'zz' for --noreturn" + see_help},
+        {{"--ve", hex}, 2, "kiro-disasm: ambiguous option '--ve'" + see_help},
+        {{"--inline=0x10", hex},
+         2,
+         "kiro-disasm: bad inline data '0x10' for --inline (ADDR:SPEC, a count 1-255, string or "
+         "bit7)" +
+             see_help},
+        {{"--inline", "0x10:0", hex},
+         2,
+         "kiro-disasm: bad inline data '0x10:0' for --inline (ADDR:SPEC, a count 1-255, string "
+         "or bit7)" +
+             see_help},
+        {{"--inline=0x10000:string", hex},
+         2,
+         "kiro-disasm: bad inline data '0x10000:string' for --inline (ADDR:SPEC, a count 1-255, "
+         "string or bit7)" +
+             see_help},
         {{"/no/such.hex"}, 1, "kiro-disasm: /no/such.hex: No such file or directory\n"},
         {{"/"}, 1, "kiro-disasm: /: Is a directory\n"},
         {{bad_sum}, 1, "kiro-disasm: " + bad_sum + ":2: checksum does not match\n"},
@@ -95,6 +122,24 @@ TEST(DisasmCommandLine, BadCommandLinesAndInputs) {
          "kiro-disasm: " + far_entry + ":3: entry point 3005 lies outside the image\n"},
         {{"-b", blocks, hex}, 1, "kiro-disasm: " + blocks + ":2: unknown block kind 'cod'\n"},
         {{"-b", order, hex}, 1, "kiro-disasm: " + order + ":1: end address before start address\n"},
+        {{"-b", inline_kind, hex},
+         1,
+         "kiro-disasm: " + inline_kind +
+             ":2: bad inline data 'text' (a count 1-255, string or bit7)\n"},
+        {{"-b", inline_count, hex},
+         1,
+         "kiro-disasm: " + inline_count +
+             ":2: bad inline data '256' (a count 1-255, string or bit7)\n"},
+        {{"-b", inline_short, hex},
+         1,
+         "kiro-disasm: " + inline_short + ":2: inline takes an address and what follows\n"},
+        {{"-b", no_return, hex}, 1, "kiro-disasm: " + no_return + ":2: missing address\n"},
+        {{"-b", no_return_two, hex},
+         1,
+         "kiro-disasm: " + no_return_two + ":2: noreturn takes one address\n"},
+        {{"-b", pointers, hex},
+         1,
+         "kiro-disasm: " + pointers + ":2: end address before start address\n"},
         {{"-b", "/no/such.blocks", hex},
          1,
          "kiro-disasm: /no/such.blocks: No such file or directory\n"},
@@ -212,7 +257,7 @@ TEST(DisasmCommandLine, ExactSourceFromStandardInput) {
         std::string out;
     } cases[] = {
         {{"-g", "$8000", "-e", "0x8000", "-"},
-         from_standard_input + "\tORG 8000h\n\tJR L8007\n\tDEFM \"Hi!!!\"\nL8007:\n" +
+         from_standard_input + "\tORG 8000h\nL8000:\n\tJR L8007\n\tDEFM \"Hi!!!\"\nL8007:\n" +
              commented("DEFB 0DDh,6Fh", "LD IXL,A") + "L8009:\n\tJP L8009+1\n\tDEFB 76h\n"},
         {{"-g", "32768", "-", "-s", "z80asm", "-at", "--timing"},
          header("standard input", "z80asm source.asm -o source.bin") + "\torg $8000\n" +
@@ -244,7 +289,7 @@ TEST(DisasmCommandLine, AnInstructionCutShortByTheEndIsDataThatNamesIt) {
     } cases[] = {
         {{"-"}, "\x3E\x01\xCD\x08", head + "\tLD A,01h\n" + cut_call},
         {{"-e", "0", "-"}, "\x20\xFE\xCD\x08", head + "L0000:\n\tJR NZ,L0000\n" + cut_call},
-        {{"-e", "0", "-"}, "\xC9\xCD", head + "\tRET\n\tDEFB 0CDh\n"},
+        {{"-e", "0", "-"}, "\xC9\xCD", head + "L0000:\n\tRET\n\tDEFB 0CDh\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.out);
@@ -252,6 +297,51 @@ TEST(DisasmCommandLine, AnInstructionCutShortByTheEndIsDataThatNamesIt) {
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, c.out);
     }
+}
+
+// Inline data and a call that does not return, from the command line and from a block
+// file alike; the summary on standard error names the JP (HL) that was not followed.
+TEST(DisasmCommandLine, TracingOptionsAndTheSummary) {
+    const std::string bytes("\xCD\x0A\x00\x41\x42\xCD\x0C\x00\x3E\x01\xC9\xFF\xE9", 13);
+    const std::string blocks = temporary_file("tracing.blocks", "inline $0A 2\nnoreturn 0Ch\n");
+    const std::string source =
+        from_standard_input +
+        "\tORG 0000h\nL0000:\n\tCALL C000A\n\tDEFB 41h,42h\n"
+        "\tCALL C000C\n\tDEFB 3Eh,01h\nC000A:\n\tRET\n\tDEFB 0FFh\nC000C:\n\tJP (HL)\n";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-v", "--inline=0x0A:2", "--noreturn", "12", "-e", "0", "-"},
+          std::vector<std::string>{"--verbose", "-b", blocks, "-e0", "-"}}) {
+        SCOPED_TRACE(arguments[1]);
+        const kiro_test::RunResult result = disasm(arguments, bytes);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, source);
+        EXPECT_EQ(result.err,
+                  "regions: 0000-000C\ncode bytes: 8\ndata bytes: 5\nlabels: 3\n"
+                  "indirect jumps not followed: 000C\n");
+    }
+    // Without them the data are instructions; --vectors traces 0000 and 0008 without -e.
+    const kiro_test::RunResult plain = disasm({"--vectors", "-"}, bytes);
+    EXPECT_EQ(plain.out,
+              from_standard_input +
+                  "\tORG 0000h\nL0000:\n\tCALL C000A\n\tLD B,C\n"
+                  "\tLD B,D\n\tCALL C000C\nL0008:\n\tLD A,01h\nC000A:\n\tRET\n\tDEFB 0FFh\nC000C:\n"
+                  "\tJP (HL)\n");
+    EXPECT_EQ(plain.err, "");
+}
+
+// An indirect jump gives the entries of the table it was followed through.
+TEST(DisasmCommandLine, JsonIndirectJumpsCarryTheirTargets) {
+    const std::string row("\xE9\xC3\x07\x00\xC3\x08\x00\xC9\xC9", 9);
+    const kiro_test::RunResult found = disasm({"--json", "-e", "0", "-"}, row);
+    EXPECT_TRUE(found.out.starts_with(
+        "{\"kind\":\"code\",\"address\":0,\"bytes\":\"E9\",\"label\":\"L0000\",\"text\":\"JP "
+        "(HL)\",\"refs\":[],\"length\":1,\"documented\":true,\"flow\":\"jump\",\"conditional\":"
+        "false,\"target\":null,\"targets\":[1,4],\"t_states\":4,\"t_states_taken\":4,"
+        "\"mnemonic\":\"JP\",\"operands\":[{\"kind\":\"indirect\",\"register\":\"HL\"}]}\n"
+        "{\"kind\":\"code\",\"address\":1,\"bytes\":\"C30700\",\"label\":\"L0001\","))
+        << found.out;
+    const kiro_test::RunResult none = disasm({"--json", "-e", "0", "-"}, std::string("\xE9", 1));
+    EXPECT_NE(none.out.find("\"targets\":[],"), std::string::npos) << none.out;
 }
 
 TEST(DisasmCommandLine, JsonObjectsCarryEveryField) {
@@ -287,14 +377,15 @@ TEST(DisasmCommandLine, DataLabelsFillsAndReferences) {
     const kiro_test::RunResult source = disasm(arguments);
     EXPECT_EQ(source.status, 0) << source.err;
     const std::string from = std::string(34, ' ') + "; from ";  // to column 40
-    EXPECT_EQ(source.out, header(binary, "pasmo refs.asm refs-rebuilt.bin") +
-                              "bdos: EQU 0100h\n\tORG 0000h\n\tLD HL,(D000A)\n\tLD (IX-02h),A\n"
-                              "L0006:" +
-                              from + "001E\n\tJP bdos\n\tDEFB 00h\nD000A:" + from +
-                              "0000\n\tDEFS 20,00h\n; the table\n\tDEFW L0006\n");
+    EXPECT_EQ(source.out,
+              header(binary, "pasmo refs.asm refs-rebuilt.bin") +
+                  "bdos: EQU 0100h\n\tORG 0000h\nL0000:\n\tLD HL,(D000A)\n\tLD (IX-02h),A\n"
+                  "L0006:" +
+                  from + "001E\n\tJP bdos\n\tDEFB 00h\nD000A:" + from +
+                  "0000\n\tDEFS 20,00h\n; the table\n\tDEFW L0006\n");
     EXPECT_EQ(read_file(written),
-              "L0006\tEQU 00006H\t; from 001E\nD000A\tEQU 0000AH\t; from 0000\n"
-              "bdos\tEQU 00100H\n");
+              "L0000\tEQU 00000H\nL0006\tEQU 00006H\t; from 001E\nD000A\tEQU 0000AH\t; from "
+              "0000\nbdos\tEQU 00100H\n");
     // The symbol file with its comments reads back.
     const kiro_test::RunResult again = disasm({"-e", "0", "-b", blocks, "-S", written, binary});
     EXPECT_EQ(again.status, 0) << again.err;
@@ -334,7 +425,7 @@ TEST(DisasmCommandLine, ABytesBlockIsNeverText) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
               from_standard_input +
-                  "\tORG 0000h\n\tRET\n\tDEFB 00h\n\tDEFB 42h,3Ch,3Ch,7Eh\n\tDEFM \"B<<~\"\n");
+                  "\tORG 0000h\nL0000:\n\tRET\n\tDEFB 00h\n\tDEFB 42h,3Ch,3Ch,7Eh\n\tDEFM \"B<<~\"\n");
 }
 
 TEST(DisasmCommandLine, OutputFileIsReplacedWholeOrLeftAlone) {
@@ -349,8 +440,9 @@ TEST(DisasmCommandLine, OutputFileIsReplacedWholeOrLeftAlone) {
         disasm({"-o", target, "--write-symbols", target + ".sym", "-e", "0", binary});
     EXPECT_EQ(done.status, 0) << done.err;
     EXPECT_EQ(done.out, "");
-    EXPECT_EQ(read_file(target), header(binary, "pasmo out.asm out.bin") + "\tORG 0000h\n\tHALT\n");
-    EXPECT_EQ(read_file(target + ".sym"), "");
+    EXPECT_EQ(read_file(target),
+              header(binary, "pasmo out.asm out.bin") + "\tORG 0000h\nL0000:\n\tHALT\n");
+    EXPECT_EQ(read_file(target + ".sym"), "L0000\tEQU 00000H\n");
 
     // Not a regular file: written directly, never replaced.
     const kiro_test::RunResult to_null = disasm({"-o", "/dev/null", binary});

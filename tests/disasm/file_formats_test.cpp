@@ -64,10 +64,11 @@ TEST(DisasmFileFormats, SmallFilesGiveExactSource) {
     const auto from_com = disasm({com});
     EXPECT_EQ(from_com.err, "");
     EXPECT_EQ(from_com.status, 0);
-    EXPECT_EQ(from_com.out, "; kiro-disasm: " + com +
-                                "\n; The image again, byte for byte:\n;   pasmo hello.asm hello.bin"
-                                "\n\tORG 0100h\n\tLD DE,D0109\n\tLD C,09h\n\tCALL 0005h\n\tRET\n"
-                                "D0109:\n\tDEFB 48h,69h,24h\n");
+    EXPECT_EQ(from_com.out,
+              "; kiro-disasm: " + com +
+                  "\n; The image again, byte for byte:\n;   pasmo hello.asm hello.bin"
+                  "\n\tORG 0100h\nL0100:\n\tLD DE,D0109\n\tLD C,09h\n\tCALL 0005h\n\tRET\n"
+                  "D0109:\n\tDEFB 48h,69h,24h\n");
 
     // An MSX cartridge told by its header, whatever its name; INIT is traced, TEXT is not.
     Bytes rom = msx_rom(0x8010, 0, 0, 0x8012, 16);

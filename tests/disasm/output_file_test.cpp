@@ -66,7 +66,7 @@ struct stat status_of(const std::string& path) {
 // The source of one HALT; `rebuild` is the pasmo command its header gives.
 std::string source_of(const std::string& input, const std::string& rebuild) {
     return "; kiro-disasm: " + input + "\n; The image again, byte for byte:\n;   " + rebuild +
-           "\n\tORG 0000h\n\tHALT\n";
+           "\n\tORG 0000h\nL0000:\n\tHALT\n";
 }
 
 // Through a link to the file it leads to, in another folder: the link stays, the file gets

@@ -17,6 +17,8 @@ import subprocess
 import sys
 import tempfile
 
+import trace_fixtures
+
 PROFILE, DISASM, FIXTURES, CORPUS = sys.argv[1:5]
 TOOLS = dict(word.split("=", 1) for word in sys.argv[5:])
 GAS_MARCH = "-march=z80+xyhl+infc+outc0+sli+xdcb"
@@ -275,6 +277,16 @@ def main():
         for label in ("D8030:", "D8100:"):
             if label not in source.splitlines():
                 raise SystemExit(f"fills-and-data-labels: no {label} in\n{source}")
+        # The tracing rules' fixtures, each traced with its own arguments.
+        if "pasmo" in TOOLS:
+            for source in trace_fixtures.pasmo_sources():
+                name = "tracing-" + os.path.basename(source)[:-4]
+                run([TOOLS["pasmo"], "--hex", source, f"{work}/{name}.hex"])
+                round_trip(name, read_hex(f"{work}/{name}.hex"),
+                           trace_fixtures.arguments_of(source) + [f"{work}/{name}.hex"], work)
+        if trace_fixtures.has_sdcc(TOOLS):
+            tables, _ = trace_fixtures.build_sdcc_tables(TOOLS, work)
+            round_trip("tracing-tables", read_hex(tables), ["-e", "0", tables], work)
 
         # Every encoding of every page, in both sets.
         pages = open(f"{CORPUS}/all_pages.bin", "rb").read()

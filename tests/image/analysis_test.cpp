@@ -58,19 +58,19 @@ TEST(Analysis, ClassifiesEachByte) {
          {0},
          {},
          "crrddcc",
-         ".....L."},
+         "L....L."},
         {"a conditional branch falls through; RET ends",
          {0x20, 0x02, 0x3E, 0x01, 0xC9, 0xFF},
          {0},
          {},
          "crcrcd",
-         "....L."},
+         "L...L."},
         {"code reached only through RST",
          {0xCF, 0xC9, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xC9},
          {0},
          {},
          "ccddddddc",
-         "........L"},
+         "L.......L"},
         {"a target inside an instruction labels the instruction and is not decoded again",
          {0x21, 0x00, 0xC3, 0xC3, 0x01, 0x00},
          {0},
@@ -82,7 +82,7 @@ TEST(Analysis, ClassifiesEachByte) {
          {0},
          {{BlockKind::words, 1, 4}},
          "cwxwxcc",
-         ".....LL"},
+         "L....LL"},
         {"without entry points every byte is decoded, data after JP too",
          {0xC3, 0x05, 0x00, 0x3E, 0x01, 0x00},
          {},
@@ -107,6 +107,12 @@ TEST(Analysis, ClassifiesEachByte) {
          {{BlockKind::text, 0, 3}, {BlockKind::code, 2, 3}},
          "ttcc",
          "...."},
+        {"a code block that ends in RET does not flow on while tracing",
+         {0xC9, 0x3E, 0x01, 0x76},
+         {3},
+         {{BlockKind::code, 0, 0}},
+         "cddc",
+         "...L"},
         {"an odd byte left in a word table is data",
          {0x00, 0x00, 0x00},
          {},
@@ -126,6 +132,266 @@ TEST(Analysis, ClassifiesEachByte) {
         EXPECT_EQ(items, c.items);
         EXPECT_EQ(labels, c.labels);
         EXPECT_EQ(out.analysis->item[c.bytes.size()], kiro::Item::absent);
+    }
+}
+
+// The tracing rules, each with a look-alike that it leaves alone; the image at 0000 traced
+// from 0000.
+struct RuleCase {
+    const char* why;
+    std::vector<std::uint8_t> bytes;
+    std::vector<kiro::InlineData> inline_data;
+    std::vector<std::uint16_t> no_return;
+    std::string items;
+    std::string labels;
+};
+
+std::string items_of(const kiro::Analysis& analysis, std::size_t size) {
+    std::string items;
+    for (std::size_t k = 0; k < size; ++k) items += letter(analysis.item[k]);
+    return items;
+}
+
+std::string labels_of(const kiro::Analysis& analysis, std::size_t size) {
+    std::string labels;
+    for (std::size_t k = 0; k < size; ++k) labels += analysis.labelled[k] ? 'L' : '.';
+    return labels;
+}
+
+TEST(Analysis, FollowsTheTracingRules) {
+    using kiro::InlineKind;
+    const std::vector<std::uint8_t> call_inline = {0xCD, 0x08, 0x00, 0x41, 0x42,
+                                                   0xC9, 0xFF, 0xFF, 0xC9};
+    const std::vector<std::uint8_t> rst_string = {0xCF, 0x41, 0x42, 0x00, 0xC9,
+                                                  0xFF, 0xFF, 0xFF, 0xC9};
+    const std::vector<std::uint8_t> call_halt = {0xCD, 0x05, 0x00, 0x3E, 0x01, 0x76};
+    const RuleCase cases[] = {
+        {"inline data after a CALL: a count",
+         call_inline,
+         {{8, InlineKind::count, 2}},
+         {},
+         "crrddcddc",
+         "L.......L"},
+        {"without it the bytes are instructions", call_inline, {}, {}, "crrcccddc", "L.......L"},
+        {"inline data for another routine",
+         call_inline,
+         {{9, InlineKind::count, 2}},
+         {},
+         "crrcccddc",
+         "L.......L"},
+        {"inline data after a conditional CALL: to a zero byte",
+         {0xDC, 0x07, 0x00, 0x41, 0x00, 0xC9, 0xFF, 0xC9},
+         {{7, InlineKind::string, 0}},
+         {},
+         "crrddcdc",
+         "L......L"},
+        {"inline data after RST: to a zero byte",
+         rst_string,
+         {{8, InlineKind::string, 0}},
+         {},
+         "cdddcdddc",
+         "L.......L"},
+        {"inline data after RST: to a byte with bit 7 set",
+         rst_string,
+         {{8, InlineKind::bit7, 0}},
+         {},
+         "cddddcccc",
+         "L.......L"},
+        {"inline data that runs off the image ends the flow",
+         {0xCF, 0x41, 0x42},
+         {{8, InlineKind::string, 0}},
+         {},
+         "cdd",
+         "L.."},
+        {"a CALL that does not return", call_halt, {}, {5}, "crrddc", "L....L"},
+        {"a CALL that returns", call_halt, {}, {}, "crrcrc", "L....L"},
+        {"a conditional CALL of a routine that does not return falls through",
+         {0xCC, 0x05, 0x00, 0x3E, 0x01, 0x76},
+         {},
+         {5},
+         "crrcrc",
+         "L....L"},
+        {"IM 1 makes 0038 code",
+         [] {
+             std::vector<std::uint8_t> bytes(0x39, 0xFF);
+             bytes[0] = 0xED, bytes[1] = 0x56, bytes[2] = 0xC9, bytes[0x38] = 0xC9;
+             return bytes;
+         }(),
+         {},
+         {},
+         std::string("crc").append(0x35, 'd').append("c"),
+         std::string("L").append(0x37, '.').append("L")},
+        {"IM 0 does not",
+         [] {
+             std::vector<std::uint8_t> bytes(0x39, 0xFF);
+             bytes[0] = 0xED, bytes[1] = 0x46, bytes[2] = 0xC9, bytes[0x38] = 0xC9;
+             return bytes;
+         }(),
+         {},
+         {},
+         std::string("crc").append(0x36, 'd'),
+         std::string("L").append(0x38, '.')},
+        {"LD HL,nn / PUSH HL / JP: nn is code",
+         {0x21, 0x07, 0x00, 0xE5, 0xC3, 0x08, 0x00, 0x76, 0xC9},
+         {},
+         {},
+         "crrccrrcc",
+         "L......LL"},
+        {"LD HL,nn / PUSH HL / something else / JP: nn is not",
+         {0x21, 0x0A, 0x00, 0xE5, 0x3E, 0x01, 0xC3, 0x0B, 0x00, 0x00, 0x41, 0xC9},
+         {},
+         {},
+         "crrccrcrrddc",
+         "L.........LL"},
+        {"JP (HL) and a row of JP nn after it",
+         {0xE9, 0xC3, 0x07, 0x00, 0xC3, 0x08, 0x00, 0xC9, 0xC9},
+         {},
+         {},
+         "ccrrcrrcc",
+         "LL.....LL"},
+        {"JP (HL) and a lone JP nn",
+         {0xE9, 0xC3, 0x07, 0x00, 0x41, 0x42, 0x43, 0xC9},
+         {},
+         {},
+         "cddddddd",
+         "L......."},
+        {"LD HL,table / ADD HL,DE / a word fetched / JP (HL): the table, to a word out of the "
+         "image",
+         {0x21, 0x0A, 0x00, 0x19, 0x5E, 0x23, 0x56, 0xEB, 0xE9, 0x00, 0x0E, 0x00, 0x0F, 0x00, 0xC9,
+          0xC9},
+         {},
+         {},
+         "crrccccccdwxwxcc",
+         "L.........L...LL"},
+        {"the same with the address in BC, which ADD HL,DE does not add",
+         {0x01, 0x0A, 0x00, 0x19, 0x5E, 0x23, 0x56, 0xEB, 0xE9, 0x00, 0x0E, 0x00, 0x0F, 0x00, 0xC9,
+          0xC9},
+         {},
+         {},
+         "crrccccccddddddd",
+         "L..............."},
+        {"JP (HL) and JP nn that lead out of the image",
+         {0xE9, 0xC3, 0x00, 0x80, 0xC3, 0x00, 0x80},
+         {},
+         {},
+         "cdddddd",
+         "L......"},
+    };
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        Analysed out;
+        ASSERT_TRUE(kiro::load_binary(c.bytes, 0, *out.image).ok());
+        const std::uint16_t entries[] = {0};
+        kiro::AnalysisOptions options;
+        options.entries = entries;
+        options.inline_data = c.inline_data;
+        options.no_return = c.no_return;
+        kiro::analyse(*out.image, options, *out.analysis);
+        EXPECT_EQ(items_of(*out.analysis, c.bytes.size()), c.items);
+        EXPECT_EQ(labels_of(*out.analysis, c.bytes.size()), c.labels);
+    }
+}
+
+// Two tables through one dispatch routine (LD C,A / LD B,0 / ADD HL,BC twice / a word
+// fetch / JP (HL)): both are kept for its JP (HL), and both tables' entries are code.
+TEST(Analysis, KeepsEveryTableOfASharedDispatchRoutine) {
+    const std::vector<std::uint8_t> bytes = {0x21, 0x0D, 0x00, 0xCD, 0x13, 0x00, 0x21, 0x11,
+                                             0x00, 0xCD, 0x13, 0x00, 0xC9, 0x1D, 0x00, 0xFF,
+                                             0xFF, 0x1E, 0x00, 0x4F, 0x06, 0x00, 0x09, 0x09,
+                                             0x7E, 0x23, 0x66, 0x6F, 0xE9, 0xC9, 0xC9};
+    Analysed out;
+    ASSERT_TRUE(kiro::load_binary(bytes, 0, *out.image).ok());
+    const std::uint16_t entries[] = {0};
+    kiro::AnalysisOptions options;
+    options.entries = entries;
+    kiro::analyse(*out.image, options, *out.analysis);
+    EXPECT_EQ(items_of(*out.analysis, bytes.size()), "crrcrrcrrcrrcwxddwxccrccccccccc");
+    std::vector<std::uint16_t> tables;
+    for (std::size_t k = 0; k < out.analysis->jump_table_count; ++k) {
+        const kiro::JumpTable& table = out.analysis->jump_tables[k];
+        EXPECT_EQ(table.jump, 0x1C);
+        for (std::size_t entry = 0; entry < table.count; ++entry)
+            tables.push_back(kiro::jump_target(*out.image, table, entry));
+    }
+    EXPECT_EQ(tables, (std::vector<std::uint16_t>{0x1D, 0x1E}));
+    ASSERT_NE(kiro::jump_table_at(*out.analysis, 0x1C), nullptr);
+    EXPECT_EQ(kiro::jump_table_at(*out.analysis, 0x1C)->table, 0x0D);
+    EXPECT_EQ(kiro::jump_table_at(*out.analysis, 0x1B), nullptr);
+}
+
+// POP HL before JP (HL), with only INC SP or other POPs between: a return (sdcc's, from a
+// function that drops its arguments), not a jump left unfollowed.
+TEST(Analysis, AJumpToThePoppedAddressReturns) {
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        std::uint16_t jump;
+        bool returns;
+    } cases[] = {
+        {{0xE1, 0x33, 0xE9}, 2, true},
+        {{0xE1, 0xD1, 0x33, 0x33, 0xE9}, 4, true},
+        {{0xE1, 0xE9}, 1, true},
+        {{0xE1, 0x23, 0xE9}, 2, false},  // INC HL: not the address popped
+        {{0x33, 0xE9}, 1, false},
+        {{0xE1, 0xDD, 0xE9}, 1, false},  // JP (IX)
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        Analysed out;
+        ASSERT_TRUE(kiro::load_binary(c.bytes, 0, *out.image).ok());
+        const std::uint16_t entries[] = {0};
+        kiro::AnalysisOptions options;
+        options.entries = entries;
+        kiro::analyse(*out.image, options, *out.analysis);
+        EXPECT_EQ(kiro::returns_through_hl(*out.analysis, c.jump), c.returns);
+    }
+}
+
+// 0000, the restart vectors and 0066, each a RET in a block of FF that tracing would
+// otherwise take for RST 38h.
+TEST(Analysis, TracesTheVectorsWhenAsked) {
+    std::vector<std::uint8_t> bytes(0x67, 0xFF);
+    std::string vectors(bytes.size(), 'd');
+    std::string vector_labels(bytes.size(), '.');
+    for (const std::size_t vector : {0x00, 0x08, 0x10, 0x18, 0x20, 0x28, 0x30, 0x38, 0x66}) {
+        bytes[vector] = 0xC9;
+        vectors[vector] = 'c';
+        vector_labels[vector] = 'L';
+    }
+    std::string one(bytes.size(), 'd');
+    std::string one_label(bytes.size(), '.');
+    one[0x08] = 'c';
+    one_label[0x08] = 'L';
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked);
+        Analysed out;
+        ASSERT_TRUE(kiro::load_binary(bytes, 0, *out.image).ok());
+        const std::uint16_t entries[] = {0x08};
+        kiro::AnalysisOptions options;
+        options.vectors = asked;
+        if (!asked) options.entries = entries;
+        kiro::analyse(*out.image, options, *out.analysis);
+        EXPECT_EQ(items_of(*out.analysis, bytes.size()), asked ? vectors : one);
+        EXPECT_EQ(labels_of(*out.analysis, bytes.size()), asked ? vector_labels : one_label);
+    }
+}
+
+// A pointers block: its words are labelled where they point, and what they point at is not
+// traced; the same words as a words block are code addresses.
+TEST(Analysis, PointersAreLabelledNotTraced) {
+    const std::vector<std::uint8_t> bytes = {0xC9, 0x04, 0x00, 0xFF, 0x3E, 0x01, 0xC9};
+    for (const auto& [kind, items] : {std::pair{kiro::BlockKind::pointers, "cwxdddd"},
+                                      std::pair{kiro::BlockKind::words, "cwxdcrc"}}) {
+        SCOPED_TRACE(items);
+        Analysed out;
+        ASSERT_TRUE(kiro::load_binary(bytes, 0, *out.image).ok());
+        const std::uint16_t entries[] = {0};
+        const kiro::Block blocks[] = {{kind, 1, 2}};
+        kiro::AnalysisOptions options;
+        options.entries = entries;
+        options.blocks = blocks;
+        kiro::analyse(*out.image, options, *out.analysis);
+        EXPECT_EQ(items_of(*out.analysis, bytes.size()), items);
+        EXPECT_EQ(labels_of(*out.analysis, bytes.size()), "L...L..");
     }
 }
 

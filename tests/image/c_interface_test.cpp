@@ -43,7 +43,7 @@ TEST(ImageCInterface, LoadsBothFormatsAndClassifies) {
         int labelled;
     } expected[] = {
         {0x0000, KIRO_ITEM_WORD, 0},      {0x0001, KIRO_ITEM_WORD_REST, 0},
-        {0x0002, KIRO_ITEM_ABSENT, 0},    {0x8000, KIRO_ITEM_CODE, 0},
+        {0x0002, KIRO_ITEM_ABSENT, 0},    {0x8000, KIRO_ITEM_CODE, 1},  // an entry
         {0x8001, KIRO_ITEM_CODE_REST, 0}, {0x8002, KIRO_ITEM_DATA, 0},
         {0x8003, KIRO_ITEM_CODE, 1},      {0x8004, KIRO_ITEM_ABSENT, 0},
     };

@@ -45,6 +45,7 @@ def files(tmp_path):
         "hex": tmp_path / "image.hex",
         "bin": tmp_path / "image.bin",
         "blocks": tmp_path / "blocks.txt",
+        "tracing": tmp_path / "tracing.txt",
         "symbols": tmp_path / "image.sym",
     }
     # Out of order, with a gap.
@@ -52,6 +53,7 @@ def files(tmp_path):
     paths["bin"].write_bytes(CODE)
     paths["blocks"].write_text("# the table\nwords $8010 $8013 jump table\ntext $8019 $8025\n"
                                "entry $8015\n")
+    paths["tracing"].write_text("entry $8000\ninline $8008 1\npointers $8010 $8013\n")
     paths["symbols"].write_text("start EQU 08000H\nputs EQU 0C000H\n")
     return paths
 
@@ -67,6 +69,11 @@ def program(*arguments):
      {"entries": (0x8000,), "syntax": "z80asm", "address": True, "bytes": True, "timing": True}),
     (["-s", "sdas", "-u"], {"syntax": "sdas", "undocumented": True}),
     (["-s", "gas", "-b", "{blocks}"], {"syntax": "gas", "blocks": "{blocks}"}),
+    (["-b", "{tracing}"], {"blocks": "{tracing}"}),
+    (["-e", "0x8000", "--inline=0x8008:1", "--inline=0x8015:string", "--noreturn=0x8015",
+      "--vectors"],
+     {"entries": [0x8000], "inline": {0x8008: 1, 0x8015: "string"}, "noreturn": [0x8015],
+      "vectors": True}),
     (["-e", "0x8000", "-S", "{symbols}"], {"entries": [0x8000], "symbols": ["{symbols}"]}),
     (["-e", "0x8000", "--json"], {"entries": [0x8000], "json": True}),
 ])
@@ -151,6 +158,18 @@ def test_an_endless_file_is_read_only_to_the_longest_hex_text():
     with pytest.raises(kiro.HexError) as raised:
         kiro.Image.from_intel_hex("/dev/zero")
     assert str(raised.value) == "/dev/zero: longer than 2 MiB" and raised.value.line == 0
+
+
+@pytest.mark.parametrize("options, message", [
+    ({"inline": {8: 0}}, "bad inline data '0' (a count 1-255, string or bit7)"),
+    ({"inline": {8: "text"}}, "bad inline data 'text' (a count 1-255, string or bit7)"),
+    ({"inline": {0x10000: 1}}, "inline data's routine 0x10000 is outside 0 to 0xFFFF"),
+    ({"noreturn": [-1]}, "routine -1 is outside 0 to 0xFFFF"),
+])
+def test_bad_tracing_options_raise(options, message):
+    with pytest.raises(ValueError) as raised:
+        kiro.disassemble(kiro.Image.from_binary(b"\xc9"), [0], **options)
+    assert str(raised.value) == message
 
 
 def test_an_image_shows_what_it_holds(files):
