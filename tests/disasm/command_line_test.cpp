@@ -423,9 +423,10 @@ TEST(DisasmCommandLine, ABytesBlockIsNeverText) {
     const kiro_test::RunResult result =
         disasm({"-e", "0", "-b", blocks, "-"}, std::string("\xC9\0B<<~B<<~", 10));
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out,
-              from_standard_input +
-                  "\tORG 0000h\nL0000:\n\tRET\n\tDEFB 00h\n\tDEFB 42h,3Ch,3Ch,7Eh\n\tDEFM \"B<<~\"\n");
+    EXPECT_EQ(
+        result.out,
+        from_standard_input +
+            "\tORG 0000h\nL0000:\n\tRET\n\tDEFB 00h\n\tDEFB 42h,3Ch,3Ch,7Eh\n\tDEFM \"B<<~\"\n");
 }
 
 TEST(DisasmCommandLine, OutputFileIsReplacedWholeOrLeftAlone) {
