@@ -60,6 +60,9 @@ int read_or_complain(const char* name, std::string& content) {
 }
 
 int load_image(const Options& options, std::vector<std::uint16_t>& entries) {
+    // A caller may run more than once in a process (the web module does): no byte of an
+    // earlier input stays.
+    std::memset(image.present, 0, sizeof image.present);
     std::string content;
     if (const int status = read_or_complain(options.input, content)) return status;
     const bool hex = options.format == InputFormat::intel_hex ||
