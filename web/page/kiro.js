@@ -161,7 +161,8 @@
           return decoder.decode(core.FS.readFile(output));
         };
         const source = once(comments, "source.out");
-        const items = once(["--json"], "items.out")
+        // The comment options change the analysis too: the items are those of the source.
+        const items = once([...comments, "--json"], "items.out")
           .split("\n")
           .filter((line) => line !== "")
           .map((line) => JSON.parse(line));
