@@ -162,10 +162,13 @@
         };
         const source = once(comments, "source.out");
         // The comment options change the analysis too: the items are those of the source.
-        const items = once([...comments, "--json"], "items.out")
-          .split("\n")
-          .filter((line) => line !== "")
-          .map((line) => JSON.parse(line));
+        const items =
+          options.items === false
+            ? null
+            : once([...comments, "--json"], "items.out")
+                .split("\n")
+                .filter((line) => line !== "")
+                .map((line) => JSON.parse(line));
         return { source, items };
       } finally {
         for (const entry of core.FS.readdir(".")) if (entry !== "." && entry !== "..") core.FS.unlink(entry);
@@ -211,7 +214,7 @@
       return core.UTF8ToString(core._kiro_web_reply());
     }
 
-    return { decode, format, disassemble };
+    return { decode, format, disassemble, looksLikeIntelHex, codeStringBytes, KiroError };
   }
 
   let loading = null;

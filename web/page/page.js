@@ -29,6 +29,7 @@
   let view = "source";
   let listingMade = false;
   let typing = 0;
+  let symbols = []; // {name, text} of the symbol files chosen
 
   const setState = (state) => (document.documentElement.dataset.state = state);
 
@@ -114,6 +115,7 @@
       syntax: fields.syntax.value,
       origin: fields.origin.value.trim() || undefined,
       entries: entryList(),
+      symbols,
     };
     for (const flag of flags) options[flag] = fields[flag].checked;
     const started = performance.now();
@@ -198,7 +200,7 @@
   async function openFile(file) {
     const bytes = new Uint8Array(await file.arrayBuffer());
     const text = latin1(bytes);
-    const hex = kiro ? kiro.looksLikeIntelHex(text) : text.trimStart().startsWith(":");
+    const hex = window.kiro.looksLikeIntelHex(text);
     opened = { name: file.name, bytes, text: hex ? text : hexDigits(bytes) };
     input.value = opened.text;
     disassemble();
@@ -245,6 +247,14 @@
   $("file").addEventListener("change", (event) => {
     if (event.target.files.length > 0) openFile(event.target.files[0]);
   });
+  $("symbols").addEventListener("change", async (event) => {
+    const files = [...event.target.files];
+    symbols = await Promise.all(
+      files.map(async (file) => ({ name: file.name, text: new Uint8Array(await file.arrayBuffer()) }))
+    );
+    $("symbol-names").textContent = files.map((file) => file.name).join(", ") || "no symbol files";
+    disassemble();
+  });
   const drop = $("drop");
   drop.addEventListener("dragover", (event) => {
     event.preventDefault();
@@ -271,6 +281,7 @@
     .load()
     .then((loaded) => {
       kiro = loaded;
+      performance.mark("kiro-ready");
       setState("ready");
       disassemble();
     })
