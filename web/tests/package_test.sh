@@ -21,4 +21,11 @@ block "kiro-js output" > "$work/expected.txt"
 [ -s "$work/example.js" ] && [ -s "$work/expected.txt" ] || { echo "README example not found"; exit 1; }
 (cd "$work" && node example.js) > "$work/actual.txt"
 diff -u "$work/expected.txt" "$work/actual.txt"
+# The declarations, through the package as a TypeScript user finds them.
+if command -v tsc > /dev/null; then
+  cp "$(dirname "$0")/types_check.ts" "$work/"
+  (cd "$work" && tsc --noEmit --strict --target es2020 --lib es2020,dom --module commonjs \
+    --moduleResolution node types_check.ts)
+  echo "tsc --strict accepts the declarations"
+fi
 echo "npm pack: $(basename "$tarball"); its README example prints what the README shows"
