@@ -79,14 +79,15 @@ export interface DisassembleOptions {
   address?: boolean;
   bytes?: boolean;
   timing?: boolean;
-  /** false: the source alone (items null), in half the time. */
+  /** false: no items (null), for the source alone. */
   items?: boolean;
 }
 
 export interface Disassembly {
   /** kiro-disasm's source, exactly as the program writes it. */
   source: string;
-  items: Item[] | null;
+  /** Made when first read, by a second run; null where options.items is false. */
+  readonly items: Item[] | null;
 }
 
 /** An input or option that kiro-disasm refuses, with the program's message. */

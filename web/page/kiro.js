@@ -111,7 +111,51 @@
       }
     }
 
-    // The program on input with options, in a folder of its own that goes afterwards.
+    // The program once on bytes with options, in a folder of its own that goes afterwards:
+    // its output (the source, or with json the JSON Lines) or the error of its message.
+    function runOnce(bytes, format, options, json) {
+      const folder = `/run${++runs}`;
+      core.FS.mkdir(folder);
+      core.FS.chdir(folder);
+      const taken = new Set(["output"]);
+      const place = (name, content) => {
+        let path = safeName(name);
+        while (taken.has(path)) path = "_" + path;
+        taken.add(path);
+        core.FS.writeFile(path, content);
+        return path;
+      };
+      try {
+        const args = ["-f", format, "-s", options.syntax || "pasmo"];
+        if (options.origin !== undefined && options.origin !== null && options.origin !== "")
+          args.push("-g", addressText(options.origin));
+        for (const entry of options.entries || []) args.push("-e", addressText(entry));
+        if (options.undocumented) args.push("-u");
+        for (const file of textFiles(options.blocks, "blocks").slice(0, 1))
+          args.push("-b", place(file.name, file.text));
+        for (const file of textFiles(options.symbols, "symbols"))
+          args.push("-S", place(file.name, file.text));
+        // The comment options change the analysis too: the items are those of the source.
+        if (options.address) args.push("-a");
+        if (options.bytes) args.push("-t");
+        if (options.timing) args.push("--timing");
+        if (json) args.push("--json");
+        const name = options.name === undefined || options.name === null ? "-" : options.name;
+        const input = name === "-" ? "-" : place(name, bytes);
+        stdin.bytes = bytes;
+        stdin.at = 0;
+        const result = run([...args, "-o", "output", "--", input]);
+        if (result.status !== 0) throw new KiroError(result.message, result.status);
+        return decoder.decode(core.FS.readFile("output"));
+      } finally {
+        for (const entry of core.FS.readdir(".")) if (entry !== "." && entry !== "..") core.FS.unlink(entry);
+        core.FS.chdir("/");
+        core.FS.rmdir(folder);
+      }
+    }
+
+    // The source at once; the items when first read (for a large image they take longer
+    // than the source), from a second run on the same input.
     function disassemble(input, options = {}) {
       let bytes;
       let format = options.format || "auto";
@@ -123,58 +167,23 @@
           if (format === "auto") format = "binary";
         }
       } else {
-        bytes = asBytes(input);
+        bytes = asBytes(input).slice();
       }
-      const folder = `/run${++runs}`;
-      core.FS.mkdir(folder);
-      core.FS.chdir(folder);
-      const taken = new Set();
-      const place = (name, content) => {
-        let path = safeName(name);
-        while (taken.has(path)) path = "_" + path;
-        taken.add(path);
-        core.FS.writeFile(path, content);
-        return path;
+      const kept = { ...options };
+      const source = runOnce(bytes, format, kept, false);
+      let items;
+      return {
+        source,
+        get items() {
+          if (kept.items === false) return null;
+          if (items === undefined)
+            items = runOnce(bytes, format, kept, true)
+              .split("\n")
+              .filter((line) => line !== "")
+              .map((line) => JSON.parse(line));
+          return items;
+        },
       };
-      const name = options.name === undefined || options.name === null ? "-" : options.name;
-      try {
-        const args = ["-f", format, "-s", options.syntax || "pasmo"];
-        if (options.origin !== undefined && options.origin !== null && options.origin !== "")
-          args.push("-g", addressText(options.origin));
-        for (const entry of options.entries || []) args.push("-e", addressText(entry));
-        if (options.undocumented) args.push("-u");
-        for (const file of textFiles(options.blocks, "blocks").slice(0, 1))
-          args.push("-b", place(file.name, file.text));
-        for (const file of textFiles(options.symbols, "symbols"))
-          args.push("-S", place(file.name, file.text));
-        const input = name === "-" ? "-" : place(name, bytes);
-        taken.add("source.out").add("items.out");
-        const comments = [];
-        if (options.address) comments.push("-a");
-        if (options.bytes) comments.push("-t");
-        if (options.timing) comments.push("--timing");
-        const once = (extra, output) => {
-          stdin.bytes = bytes;
-          stdin.at = 0;
-          const result = run([...args, ...extra, "-o", output, "--", input]);
-          if (result.status !== 0) throw new KiroError(result.message, result.status);
-          return decoder.decode(core.FS.readFile(output));
-        };
-        const source = once(comments, "source.out");
-        // The comment options change the analysis too: the items are those of the source.
-        const items =
-          options.items === false
-            ? null
-            : once([...comments, "--json"], "items.out")
-                .split("\n")
-                .filter((line) => line !== "")
-                .map((line) => JSON.parse(line));
-        return { source, items };
-      } finally {
-        for (const entry of core.FS.readdir(".")) if (entry !== "." && entry !== "..") core.FS.unlink(entry);
-        core.FS.chdir("/");
-        core.FS.rmdir(folder);
-      }
     }
 
     function instructionBytes(bytes) {

@@ -18,8 +18,8 @@
   };
   const flags = ["undocumented", "address", "bytes", "timing"];
   const source = $("source");
+  const sourceView = $("source-view");
   const listingView = $("listing-view");
-  const listingBody = document.querySelector("#listing tbody");
   const errorBox = $("error");
 
   let kiro = null;
@@ -28,6 +28,10 @@
   let result = null;
   let view = "source";
   let listingMade = false;
+  let lines = []; // of the source
+  let rows = []; // of the listing: {label} or {item}
+  let rowOf = new Map(); // address to the index of its first row
+  let current = null; // the address gone to last
   let typing = 0;
   let symbols = []; // {name, text} of the symbol files chosen
 
@@ -101,10 +105,12 @@
     if (!kiro) return;
     result = null;
     listingMade = false;
-    listingBody.textContent = "";
+    rows = [];
+    rowOf = new Map();
+    current = null;
     $("copy").disabled = $("download").disabled = true;
     if (input.value.trim() === "" && !(opened && opened.bytes && input.value === opened.text)) {
-      source.textContent = "";
+      showSource("");
       showError("");
       $("status").textContent = "";
       return setState("ready");
@@ -122,16 +128,17 @@
     try {
       result = kiro.disassemble(data, options);
     } catch (error) {
-      source.textContent = "";
+      showSource("");
       showError(error.message);
       $("status").textContent = "";
       return setState("error");
     }
     showError("");
-    source.textContent = result.source;
     $("copy").disabled = $("download").disabled = false;
-    $("status").textContent = `${result.items.length} items, ${Math.round(performance.now() - started)} ms`;
-    if (view === "listing") makeListing();
+    $("status").textContent = `${Math.round(performance.now() - started)} ms`;
+    showSource(result.source);
+    // The listing after the source: its items take longer on a large image.
+    if (view === "listing") setTimeout(makeListing);
     setState("done");
   }
 
@@ -141,58 +148,117 @@
     typing = setTimeout(disassemble, 250);
   }
 
+  // A view of many lines of one height that lays out only those in sight (a 64 KiB image
+  // has tens of thousands): the container scrolls over a spacer of the whole height.
+  function virtualView(container, count, render) {
+    const spacer = container.firstElementChild;
+    const lines = spacer.firstElementChild;
+    let shown = "";
+    const height = () => parseFloat(getComputedStyle(lines).lineHeight) || 18;
+    const update = () => {
+      const line = height();
+      const first = Math.max(0, Math.floor(container.scrollTop / line) - 20);
+      const last = Math.min(count(), first + Math.ceil(container.clientHeight / line) + 40);
+      spacer.style.height = `${count() * line}px`;
+      lines.style.top = `${first * line}px`;
+      const range = `${first}:${last}:${count()}`;
+      if (range === shown) return;
+      shown = range;
+      lines.innerHTML = render(first, last);
+    };
+    container.addEventListener("scroll", () => requestAnimationFrame(update));
+    new ResizeObserver(update).observe(container);
+    return {
+      update,
+      reset() {
+        shown = "";
+        container.scrollTop = 0;
+        update();
+      },
+      scrollTo(index) {
+        shown = "";
+        container.scrollTop = index * height() - container.clientHeight / 2;
+        update();
+      },
+    };
+  }
+
   const escapeHtml = (text) =>
     text.replace(/[&<>"]/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;" })[c]);
-  const rowId = (address) => "a-" + address.toString(16).toUpperCase().padStart(4, "0");
+  const hex4 = (address) => address.toString(16).toUpperCase().padStart(4, "0");
 
-  // Rows a frame at a time: a 64 KiB image has tens of thousands.
+  const sourceLines = virtualView(sourceView, () => lines.length, (first, last) =>
+    escapeHtml(lines.slice(first, last).join("\n"))
+  );
+
+  // <pre id="source"> holds the whole source for scripts; the view shows the lines in sight.
+  function showSource(text) {
+    source.textContent = text;
+    lines = text === "" ? [] : text.replace(/\n$/, "").split("\n");
+    sourceLines.reset();
+  }
+
+  let labels = new Map();
+  const linked = (text) =>
+    escapeHtml(text).replace(/[A-Za-z_][A-Za-z0-9_]*/g, (word) =>
+      labels.has(word) ? `<a href="#a-${hex4(labels.get(word))}">${word}</a>` : word
+    );
+  const listingRows = virtualView(listingView, () => rows.length, (first, last) => {
+    const html = [];
+    for (let k = first; k < last; ++k) {
+      const row = rows[k];
+      if (row.label !== undefined) {
+        html.push(`<div class="entry label"><span></span><span></span><span>${escapeHtml(row.label)}:</span><span></span></div>`);
+        continue;
+      }
+      const item = row.item;
+      const time =
+        item.kind !== "code" ? "" : item.t_states_taken !== item.t_states ? `${item.t_states_taken}/${item.t_states}` : `${item.t_states}`;
+      const mark = item.address === current ? " current" : "";
+      html.push(
+        `<div class="entry${mark}" id="a-${hex4(item.address)}" tabindex="-1"><span>${hex4(item.address)}</span><span>${item.bytes}</span><span>${linked(item.text)}</span><span>${time}</span></div>`
+      );
+    }
+    return html.join("");
+  });
+
   function makeListing() {
     if (listingMade || !result) return;
     listingMade = true;
-    const items = result.items;
-    const labels = new Map();
-    for (const item of items) if (item.label) labels.set(item.label, item.address);
-    const linked = (text) =>
-      escapeHtml(text).replace(/[A-Za-z_][A-Za-z0-9_]*/g, (word) =>
-        labels.has(word) ? `<a href="#${rowId(labels.get(word))}">${word}</a>` : word
-      );
-    const row = (item) => {
-      const address = item.address.toString(16).toUpperCase().padStart(4, "0");
-      const label = item.label ? `<span class="label">${escapeHtml(item.label)}:</span>\n` : "";
-      const time =
-        item.kind !== "code" ? "" : item.t_states_taken !== item.t_states ? `${item.t_states_taken}/${item.t_states}` : `${item.t_states}`;
-      return `<tr id="${rowId(item.address)}" tabindex="-1"${item.label ? ' class="labelled"' : ""}><td>${address}</td><td>${item.bytes}</td><td>${label}${linked(item.text)}</td><td>${time}</td></tr>`;
-    };
-    const made = result;
-    let at = 0;
-    const step = () => {
-      if (made !== result) return;
-      const end = Math.min(items.length, at + 1500);
-      const html = [];
-      for (; at < end; ++at) html.push(row(items[at]));
-      listingBody.insertAdjacentHTML("beforeend", html.join(""));
-      if (at < items.length) requestAnimationFrame(step);
-      else listingView.dataset.complete = "1";
-    };
-    delete listingView.dataset.complete;
-    step();
+    labels = new Map();
+    rows = [];
+    rowOf = new Map();
+    for (const item of result.items) {
+      if (item.label) {
+        labels.set(item.label, item.address);
+        rowOf.set(item.address, rows.length);
+        rows.push({ label: item.label });
+      } else {
+        rowOf.set(item.address, rows.length);
+      }
+      rows.push({ item });
+    }
+    listingRows.reset();
+    listingView.dataset.complete = "1";
   }
 
   function goTo(id) {
+    const address = parseInt(id.slice(2), 16);
+    if (!rowOf.has(address)) return;
+    current = address;
+    listingRows.scrollTo(rowOf.get(address));
     const target = document.getElementById(id);
-    if (!target) return;
-    for (const old of listingBody.querySelectorAll("tr.current")) old.classList.remove("current");
-    target.classList.add("current");
-    target.scrollIntoView({ block: "center" });
-    target.focus({ preventScroll: true });
+    if (target) target.focus({ preventScroll: true });
   }
 
   function showView(name) {
     view = name;
     $("show-source").setAttribute("aria-pressed", String(name === "source"));
     $("show-listing").setAttribute("aria-pressed", String(name === "listing"));
-    source.hidden = name !== "source";
+    sourceView.hidden = name !== "source";
     listingView.hidden = name !== "listing";
+    $("listing-head").hidden = name !== "listing";
+    (name === "source" ? sourceLines : listingRows).update();
     if (name === "listing") makeListing();
     keepInAddress();
   }
@@ -216,13 +282,15 @@
     }
   }
 
+  // Where the clipboard interface is missing (file://): the whole source selected in a
+  // field of its own for a moment.
   function copyBySelection(done) {
-    const range = document.createRange();
-    range.selectNodeContents(source);
-    const selection = getSelection();
-    selection.removeAllRanges();
-    selection.addRange(range);
+    const field = document.createElement("textarea");
+    field.value = result.source;
+    document.body.append(field);
+    field.select();
     if (document.execCommand("copy")) done();
+    field.remove();
   }
 
   function downloadSource() {
@@ -270,7 +338,7 @@
   $("show-listing").addEventListener("click", () => showView("listing"));
   $("copy").addEventListener("click", copySource);
   $("download").addEventListener("click", downloadSource);
-  listingBody.addEventListener("click", (event) => {
+  listingView.addEventListener("click", (event) => {
     const link = event.target.closest("a");
     if (!link) return;
     event.preventDefault();

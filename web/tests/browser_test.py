@@ -173,8 +173,36 @@ def listing_goes_to_labels(driver):
     link.send_keys(Keys.ENTER)
     check("Enter on a label", driver.execute_script(
         "return document.activeElement === document.getElementById('a-800C')"))
-    cells = [cell.text for cell in driver.find_elements(By.CSS_SELECTOR, "#a-8007 td")]
+    cells = [cell.text for cell in driver.find_elements(By.CSS_SELECTOR, "#a-8007 span")]
     check("listing row", cells == ["8007", "18FD", "JR L8006", "12"], str(cells))
+
+
+def long_listing_scrolls(driver, case):
+    """Only the rows in sight are laid out: far down a 64 KiB listing they are there, and
+    a label's link there goes to the label's row."""
+    driver.find_element(By.ID, "show-listing").click()
+    view = driver.find_element(By.ID, "listing-view")
+    while not driver.execute_script("return arguments[0].dataset.complete", view):
+        time.sleep(0.02)
+    items = [json.loads(line) for line in case["expected"]["json"].splitlines()]
+    driver.execute_script("arguments[0].scrollTop = arguments[0].scrollHeight", view)
+    last = f"a-{items[-1]['address']:04X}"
+    end = time.time() + 10
+    while not driver.find_elements(By.ID, last) and time.time() < end:
+        time.sleep(0.02)
+    check("64 KiB listing: its last row in sight at the end", driver.find_elements(By.ID, last))
+    rows = driver.execute_script("return arguments[0].querySelectorAll('.entry').length", view)
+    check("64 KiB listing: only the rows in sight are made", 0 < rows < 500, str(rows))
+    links = driver.find_elements(By.CSS_SELECTOR, "#listing-view a")
+    if links:
+        target = links[-1].get_attribute("href").split("#")[1]
+        links[-1].click()
+        check("64 KiB listing: a link goes to its label", driver.execute_script(
+            "const row = document.getElementById(arguments[0]);"
+            "const view = document.getElementById('listing-view').getBoundingClientRect();"
+            "const box = row && row.getBoundingClientRect();"
+            "return row === document.activeElement && box.top >= view.top && box.bottom <= view.bottom",
+            target))
 
 
 def main():
@@ -202,6 +230,8 @@ def main():
         # Dropped rather than chosen, and chosen rather than dropped: the same.
         for name, way in (("random-64k-0-pasmo", "drop"), ("random-64k-1-gas", "chooser")):
             compare(driver, f"{name} ({way})", by_name[name], drive(driver, base, by_name[name], way))
+            if name == "random-64k-1-gas":
+                long_listing_scrolls(driver, by_name[name])
 
         # A link written by hand.
         case = by_name["hello-gas-comments"]
