@@ -121,6 +121,12 @@ def main():
     case("bad-hex-pasted", {"text": ":0100000000FF\n:0000000\n"})
     case("entry-outside", {"text": "C9"}, origin="0x100", entries=["0x200"])
     case("bad-syntax", {"text": "C9"}, syntax="masm")
+    write("big.bin", bytes(0x10001))
+    case("binary-past-ffff", {"file": "big.bin"})
+    write("empty.bin", b"")
+    case("empty-file", {"file": "empty.bin"})
+    # After the refusals, the module still gives a whole result.
+    case("hello-again", {"text": HELLO}, origin="0x8000", entries=["0x8000"], timing=True)
 
     for each in cases:
         each["expected"] = native(each)
