@@ -13,6 +13,7 @@ import http.server
 import json
 import os
 import sys
+import tempfile
 import threading
 import time
 import urllib.parse
@@ -205,6 +206,43 @@ def long_listing_scrolls(driver, case):
             target))
 
 
+def download_named_after_input(driver, case, folder):
+    """The source downloaded for an opened file: named after it, the same bytes."""
+    driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                           {"behavior": "allow", "downloadPath": folder})
+    driver.find_element(By.ID, "download").click()
+    path = os.path.join(folder, os.path.splitext(case["input"]["file"])[0] + ".asm")
+    end = time.time() + 10
+    while not os.path.exists(path) and time.time() < end:
+        time.sleep(0.05)
+    check("download named after the input", os.path.exists(path), str(os.listdir(folder)))
+    if os.path.exists(path):
+        check("download holds the source", open(path, "rb").read() == case["expected"]["stdout"].encode())
+
+
+def offline_and_dark(driver, base, case):
+    """Once loaded the page needs no network; it follows the dark preference."""
+    open_page(driver, base)
+    driver.execute_cdp_cmd("Network.enable", {})
+    driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+        "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+    forget_state(driver)
+    driver.find_element(By.ID, "input").send_keys(case["input"]["text"])
+    driver.find_element(By.ID, "origin").send_keys(case["options"]["origin"])
+    driver.find_element(By.ID, "entries").send_keys(" ".join(case["options"]["entries"]))
+    driver.find_element(By.ID, "timing").click()
+    compare(driver, "offline once loaded", case, settle(driver))
+    driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+        "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+    background = "return getComputedStyle(document.body).backgroundColor"
+    light = driver.execute_script(background)
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+        "features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+    dark = driver.execute_script(background)
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+    check("dark preference followed", light != dark, f"{light} {dark}")
+
+
 def main():
     cases = json.load(open(os.path.join(CASES, "cases.json")))
     by_name = {case["name"]: case for case in cases}
@@ -226,6 +264,10 @@ def main():
                 compare(driver, f"{case['name']} by its link", case, settle(driver))
             if case["name"] == "hello-pasmo":
                 listing_goes_to_labels(driver)
+            if case["name"] == "sdcc-pasmo-symbols":
+                with tempfile.TemporaryDirectory() as folder:
+                    download_named_after_input(driver, case, folder)
+        offline_and_dark(driver, base, by_name["hello-again"])
 
         # Dropped rather than chosen, and chosen rather than dropped: the same.
         for name, way in (("random-64k-0-pasmo", "drop"), ("random-64k-1-gas", "chooser")):
