@@ -117,7 +117,8 @@
       const folder = `/run${++runs}`;
       core.FS.mkdir(folder);
       core.FS.chdir(folder);
-      const taken = new Set(["output"]);
+      const taken = new Set();
+      const output = `${folder}.out`; // beside the folder: no input's name meets it
       const place = (name, content) => {
         let path = safeName(name);
         while (taken.has(path)) path = "_" + path;
@@ -126,6 +127,9 @@
         return path;
       };
       try {
+        // The input first: its own name is the one the source shows.
+        const name = options.name === undefined || options.name === null ? "-" : options.name;
+        const input = name === "-" ? "-" : place(name, bytes);
         const args = ["-f", format, "-s", options.syntax || "pasmo"];
         if (options.origin !== undefined && options.origin !== null && options.origin !== "")
           args.push("-g", addressText(options.origin));
@@ -140,17 +144,16 @@
         if (options.bytes) args.push("-t");
         if (options.timing) args.push("--timing");
         if (json) args.push("--json");
-        const name = options.name === undefined || options.name === null ? "-" : options.name;
-        const input = name === "-" ? "-" : place(name, bytes);
         stdin.bytes = bytes;
         stdin.at = 0;
-        const result = run([...args, "-o", "output", "--", input]);
+        const result = run([...args, "-o", output, "--", input]);
         if (result.status !== 0) throw new KiroError(result.message, result.status);
-        return decoder.decode(core.FS.readFile("output"));
+        return decoder.decode(core.FS.readFile(output));
       } finally {
         for (const entry of core.FS.readdir(".")) if (entry !== "." && entry !== "..") core.FS.unlink(entry);
         core.FS.chdir("/");
         core.FS.rmdir(folder);
+        if (core.FS.analyzePath(output).exists) core.FS.unlink(output);
       }
     }
 

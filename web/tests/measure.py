@@ -65,9 +65,11 @@ def main():
                 }
                 return all.sort((a, b) => a - b)[5];
               };
-              return [time(false), time(true)];
+              const first = time(false);
+              for (let k = 0; k < 30; ++k) kiro.disassemble(bytes, {name: 'image.bin', items: false});
+              return [first, time(true), time(false)];
             });""", base64.b64encode(image).decode())
-        source_only, with_items = times
+        source_only, with_items, warm = times
         # The whole page on a dropped 64 KiB file: from the drop to the source shown.
         dropped = []
         for _ in range(5):
@@ -80,9 +82,9 @@ def main():
         print(f"64 KiB dropped on the page to its source shown: median {statistics.median(dropped):.0f} ms "
               "(of 5, with the WebDriver round trip)")
         median = statistics.median(native)
-        print(f"64 KiB to source: Chromium {source_only:.1f} ms (with the items "
-              f"{with_items:.1f} ms), native kiro-disasm {median:.1f} ms: "
-              f"{source_only / median:.2f}x")
+        print(f"64 KiB to source: Chromium {source_only:.1f} ms in the first 11 runs, "
+              f"{warm:.1f} ms after 40 (with the items {with_items:.1f} ms); native kiro-disasm "
+              f"{median:.1f} ms: {source_only / median:.2f}x, warm {warm / median:.2f}x")
     finally:
         driver.quit()
         server.shutdown()

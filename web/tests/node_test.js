@@ -85,6 +85,9 @@ function checkInstructions(kiro) {
   try {
     assert.strictEqual(kiro.decode([0xdd, 0x7e]), null, "cut short");
     assert.throws(() => kiro.format([0], { syntax: "masm" }), kiroModule.KiroError);
+    // A symbol file of the input's own name: the source still names the input as given.
+    const named = kiro.disassemble([0xc9], { name: "game.bin", symbols: [{ name: "game.bin", text: "start EQU 0" }] });
+    assert.strictEqual(named.source, "; kiro-disasm: game.bin\n\tORG 0000h\nstart:\n\tRET\n");
   } catch (error) {
     ++failed;
     console.log(`FAIL edges: ${error.message.split("\n")[0]}`);
