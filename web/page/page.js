@@ -86,6 +86,18 @@
     view = params.get("view") === "listing" ? "listing" : "source";
   }
 
+  // The start address of Intel HEX text (a record of type 03 or 05), which kiro-disasm
+  // takes as an entry point; null for none.
+  function hexStart(text) {
+    for (const line of text.split("\n")) {
+      const record = /^\s*:([0-9A-Fa-f]{2})[0-9A-Fa-f]{4}(0[35])([0-9A-Fa-f]{8})/.exec(line);
+      if (!record || record[1] !== "04") continue;
+      const value = parseInt(record[3], 16);
+      return record[2] === "03" ? ((value >>> 16) * 16 + (value & 0xffff)) & 0xffff : value & 0xffff;
+    }
+    return null;
+  }
+
   function showError(message) {
     errorBox.textContent = message;
     errorBox.hidden = message === "";
@@ -104,6 +116,7 @@
     $("name").textContent = name;
     if (!kiro) return;
     result = null;
+    $("start").textContent = "";
     listingMade = false;
     rows = [];
     rowOf = new Map();
@@ -134,6 +147,8 @@
       return setState("error");
     }
     showError("");
+    const start = window.kiro.looksLikeIntelHex(input.value) ? hexStart(input.value) : null;
+    $("start").textContent = start === null ? "" : `and the image's start, ${hex4(start)}`;
     $("copy").disabled = $("download").disabled = false;
     $("status").textContent = `${Math.round(performance.now() - started)} ms`;
     showSource(result.source);

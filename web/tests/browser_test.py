@@ -262,6 +262,9 @@ def main():
                 link = driver.current_url
                 open_page(driver, link)
                 compare(driver, f"{case['name']} by its link", case, settle(driver))
+            if case["name"] == "hex-gaps-file":
+                check("the image's start address shown", driver.find_element(By.ID, "start").text
+                      == "and the image's start, 4000")
             if case["name"] == "hello-pasmo":
                 listing_goes_to_labels(driver)
             if case["name"] == "sdcc-pasmo-symbols":
