@@ -144,6 +144,9 @@ int load_other_format(FileFormat format, const Options& options, std::string_vie
 // read up to there.
 int load_image(const Options& options, const Outputs& outputs, std::vector<std::uint16_t>& entries,
                FileContents& contents) {
+    // A caller may run more than once in a process (the web module does): no byte of an
+    // earlier input stays.
+    std::memset(image.present, 0, sizeof image.present);
     std::string content;
     const std::size_t limit =
         options.format == InputFormat::binary ? image_size - options.origin : longest_intel_hex;

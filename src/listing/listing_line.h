@@ -25,8 +25,16 @@ namespace detail {
 using Chars8 = std::array<char, 8>;
 
 // Eight characters as one word, as they lie in memory: words are combined with and/or only,
-// so the order of bytes in a word never matters.
-constexpr std::uint64_t word_of(const Chars8& chars) { return std::bit_cast<std::uint64_t>(chars); }
+// so the order of bytes in a word never matters. Built by shifts, not std::bit_cast, which
+// not every C++ library has; the tables are made at compile time either way.
+constexpr std::uint64_t word_of(const Chars8& chars) {
+    std::uint64_t word = 0;
+    for (int k = 0; k < 8; ++k) {
+        const int byte = std::endian::native == std::endian::little ? k : 7 - k;
+        word |= std::uint64_t{static_cast<std::uint8_t>(chars[k])} << (8 * byte);
+    }
+    return word;
+}
 
 inline std::uint64_t load8(const char* chars) {
     std::uint64_t word;
