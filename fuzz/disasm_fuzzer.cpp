@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kiro::analyse(*image, options, *analysis);
     *coverage = {};
     const kiro::disasm::Disassembly disassembly{
-        *image, *analysis, kiro::syntax_profile(kiro::SyntaxName::gas), 16, {}, {}};
+        *image, *analysis, kiro::syntax_profile(kiro::SyntaxName::gas), 16, {}};
     kiro::disasm::for_each_statement(disassembly, count, coverage.get());
     for (std::size_t address = 0; address < kiro::image_size; ++address)
         if (coverage->times[address] != image->present[address]) std::abort();

@@ -182,8 +182,8 @@ py::object disassemble(const PythonImage& image, py::iterable entries,
     for (const std::uint8_t present : image.image->present) any = any || present;
     if (!any) raise_input_error(input_error, shown, 0, "holds no bytes");
 
-    std::vector<kiro::Symbol> named;
-    for (const auto& symbol : request.named) named.push_back({symbol.name, symbol.address});
+    const std::vector<kiro::Symbol> named =
+        kiro::disasm::usable_symbols(request.named, *image.image, request.entries);
     const kiro::disasm::ImageRequest image_request{
         .entries = request.entries,
         .blocks = request.blocks,

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "disasm/block_file.h"
 #include "disasm/statements.h"
+#include "disasm/symbol_names.h"
 #include "kiro/analysis.h"
 #include "kiro/format.h"
 #include "kiro/image.h"
@@ -22,6 +24,11 @@ struct ImageRequest {
     const Syntax& syntax;
     bool commented = false;  // comments on every line: data rows of 8 bytes, not 16
 };
+
+// The symbols as the analysis takes them: the entries they mark inside image added to
+// entries, then named kept to its usable names (which the symbols given view).
+std::vector<Symbol> usable_symbols(std::vector<NamedAddress>& named, const Image& image,
+                                   std::vector<std::uint16_t>& entries);
 
 // Analyses image into analysis, which must outlive the disassembly it gives.
 Disassembly analyse_image(const Image& image, const ImageRequest& request, Analysis& analysis);

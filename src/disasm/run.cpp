@@ -144,8 +144,7 @@ int run(std::span<const char* const> arguments) {
         if (!read_symbol_file(content, named, symbol_error))
             return complain(at_line(file, symbol_error.line) + symbol_error.reason, status_input);
     }
-    std::vector<Symbol> symbols;
-    for (const NamedAddress& symbol : named) symbols.push_back({symbol.name, symbol.address});
+    const std::vector<Symbol> symbols = usable_symbols(named, image, entries);
 
     const ImageRequest request{
         .entries = entries,

@@ -23,8 +23,23 @@ void put_hex(Output& output, unsigned value, int digits) {
     put(output, {text, static_cast<std::size_t>(digits)});
 }
 
+// Text from outside (a file name, a block's comment) in a comment: a control character
+// could end the comment, and what follows would be source.
+void put_comment_text(Output& output, std::string_view text) {
+    while (!text.empty()) {
+        std::size_t run = 0;
+        while (run < text.size() && static_cast<unsigned char>(text[run]) >= 0x20 &&
+               text[run] != 0x7F)
+            ++run;
+        put(output, text.substr(0, run));
+        if (run == text.size()) return;
+        put(output, "?");
+        text.remove_prefix(run + 1);
+    }
+}
+
 void put_label(Output& output, const Label& label) {
-    char spelled[96];
+    char spelled[longest_label];
     put(output, {spelled, spell_label(label, spelled)});
 }
 
@@ -75,7 +90,7 @@ void put_statement(void* context, const Statement& statement) {
     if (!statement.block_comment.empty()) {
         put(c.output, syntax.comment);
         put(c.output, " ");
-        put(c.output, statement.block_comment);
+        put_comment_text(c.output, statement.block_comment);
         put(c.output, "\n");
     }
     if (!statement.label.name.empty()) {
@@ -119,7 +134,7 @@ void put_equates(const Disassembly& d, Output& output) {
 void write_source(const Disassembly& d, Comments comments, std::string_view name, Output& output) {
     put(output, d.syntax.comment);
     put(output, " kiro-disasm: ");
-    put(output, name);
+    put_comment_text(output, name);
     put(output, "\n");
     // sdasz80 places .org only in an absolute area.
     if (d.syntax.name == SyntaxName::sdas) put(output, "\t.area\t_IMAGE (ABS)\n");

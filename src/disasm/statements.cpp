@@ -81,9 +81,11 @@ struct Walker {
     const Analysis& analysis() const { return d.analysis; }
 
     std::string_view block_comment(std::uint32_t address) const {
-        for (std::size_t k = d.blocks.size(); k-- > 0;)
-            if (d.blocks[k].first == address && !d.comments[k].empty()) return d.comments[k];
-        return {};
+        const auto found = std::lower_bound(
+            d.comments.begin(), d.comments.end(), address,
+            [](const BlockComment& comment, std::uint32_t at) { return comment.address < at; });
+        return found != d.comments.end() && found->address == address ? found->text
+                                                                      : std::string_view{};
     }
 
     // Whether a row of data must end before address.
@@ -197,7 +199,7 @@ struct Walker {
         text.add(' ');
         const Label label = label_at(analysis(), value);
         if (!label.name.empty()) {
-            char spelled[96];
+            char spelled[longest_label];
             text.add({spelled, spell_label(label, spelled)});
         } else {
             add_number(text, value, 4, d.syntax);
@@ -263,9 +265,9 @@ struct Walker {
 
 }  // namespace
 
-std::size_t spell_label(const Label& label, char* buffer) {
-    std::size_t size = label.name.size();
-    std::memcpy(buffer, label.name.data(), size);
+std::size_t spell_label(const Label& label, std::span<char, longest_label> buffer) {
+    std::size_t size = std::min(label.name.size(), buffer.size() - 6);
+    std::memcpy(buffer.data(), label.name.data(), size);
     if (label.offset > 0) {
         buffer[size++] = '+';
         char digits[8];

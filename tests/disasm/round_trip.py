@@ -172,7 +172,7 @@ def symbol_file_of(path):
         words = line.split()
         if len(words) >= 3 and words[1].upper() == "EQU":
             symbols[words[0].rstrip(":")] = int(words[2].rstrip("Hh").lstrip("$"), 16)
-        elif len(words) == 3 and words[0] == "DEF" and not words[1].startswith(("l__", ".")):
+        elif len(words) == 3 and words[0] == "DEF" and not words[1].startswith(("l__", "s__", ".")):
             symbols.setdefault(words[1], int(words[2], 16))
     return symbols
 
