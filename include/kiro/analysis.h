@@ -42,7 +42,7 @@ struct AnalysisOptions {
     InstructionSet set = InstructionSet::documented;
 };
 
-// About 768 KiB: allocate it once, never on a small stack.
+// About 896 KiB: allocate it once, never on a small stack.
 struct Analysis {
     Item item[image_size];
     std::uint8_t labelled[image_size];  // 1 where an item starts that a label names
@@ -50,6 +50,7 @@ struct Analysis {
     char made_up[image_size][5];        // "L8000", where labelled and no symbol names it
     std::uint8_t flags[image_size];     // the analysis's own
     std::uint16_t pending[image_size];  // the analysis's own
+    std::uint16_t skip[image_size];     // the analysis's own
     std::span<const Symbol> symbols;
     InstructionSet set = InstructionSet::documented;
 };

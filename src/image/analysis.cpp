@@ -11,19 +11,56 @@ namespace {
 
 constexpr std::uint8_t forced = 1;  // a block fixed this address's kind
 constexpr std::uint8_t queued = 2;  // on the pending list once already
+constexpr std::uint8_t closed = 4;  // passed over by the pass at work
+
+// The addresses still open to a pass, each found in near constant time however many
+// closed ones lie between: a closed address has the flag `closed`, and skip[a] + 1 is an
+// address past it to look on from.
+struct OpenAddresses {
+    std::uint8_t* flags;
+    std::uint16_t* skip;
+
+    void open(std::uint32_t address) { flags[address] &= ~closed; }
+    void close(std::uint32_t address) {
+        flags[address] |= closed;
+        skip[address] = static_cast<std::uint16_t>(address);
+    }
+
+    // The first open address from address on; image_size for none.
+    std::uint32_t first_from(std::uint32_t address) {
+        std::uint32_t found = address;
+        while (found < image_size && (flags[found] & closed)) found = skip[found] + 1u;
+        // Each closed address passed points at what was found, to be passed in one step.
+        while (address < found) {
+            const std::uint32_t next = skip[address] + 1u;
+            skip[address] = static_cast<std::uint16_t>(found - 1);
+            address = next;
+        }
+        return found;
+    }
+};
 
 struct Tracer {
     const Image& image;
     Analysis& out;
+    OpenAddresses unclaimed{out.flags, out.skip};
     std::size_t pending = 0;
+
+    bool claimable(std::uint32_t at) const {
+        return image.present[at] && out.item[at] == Item::data && !(out.flags[at] & forced);
+    }
+
+    void find_unclaimed() {
+        for (std::uint32_t at = 0; at < image_size; ++at)
+            claimable(at) ? unclaimed.open(at) : unclaimed.close(at);
+    }
 
     // How many of the bytes from address on an instruction may take: present, not yet
     // claimed, not forced, not past FFFF; at most 4.
     std::size_t room(std::uint32_t address) const {
         std::size_t size = 0;
         while (size < 4 && address + size < image_size) {
-            const std::uint32_t at = address + size;
-            if (!image.present[at] || out.item[at] != Item::data || (out.flags[at] & forced)) break;
+            if (!claimable(address + size)) break;
             ++size;
         }
         return size;
@@ -36,8 +73,11 @@ struct Tracer {
         const Instruction instruction = decode({image.bytes + address, size}, address, out.set);
         if (instruction.length == 0) return instruction;
         out.item[address] = Item::code;
-        for (std::size_t k = 1; k < instruction.length; ++k)
+        unclaimed.close(address);
+        for (std::size_t k = 1; k < instruction.length; ++k) {
             out.item[address + k] = Item::code_rest;
+            unclaimed.close(address + k);
+        }
         return instruction;
     }
 
@@ -74,6 +114,11 @@ struct Tracer {
         std::uint32_t address = first;
         bool flows_on = true;
         while (address <= last && address < image_size) {
+            if (const std::uint32_t open = unclaimed.first_from(address); open != address) {
+                address = open;  // past bytes already claimed, as one step each would
+                flows_on = false;
+                continue;
+            }
             const Instruction instruction = place(static_cast<std::uint16_t>(address));
             if (instruction.length == 0) {
                 address += room(address) + 1;
@@ -92,18 +137,24 @@ struct Tracer {
     }
 };
 
-// A code block only undoes an earlier block: its decoding comes after all of them.
-void force(const Image& image, const Block& block, Analysis& out) {
-    const Item item = block.kind == BlockKind::text    ? Item::text
-                      : block.kind == BlockKind::words ? Item::word
-                                                       : Item::data;
-    for (std::uint32_t address = block.first; address <= block.last; ++address) {
-        if (!image.present[address]) continue;
-        out.item[address] = item;
-        if (block.kind == BlockKind::code)
-            out.flags[address] &= ~forced;
-        else
-            out.flags[address] |= forced;
+// Each address of the blocks as the last block over it says; the blocks taken from the last,
+// each address once. A code block only undoes an earlier block: its decoding comes after
+// all of them.
+void force(const Image& image, std::span<const Block> blocks, Analysis& out) {
+    OpenAddresses unset{out.flags, out.skip};
+    for (std::uint32_t address = 0; address < image_size; ++address) unset.open(address);
+    for (std::size_t k = blocks.size(); k-- > 0;) {
+        const Block& block = blocks[k];
+        const Item item = block.kind == BlockKind::text    ? Item::text
+                          : block.kind == BlockKind::words ? Item::word
+                                                           : Item::data;
+        for (std::uint32_t address = unset.first_from(block.first); address <= block.last;
+             address = unset.first_from(address + 1)) {
+            unset.close(address);
+            if (!image.present[address]) continue;
+            out.item[address] = item;
+            if (block.kind != BlockKind::code) out.flags[address] |= forced;
+        }
     }
 }
 
@@ -172,10 +223,11 @@ void analyse(const Image& image, const AnalysisOptions& options, Analysis& out) 
     out.symbols = options.symbols;
     out.set = options.set;
 
-    for (const Block& block : options.blocks) force(image, block, out);
+    force(image, options.blocks, out);
     pair_words(image, out);
 
     Tracer tracer{image, out};
+    tracer.find_unclaimed();
     const bool tracing = !options.entries.empty();
     for (const Block& block : options.blocks)
         if (block.kind == BlockKind::code && block.first <= block.last)
