@@ -47,7 +47,8 @@ struct Analysis {
     Item item[image_size];
     std::uint8_t labelled[image_size];  // 1 where an item starts that a label names
     std::uint16_t symbol[image_size];   // 1 + the index of the address's symbol; 0 for none
-    char made_up[image_size][5];        // "L8000", where labelled and no symbol names it
+    char made_up[image_size][6];        // "L8000" or "L.8000", where labelled and no symbol
+                                        // names it; NUL after a shorter one
     std::uint8_t flags[image_size];     // the analysis's own
     std::uint16_t pending[image_size];  // the analysis's own
     std::uint16_t skip[image_size];     // the analysis's own

@@ -44,27 +44,46 @@ void add_number(Text& text, std::uint16_t value, int digits, const Syntax& synta
 }
 
 // Names for one instruction's operands: made-up labels for its branch target alone, the
-// user's symbols for any 16-bit operand.
+// user's symbols for any address operand. LD BC,nn loads a count as often as an address: its
+// number stays.
+// gas takes a relative branch to a label of the image alone, not to an equate or into an
+// instruction: there the branch is written relative to itself.
 struct OperandNames {
     const Analysis* analysis;
     bool has_target;
     std::uint16_t target;
+    bool loads_bc;
+    bool target_only_at_label;
 };
+
+bool loads_bc(const Instruction& instruction) {
+    return instruction.mnemonic == Mnemonic::ld && instruction.operand_count == 2 &&
+           instruction.operands[0].kind == OperandKind::register_pair &&
+           instruction.operands[0].reg == Register::bc &&
+           instruction.operands[1].kind == OperandKind::immediate16;
+}
 
 Label operand_name(const void* context, std::uint16_t address) {
     const OperandNames& names = *static_cast<const OperandNames*>(context);
-    if (names.has_target && address == names.target) return label_at(*names.analysis, address);
+    if (names.has_target && address == names.target) {
+        if (names.target_only_at_label && !names.analysis->labelled[address]) return {};
+        return label_at(*names.analysis, address);
+    }
+    if (names.loads_bc) return {};
     if (const std::uint16_t symbol = names.analysis->symbol[address])
         return {names.analysis->symbols[symbol - 1].name, 0};
     return {};
 }
 
+// JR and DJNZ.
+bool relative_branch(const Image& image, std::uint16_t address, const Instruction& instruction) {
+    const std::uint8_t op = image.bytes[address];
+    return instruction.length == 2 && (op == 0x10 || op == 0x18 || (op & 0xE7) == 0x20);
+}
+
 // JR and DJNZ whose target lies past either end of memory: an assembler cannot reach it.
 bool branch_wraps(const Image& image, std::uint16_t address, const Instruction& instruction) {
-    const std::uint8_t op = image.bytes[address];
-    const bool relative =
-        instruction.length == 2 && (op == 0x10 || op == 0x18 || (op & 0xE7) == 0x20);
-    if (!relative) return false;
+    if (!relative_branch(image, address, instruction)) return false;
     const int raw = address + 2 + static_cast<std::int8_t>(image.bytes[(address + 1) & 0xFFFF]);
     return raw < 0 || raw > 0xFFFF;
 }
@@ -165,7 +184,9 @@ struct Walker {
         const Instruction instruction =
             decode({image().bytes + address, size}, statement.address, analysis().set);
         const OperandNames names{&analysis(), instruction.target.has_value(),
-                                 instruction.target.value_or(0)};
+                                 instruction.target.value_or(0), loads_bc(instruction),
+                                 d.syntax.relative_to_instruction &&
+                                     relative_branch(image(), statement.address, instruction)};
         int written = format_not_expressible;
         if (!branch_wraps(image(), statement.address, instruction))
             written = format(instruction, d.syntax, text.chars, {operand_name, &names});

@@ -194,7 +194,42 @@ void place_labels(const Image& image, Analysis& out) {
     }
 }
 
+constexpr std::uint8_t spelled_by_user = 8;  // a symbol is spelled as this address's made-up name
+
+// Where a symbol is spelled as an address's made-up name "L8000" would be, in any case.
+void mark_names_taken(std::span<const Symbol> symbols, Analysis& out) {
+    for (std::uint32_t address = 0; address < image_size; ++address)
+        out.flags[address] &= ~spelled_by_user;
+    for (const Symbol& symbol : symbols) {
+        const std::string_view name = symbol.name;
+        if (name.size() != 5 || (name[0] != 'L' && name[0] != 'l')) continue;
+        unsigned address = 0;
+        bool hex = true;
+        for (const char c : name.substr(1)) {
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                     : -1;
+            hex = hex && digit >= 0;
+            address = address << 4 | static_cast<unsigned>(digit & 0xF);
+        }
+        if (hex) out.flags[address] |= spelled_by_user;
+    }
+}
+
+// The made-up name of a labelled address: "L8000", or "L.8000" where a symbol is spelled
+// "L8000": no symbol holds a dot, and every assembler takes one in a label.
+void make_up_name(std::uint16_t address, bool taken, char (&name)[6]) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::size_t size = 0;
+    name[size++] = 'L';
+    if (taken) name[size++] = '.';
+    for (int k = 0; k < 4; ++k) name[size++] = digits[(address >> (12 - 4 * k)) & 0xF];
+    if (size < sizeof name) name[size] = '\0';
+}
+
 void name_labels(const Image& image, const AnalysisOptions& options, Analysis& out) {
+    mark_names_taken(options.symbols, out);
     // Backwards, so that the first name of an address wins; the table counts 65534 names.
     for (std::size_t k = std::min<std::size_t>(options.symbols.size(), 0xFFFE); k-- > 0;)
         out.symbol[options.symbols[k].address] = static_cast<std::uint16_t>(k + 1);
@@ -203,12 +238,9 @@ void name_labels(const Image& image, const AnalysisOptions& options, Analysis& o
         const Item item = out.item[address];
         if (out.symbol[address] && item != Item::code_rest && item != Item::word_rest)
             out.labelled[address] = 1;
-        if (out.labelled[address] && !out.symbol[address]) {
-            static constexpr char digits[] = "0123456789ABCDEF";
-            char* name = out.made_up[address];
-            name[0] = 'L';
-            for (int k = 0; k < 4; ++k) name[1 + k] = digits[(address >> (12 - 4 * k)) & 0xF];
-        }
+        if (out.labelled[address] && !out.symbol[address])
+            make_up_name(static_cast<std::uint16_t>(address),
+                         (out.flags[address] & spelled_by_user) != 0, out.made_up[address]);
     }
 }
 
@@ -266,7 +298,8 @@ Label label_at(const Analysis& analysis, std::uint16_t address) {
     const std::uint16_t offset = static_cast<std::uint16_t>(address - start);
     if (const std::uint16_t symbol = analysis.symbol[start])
         return {analysis.symbols[symbol - 1].name, offset};
-    return {{analysis.made_up[start], 5}, offset};
+    const char* made_up = analysis.made_up[start];
+    return {{made_up, made_up[5] == '\0' ? std::strlen(made_up) : 6}, offset};
 }
 
 }  // namespace kiro
