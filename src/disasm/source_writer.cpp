@@ -23,12 +23,13 @@ void put_hex(Output& output, unsigned value, int digits) {
     put(output, {text, static_cast<std::size_t>(digits)});
 }
 
-// Text from outside (a file name, a block's comment) in a comment: a control character
-// could end the comment, and what follows would be source.
+// Text from outside (a file name, a block's comment) in a comment: a control character but
+// the tab could end the comment, and what follows would be source.
 void put_comment_text(Output& output, std::string_view text) {
     while (!text.empty()) {
         std::size_t run = 0;
-        while (run < text.size() && static_cast<unsigned char>(text[run]) >= 0x20 &&
+        while (run < text.size() &&
+               (static_cast<unsigned char>(text[run]) >= 0x20 || text[run] == '\t') &&
                text[run] != 0x7F)
             ++run;
         put(output, text.substr(0, run));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,116 @@ TEST(DisasmCommandLine, SymbolsInAndOut) {
                   "\tNOP\nroutine:\n\tRET\n");
     EXPECT_EQ(read_file(written),
               "_main\tEQU 00000H\n_pad\tEQU 00004H\nroutine\tEQU 00005H\nbdos\tEQU 00100H\n");
+}
+
+// Each bad line of a symbol or block file with its place and reason, status 1.
+TEST(DisasmCommandLine, BadSymbolAndBlockLines) {
+    const std::string binary = temporary_file("lines.bin", "\x76");
+    const struct {
+        const char* option;
+        std::string content;
+        std::string where_and_why;
+    } cases[] = {
+        {"-S", "garbage line here\n", ":1: not a symbol definition"},
+        {"-S", "start EQU 0000H\nFOO: equ $12345\n", ":2: address '$12345' past FFFF for FOO"},
+        {"-S", "DEF big 0x10000\n", ":1: address '0x10000' past FFFF for big"},
+        {"-S", "start EQU 0000H\ncode 0 5\n", ":2: not a symbol definition"},
+        {"-S", "", ": defines no symbol"},
+        {"-S", "; a comment alone\n\n", ": defines no symbol"},
+        {"-S", "Area  Addr  Size\n", ":1: not a symbol definition"},  // no map without its header
+        {"-b", "entry\n", ":1: missing address"},
+        {"-b", "entry 1 2\n", ":1: entry takes one address"},
+        {"-b", "words 1\n", ":1: missing address"},
+        {"-b", "# fine\nbytes 0 0x10000\n", ":2: bad address '0x10000'"},
+        {"-b", "bytes 2 1\n", ":1: end address before start address"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        const std::string file = temporary_file("lines.txt", c.content);
+        const kiro_test::RunResult result = disasm({c.option, file, binary});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "kiro-disasm: " + file + c.where_and_why + "\n");
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+// Symbols name addresses alone: never an 8-bit operand or LD BC,nn; reserved words (M, a
+// condition), sdcc's area symbols and names a made-up label would take are passed over or
+// left to the user; pasmo's local labels and dotted names are kept under names every
+// assembler takes; a one-byte block is a block.
+TEST(DisasmCommandLine, SymbolsNameAddressesOnly) {
+    const std::string binary = temporary_file(
+        "named.bin", std::string("\x01\x07\x00\x3E\x07\x18\x00\xCD\x0A\x00\xC9\x76\x00", 13));
+    const std::string pasmo =
+        temporary_file("named.sym", "M\t\tEQU 00007H\n00000001\tEQU 0000AH\n.dot\t\tEQU 0000BH\n");
+    const std::string noi = temporary_file("named.noi",
+                                           "DEF s__CODE 0x0007\nDEF l__CODE 0x000A\n"
+                                           "DEF L0007 0x1234\nLOAD named.ihx\n");
+    const std::string blocks = temporary_file("named.blocks", "code 12 12\n");
+    const kiro_test::RunResult result =
+        disasm({"-e", "0", "-S", pasmo, "-S", noi, "-b", blocks, binary});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "; kiro-disasm: " + binary +
+                              "\nL0007: EQU 1234h\n\tORG 0000h\n\tLD BC,0007h\n\tLD A,07h\n"
+                              "\tJR L.0007\nL.0007:\n\tCALL local_00000001\nlocal_00000001:\n"
+                              "\tRET\n_dot:\n\tDEFB 76h\n\tNOP\n");
+    EXPECT_EQ(result.err, "");
+}
+
+// A linker map: its own lines are no error, its code areas' symbols are entries, its data
+// areas' symbols names alone.
+TEST(DisasmCommandLine, LinkerMapCodeSymbolsAreEntries) {
+    const std::string binary =
+        temporary_file("map.bin", std::string("\xC9\x3E\x01\xC9\x00\x01", 6));
+    const std::string map = temporary_file(
+        "map.map",
+        "\fASxxxx Linker V03.00 + NoICE + sdld,  page 1.\nHexadecimal  [32-Bits]\n\n"
+        "Area                                    Addr        Size        Decimal Bytes\n"
+        "--------------------------------        ----        ----        ------- -----\n"
+        "_CODE                               00000000    00000004 =           4. bytes (REL,CON)\n"
+        "\n      Value  Global                              Global Defined In Module\n"
+        "      -----  --------------------------------   ------------------------\n"
+        "     00000001  _second                            prog\n"
+        "\fASxxxx Linker V03.00 + NoICE + sdld,  page 2.\n"
+        "_DATA                               00000004    00000002 =           2. bytes (REL,CON)\n"
+        "     00000004  _table                             prog\n");
+    const kiro_test::RunResult result = disasm({"-e", "0", "-S", map, binary});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "; kiro-disasm: " + binary +
+                              "\n\tORG 0000h\n\tRET\n_second:\n\tLD A,01h\n\tRET\n_table:\n"
+                              "\tDEFB 00h,01h\n");
+}
+
+// Outside text cannot end the comment it is written in: what would follow is source.
+TEST(DisasmCommandLine, OutsideTextStaysInItsComment) {
+    const std::string binary = temporary_file("x\n\tNOP\r\tNOP", "\x76");
+    const std::string blocks = temporary_file("comment.blocks", "bytes 0 0 one\r\tNOP\x0b\x7f\n");
+    const kiro_test::RunResult result = disasm({"-b", blocks, binary});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string shown = binary.substr(0, binary.size() - 11) + "x?\tNOP?\tNOP";
+    EXPECT_EQ(result.out, "; kiro-disasm: " + shown + "\n\tORG 0000h\n; one?\tNOP??\n\tDEFB 76h\n");
+}
+
+// Many symbols and block lines stay linear: the time of a run that the quadratic ways took
+// minutes over.
+TEST(DisasmCommandLine, ManySymbolsAndBlockLinesInLinearTime) {
+    std::string symbols;
+    for (int k = 0; k < 200000; ++k)
+        symbols += "name" + std::to_string(k) + " EQU " + std::to_string(k % 65536) + "\n";
+    std::string blocks;
+    for (int k = 0; k < 50000; ++k) blocks += k % 2 ? "bytes 0 0xFFFF\n" : "code 0 0xFFFF\n";
+    for (int k = 0; k < 100000; ++k)
+        blocks +=
+            "bytes " + std::to_string(k % 65530) + " " + std::to_string(k % 65530 + 3) + " note\n";
+    const std::string symbol_file = temporary_file("many.sym", symbols);
+    const std::string block_file = temporary_file("many.blocks", blocks);
+    const std::string binary = temporary_file("many.bin", std::string(65536, '\x3E'));
+    const auto start = std::chrono::steady_clock::now();
+    const kiro_test::RunResult result =
+        disasm({"-e", "0", "-S", symbol_file, "-b", block_file, "-o", "/dev/null", binary});
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_LT(seconds.count(), 5.0);
 }
 
 }  // namespace
