@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kiro/format.h"
+#include "label_text.h"
 #include "names.h"
 
 namespace kiro {
@@ -37,11 +38,12 @@ struct TextOut {
     void put_cased(std::string_view text, LetterCase letter_case) {
         char* at = room(text.size());
         if (at == nullptr) return;
-        const int lower = letter_case == LetterCase::lower ? 0x20 : 0;
-        for (const char c : text) {
-            const bool letter = static_cast<unsigned>(c - 'A') < 26;
-            *at++ = static_cast<char>(c | (letter ? lower : 0));
-        }
+        for (const char c : text) *at++ = detail::in_case(c, letter_case);
+    }
+    void put_label(const Label& label) {
+        const std::size_t size = detail::spell_label(label, buffer.subspan(length));
+        if (size == 0) overflow = true;
+        length += size;
     }
     void put_decimal(unsigned value) {
         char digits[5];
@@ -108,14 +110,6 @@ Label find_label(Labels labels, std::uint16_t address) {
     return labels.lookup == nullptr ? Label{} : labels.lookup(labels.context, address);
 }
 
-void put_label(TextOut& out, const Label& label) {
-    out.put(label.name);
-    if (label.offset > 0) {
-        out.put('+');
-        out.put_decimal(label.offset);
-    }
-}
-
 // An address as its label where the lookup has one; sdas marks an immediate one with #.
 void put_address(TextOut& out, std::uint16_t address, bool immediate, const Syntax& syntax,
                  Labels labels) {
@@ -125,7 +119,7 @@ void put_address(TextOut& out, std::uint16_t address, bool immediate, const Synt
         return;
     }
     if (immediate && syntax.numbers == NumberStyle::hash_0x) out.put('#');
-    put_label(out, label);
+    out.put_label(label);
 }
 
 void put_signed(TextOut& out, int value, bool plus, const Syntax& syntax) {
@@ -141,7 +135,7 @@ void put_relative(TextOut& out, const Instruction& instruction, std::uint16_t ta
                   const Syntax& syntax, Labels labels) {
     const Label label = find_label(labels, target);
     if (!label.name.empty()) {
-        put_label(out, label);
+        out.put_label(label);
         return;
     }
     if (!syntax.relative_to_instruction) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "decoder/label_text.h"
+
 namespace kiro::disasm {
 namespace {
 
@@ -30,10 +32,7 @@ struct Text {
     }
     std::string_view view() const { return {chars, size}; }
     void add_cased(std::string_view piece, LetterCase letter_case) {
-        for (const char c : piece) {
-            add(letter_case == LetterCase::lower && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32)
-                                                                         : c);
-        }
+        for (const char c : piece) add(detail::in_case(c, letter_case));
     }
 };
 
@@ -287,17 +286,7 @@ struct Walker {
 }  // namespace
 
 std::size_t spell_label(const Label& label, std::span<char, longest_label> buffer) {
-    std::size_t size = std::min(label.name.size(), buffer.size() - 6);
-    std::memcpy(buffer.data(), label.name.data(), size);
-    if (label.offset > 0) {
-        buffer[size++] = '+';
-        char digits[8];
-        std::size_t count = 0;
-        for (unsigned value = label.offset; value > 0; value /= 10)
-            digits[count++] = static_cast<char>('0' + value % 10);
-        while (count > 0) buffer[size++] = digits[--count];
-    }
-    return size;
+    return detail::spell_label(label, buffer);
 }
 
 void for_each_statement(const Disassembly& disassembly, StatementSink sink, void* context) {

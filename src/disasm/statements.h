@@ -44,7 +44,8 @@ void for_each_statement(const Disassembly& disassembly, StatementSink sink, void
 // Room for any name as usable_name takes it, with its offset.
 inline constexpr std::size_t longest_label = 72;
 
-// "name" or "name+offset" into buffer; gives the length. A longer name is cut short.
+// "name" or "name+offset" into buffer; gives the length (0 for a name longer than any that
+// usable_name takes).
 std::size_t spell_label(const Label& label, std::span<char, longest_label> buffer);
 
 }  // namespace kiro::disasm
