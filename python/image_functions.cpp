@@ -308,9 +308,10 @@ Code is traced from the entry points (and the image's start) by control flow;
 without any, every region is decoded from its first byte. blocks is a block file
 (its lines "code|bytes|words|text START END [comment]" and "entry ADDR");
 symbols names addresses: a mapping of names to addresses, or a symbol file
-(a path: str or os.PathLike) or several, written by pasmo, z80asm or sdcc;
-names that some assembler would not take (A, HL, NZ, HIGH, "a b", longer than
-64 characters) are passed over, as the program passes them over in a file. address, bytes and timing add the comments of
+(a path: str or os.PathLike) or several, of the kinds -S reads (pasmo, z80asm,
+sdcc, rgbds, WLA, no$gmb, z88dk); names that some assembler would not take (A,
+HL, NZ, HIGH, "a b", longer than 64 characters) are passed over, as the program
+passes them over in a file. address, bytes and timing add the comments of
 -a, -t and --timing; json=True gives JSON Lines in place of source, and
 symbol_file=True the symbol file of --write-symbols (every label and symbol as
 "NAME EQU 08000H"). name is the

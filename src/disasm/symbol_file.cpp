@@ -44,6 +44,12 @@ struct Reader {
         return false;
     }
 
+    // A definition that names no address here.
+    bool pass_over() {
+        defined = true;
+        return true;
+    }
+
     bool add(std::uint32_t number, std::string name, std::string_view value, bool bare_hex) {
         defined = true;
         const std::optional<std::uint32_t> address =
@@ -71,6 +77,17 @@ struct Reader {
         }
         if (words.size() >= 2 && words[0].size() == 8 && all_hex(words[0]))  // .map
             return add(number, std::string(words[1]), words[0], true);
+        if (words.size() >= 2 && words[0].size() == 7 && words[0][2] == ':' &&
+            all_hex(words[0].substr(0, 2)) && all_hex(words[0].substr(3))) {  // rgbds, WLA
+            if (words[0].substr(0, 2) != "00") return pass_over();            // banks: none yet
+            return add(number, std::string(words[1]), words[0].substr(3), true);
+        }
+        if (words.size() >= 3 && words[1] == "=") {  // z88dk .map: "name = $8000 ; addr, ..."
+            if (words.size() >= 5 && words[3] == ";" && words[4].starts_with("const"))
+                return pass_over();  // a constant: no address
+            return add(number, std::string(words[0]), words[2], false);
+        }
+        if (words[0].starts_with('[') && words.back().ends_with(']')) return true;  // WLA
         if (map) {
             // "_CODE   00000200    000000A1 =  161. bytes (REL,CON)" begins an area, as does
             // ".  .ABS.  00000000 ...".

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Symbol files: read as pasmo ("NAME EQU 08000H"), Debian's z80asm ("NAME: equ $8000") and
-// sdcc (.noi "DEF NAME 0x8000", .map "00008000  NAME") write them; written as pasmo does.
+// Symbol files: read as pasmo ("NAME EQU 08000H"), Debian's z80asm ("NAME: equ $8000"),
+// sdcc (.noi "DEF NAME 0x8000", .map "00008000  NAME"), rgbds, WLA and no$gmb
+// ("00:8000 NAME", bank 00) and z88dk (.map "NAME = $8000 ; addr, ...") write them; written
+// as pasmo does.
 #pragma once
 
 #include <string_view>
