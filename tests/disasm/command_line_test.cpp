@@ -319,26 +319,29 @@ TEST(DisasmCommandLine, OutsideTextStaysInItsComment) {
     EXPECT_EQ(result.out, "; kiro-disasm: " + shown + "\n\tORG 0000h\n; one?\tNOP??\n\tDEFB 76h\n");
 }
 
-// Many symbols and block lines stay linear: the time of a run that the quadratic ways took
-// minutes over.
+// Many symbols and block lines stay linear: a run that the quadratic ways took minutes over.
 TEST(DisasmCommandLine, ManySymbolsAndBlockLinesInLinearTime) {
     std::string symbols;
     for (int k = 0; k < 200000; ++k)
         symbols += "name" + std::to_string(k) + " EQU " + std::to_string(k % 65536) + "\n";
     std::string blocks;
-    for (int k = 0; k < 50000; ++k) blocks += k % 2 ? "bytes 0 0xFFFF\n" : "code 0 0xFFFF\n";
+    for (int k = 0; k < 200000; ++k) blocks += k % 2 ? "bytes 0 0xFFFF\n" : "code 0 0xFFFF\n";
     for (int k = 0; k < 100000; ++k)
         blocks +=
             "bytes " + std::to_string(k % 65530) + " " + std::to_string(k % 65530 + 3) + " note\n";
     const std::string symbol_file = temporary_file("many.sym", symbols);
     const std::string block_file = temporary_file("many.blocks", blocks);
     const std::string binary = temporary_file("many.bin", std::string(65536, '\x3E'));
+    // Well under a second in a release build; the sanitizers' builds take a few.
+    kiro_test::KiroRun run;
+    run.binary = KIRO_DISASM_BINARY;
+    run.arguments = {"-e", "0", "-S", symbol_file, "-b", block_file, "-o", "/dev/null", binary};
+    run.timeout_seconds = 15;
     const auto start = std::chrono::steady_clock::now();
-    const kiro_test::RunResult result =
-        disasm({"-e", "0", "-S", symbol_file, "-b", block_file, "-o", "/dev/null", binary});
+    const kiro_test::RunResult result = kiro_test::spawn_kiro(run);
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_LT(seconds.count(), 5.0);
+    EXPECT_LT(seconds.count(), 15.0);
 }
 
 }  // namespace
