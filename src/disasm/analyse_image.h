@@ -25,8 +25,8 @@ struct ImageRequest {
     bool commented = false;  // comments on every line: data rows of 8 bytes, not 16
 };
 
-// The symbols as the analysis takes them: the entries they mark inside image added to
-// entries, then named kept to its usable names (which the symbols given view).
+// The symbols as the analysis takes them, viewing the names of named once it is cut to its
+// usable names; the entry points that named marks inside image are added to entries.
 std::vector<Symbol> usable_symbols(std::vector<NamedAddress>& named, const Image& image,
                                    std::vector<std::uint16_t>& entries);
 

@@ -218,7 +218,8 @@ void mark_names_taken(std::span<const Symbol> symbols, Analysis& out) {
 }
 
 // The made-up name of a labelled address: "L8000", or "L.8000" where a symbol is spelled
-// "L8000": no symbol holds a dot, and every assembler takes one in a label.
+// "L8000": every assembler takes a dot in a label, and no name that kiro-disasm or the
+// Python module passes on holds one.
 void make_up_name(std::uint16_t address, bool taken, char (&name)[6]) {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::size_t size = 0;
