@@ -99,6 +99,7 @@ struct Walker {
     const Analysis& analysis() const { return d.analysis; }
 
     std::string_view block_comment(std::uint32_t address) const {
+        if (d.comments.empty()) return {};  // asked of every byte of data
         const auto found = std::lower_bound(
             d.comments.begin(), d.comments.end(), address,
             [](const BlockComment& comment, std::uint32_t at) { return comment.address < at; });

@@ -44,13 +44,17 @@ struct Tracer {
     const Image& image;
     Analysis& out;
     OpenAddresses unclaimed{out.flags, out.skip};
+    bool skipping = false;  // code blocks at work: each passes what earlier ones claimed
     std::size_t pending = 0;
 
     bool claimable(std::uint32_t at) const {
         return image.present[at] && out.item[at] == Item::data && !(out.flags[at] & forced);
     }
 
-    void find_unclaimed() {
+    // Makes decode_range pass what is claimed in one step, or no longer.
+    void skip_claimed(bool on) {
+        skipping = on;
+        if (!on) return;
         for (std::uint32_t at = 0; at < image_size; ++at)
             claimable(at) ? unclaimed.open(at) : unclaimed.close(at);
     }
@@ -73,11 +77,10 @@ struct Tracer {
         const Instruction instruction = decode({image.bytes + address, size}, address, out.set);
         if (instruction.length == 0) return instruction;
         out.item[address] = Item::code;
-        unclaimed.close(address);
-        for (std::size_t k = 1; k < instruction.length; ++k) {
+        for (std::size_t k = 1; k < instruction.length; ++k)
             out.item[address + k] = Item::code_rest;
-            unclaimed.close(address + k);
-        }
+        if (skipping)
+            for (std::size_t k = 0; k < instruction.length; ++k) unclaimed.close(address + k);
         return instruction;
     }
 
@@ -114,7 +117,8 @@ struct Tracer {
         std::uint32_t address = first;
         bool flows_on = true;
         while (address <= last && address < image_size) {
-            if (const std::uint32_t open = unclaimed.first_from(address); open != address) {
+            if (const std::uint32_t open = skipping ? unclaimed.first_from(address) : address;
+                open != address) {
                 address = open;  // past bytes already claimed, as one step each would
                 flows_on = false;
                 continue;
@@ -141,8 +145,7 @@ struct Tracer {
 // each address once. A code block only undoes an earlier block: its decoding comes after
 // all of them.
 void force(const Image& image, std::span<const Block> blocks, Analysis& out) {
-    OpenAddresses unset{out.flags, out.skip};
-    for (std::uint32_t address = 0; address < image_size; ++address) unset.open(address);
+    OpenAddresses unset{out.flags, out.skip};  // all open: the flags begin cleared
     for (std::size_t k = blocks.size(); k-- > 0;) {
         const Block& block = blocks[k];
         const Item item = block.kind == BlockKind::text    ? Item::text
@@ -196,10 +199,9 @@ void place_labels(const Image& image, Analysis& out) {
 
 constexpr std::uint8_t spelled_by_user = 8;  // a symbol is spelled as this address's made-up name
 
-// Where a symbol is spelled as an address's made-up name "L8000" would be, in any case.
+// Where a symbol is spelled as an address's made-up name "L8000" would be, in any case (the
+// flags begin cleared).
 void mark_names_taken(std::span<const Symbol> symbols, Analysis& out) {
-    for (std::uint32_t address = 0; address < image_size; ++address)
-        out.flags[address] &= ~spelled_by_user;
     for (const Symbol& symbol : symbols) {
         const std::string_view name = symbol.name;
         if (name.size() != 5 || (name[0] != 'L' && name[0] != 'l')) continue;
@@ -260,11 +262,15 @@ void analyse(const Image& image, const AnalysisOptions& options, Analysis& out) 
     pair_words(image, out);
 
     Tracer tracer{image, out};
-    tracer.find_unclaimed();
     const bool tracing = !options.entries.empty();
+    const bool code_blocks =
+        std::any_of(options.blocks.begin(), options.blocks.end(),
+                    [](const Block& block) { return block.kind == BlockKind::code; });
+    tracer.skip_claimed(code_blocks);
     for (const Block& block : options.blocks)
         if (block.kind == BlockKind::code && block.first <= block.last)
             tracer.decode_range(block.first, block.last, tracing);
+    tracer.skip_claimed(false);
     if (tracing) {
         for (std::uint32_t address = 0; address < image_size; ++address)
             if (out.item[address] == Item::word) tracer.queue(word_at(image, address));
