@@ -155,7 +155,7 @@ def test_bad_inputs_raise_the_programs_message(tmp_path, content, arguments, cal
 # is passed over, as in a file.
 def test_names_of_a_mapping_are_checked_as_the_programs(files):
     image = kiro.Image.from_intel_hex(files["hex"])
-    unusable = {"a" * 65: 0x8000, "A": 0x8000, "HL": 0x8008, "NZ": 0x8000, "x y": 0x8000,
+    unusable = {"a" * 65: 0x8000, "c" * 300: 0x8008, "A": 0x8000, "HL": 0x8008, "NZ": 0x8000, "x y": 0x8000,
                 "a;b": 0x8000, "HIGH": 0x8008, "endm": 0x8008, "M": 0x8000, "1st": 0x8000}
     plain = kiro.disassemble(image, [0x8000], symbols={"start": 0x8000})
     assert kiro.disassemble(image, [0x8000], symbols={**unusable, "start": 0x8000}) == plain
