@@ -23,10 +23,11 @@ bool data_area(std::string_view area) {
     return std::find(std::begin(data_areas), std::end(data_areas), area) != std::end(data_areas);
 }
 
-// A pasmo name as every assembler takes it: a local label (00000001) gets a prefix, dots
-// become underscores.
+// A pasmo name as every assembler takes it: a local label (its number, 00000001, where a
+// name begins with no digit) gets a prefix, dots become underscores.
 std::string pasmo_name(std::string_view name) {
-    if (all_hex(name)) return "local_" + std::string(name);
+    if (name.size() == 8 && all_hex(name) && std::isdigit(static_cast<unsigned char>(name[0])))
+        return "local_" + std::string(name);
     std::string spelled(name);
     std::replace(spelled.begin(), spelled.end(), '.', '_');
     return spelled;

@@ -239,12 +239,14 @@ TEST(DisasmCommandLine, BadSymbolAndBlockLines) {
 // Symbols name addresses alone: never an 8-bit operand or LD BC,nn; reserved words (M, a
 // condition), sdcc's area symbols and names a made-up label would take are passed over or
 // left to the user; pasmo's local labels and dotted names are kept under names every
-// assembler takes; a one-byte block is a block.
+// assembler takes, its names of hex letters as they are; a one-byte block is a block.
 TEST(DisasmCommandLine, SymbolsNameAddressesOnly) {
     const std::string binary = temporary_file(
         "named.bin", std::string("\x01\x07\x00\x3E\x07\x18\x00\xCD\x0A\x00\xC9\x76\x00", 13));
     const std::string pasmo =
-        temporary_file("named.sym", "M\t\tEQU 00007H\n00000001\tEQU 0000AH\n.dot\t\tEQU 0000BH\n");
+        temporary_file("named.sym",
+                       "M\t\tEQU 00007H\n00000001\tEQU 0000AH\n.dot\t\tEQU 0000BH\n"
+                       "BEEF\t\tEQU 0000CH\n");
     const std::string noi = temporary_file("named.noi",
                                            "DEF s__CODE 0x0007\nDEF l__CODE 0x000A\n"
                                            "DEF L0007 0x1234\nLOAD named.ihx\n");
@@ -255,7 +257,7 @@ TEST(DisasmCommandLine, SymbolsNameAddressesOnly) {
     EXPECT_EQ(result.out, "; kiro-disasm: " + binary +
                               "\nL0007: EQU 1234h\n\tORG 0000h\n\tLD BC,0007h\n\tLD A,07h\n"
                               "\tJR L.0007\nL.0007:\n\tCALL local_00000001\nlocal_00000001:\n"
-                              "\tRET\n_dot:\n\tDEFB 76h\n\tNOP\n");
+                              "\tRET\n_dot:\n\tDEFB 76h\nBEEF:\n\tNOP\n");
     EXPECT_EQ(result.err, "");
 }
 
