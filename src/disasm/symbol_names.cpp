@@ -11,13 +11,14 @@
 namespace kiro::disasm {
 namespace {
 
-// Directives and expression words of the assemblers, beside the instruction set's own
-// names; a label spelled as one of them fails in at least one of them.
+// Directives and expression words of the assemblers, and sdas's MB (an eZ80 register),
+// beside the instruction set's own names; a label spelled as one of them fails in at least
+// one of them.
 constexpr std::string_view reserved_words[] = {
     "ORG",  "EQU",  "DEFB",  "DEFW", "DEFM",    "DEFS",   "DB",      "DW",     "DS",    "END",
     "DEFL", "HIGH", "LOW",   "NOT",  "MOD",     "SHL",    "SHR",     "EQ",     "NE",    "LT",
     "LE",   "GT",   "GE",    "NUL",  "DEFINED", "IF",     "ELSE",    "ENDIF",  "MACRO", "ENDM",
-    "REPT", "IRP",  "LOCAL", "PROC", "ENDP",    "PUBLIC", "INCLUDE", "INCBIN", "EXITM"};
+    "REPT", "IRP",  "LOCAL", "PROC", "ENDP",    "PUBLIC", "INCLUDE", "INCBIN", "EXITM", "MB"};
 
 bool reserved(std::string_view name) {
     for (const std::string_view word : reserved_words)

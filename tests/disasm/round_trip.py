@@ -257,6 +257,34 @@ def main():
                     raise SystemExit(f"sdcc-map-entries: {function} is not code under its name")
             print(f"{PROFILE}: sdcc-map-entries: the functions are code under their names")
 
+        # Names and texts from outside: symbols spelled as made-up labels, reserved words of
+        # every assembler, equates at relative branches' targets (outside the image and
+        # inside an instruction), a file name and a block comment that would end their
+        # comment.
+        names_image = bytes.fromhex("211380013412ed5b1380cd0f8018f1dd7e05c90f80008001020330f43812c9")
+        named = f"{work}/x\n\tNOP\n\tNOP"
+        open(named, "wb").write(names_image)
+        blocks = f"{work}/names.blocks"
+        open(blocks, "wb").write(b"bytes 0x8013 0x8019 table\r\tNOP\x0b\tNOP\nentry 0x801A\n")
+        reserved = ("HIGH LOW NOT MOD SHL SHR EQ NE LT LE GT GE NUL DEFINED IF ELSE ENDIF MACRO "
+                    "ENDM REPT IRP LOCAL PROC ENDP PUBLIC INCLUDE INCBIN DEFL EXITM M HL AF nz mb")
+        symbol_files = {
+            "clash": {"L800F": 0x1234},
+            "swap": {"L8000": 0x800F},
+            "reserved": {word: 0x8000 + 15 * (k % 2) for k, word in enumerate(reserved.split())},
+            "far": {"inside": 0x8010, "far": 0x8030},
+        }
+        image = {0x8000 + k: byte for k, byte in enumerate(names_image)}
+        for kind, symbols in symbol_files.items():
+            path = f"{work}/{kind}.sym"
+            open(path, "w").write("".join(f"{n} EQU {a:05X}H\n" for n, a in symbols.items()))
+            arguments = ["-g", "0x8000", "-e", "0x8000", "-b", blocks, "-S", path, named]
+            objects, source = round_trip(f"names-{kind}", image, arguments, work)
+            if kind != "reserved":
+                check_symbols(f"names-{kind}", symbols, image, objects, source)
+            elif any(line.split(":")[0] in reserved.split() for line in source.splitlines()):
+                raise SystemExit("names-reserved: a reserved word became a label")
+
         # Every encoding of every page, in both sets.
         pages = open(f"{CORPUS}/all_pages.bin", "rb").read()
         for arguments in ([], ["-u"]):
