@@ -11,11 +11,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
 CXX=${FUZZ_CXX:-clang++} cmake -S "$root" -B "$build" -DKIRO_FUZZ=ON -DKIRO_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build "$build" --parallel --target decoder_fuzzer listing_fuzzer disasm_fuzzer > /dev/null
+cmake --build "$build" --parallel --target decoder_fuzzer listing_fuzzer disasm_fuzzer text_fuzzer > /dev/null
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failed=0
-for name in decoder listing disasm; do
+for name in decoder listing disasm text; do
   mkdir -p "$scratch/$name"
   echo "== ${name}_fuzzer for ${seconds} s"
   status=0
