@@ -242,7 +242,7 @@ TEST(DisasmCommandLine, BadSymbolAndBlockLines) {
 // assembler takes, its names of hex letters as they are; a one-byte block is a block.
 TEST(DisasmCommandLine, SymbolsNameAddressesOnly) {
     const std::string binary = temporary_file(
-        "named.bin", std::string("\x01\x07\x00\x3E\x07\x18\x00\xCD\x0A\x00\xC9\x76\x00", 13));
+        "named.bin", std::string("\x01\x0B\x00\x3E\x0B\x18\x00\xCD\x0A\x00\xC9\x76\x00", 13));
     const std::string pasmo =
         temporary_file("named.sym",
                        "M\t\tEQU 00007H\n00000001\tEQU 0000AH\n.dot\t\tEQU 0000BH\n"
@@ -255,7 +255,7 @@ TEST(DisasmCommandLine, SymbolsNameAddressesOnly) {
         disasm({"-e", "0", "-S", pasmo, "-S", noi, "-b", blocks, binary});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "; kiro-disasm: " + binary +
-                              "\nL0007: EQU 1234h\n\tORG 0000h\n\tLD BC,0007h\n\tLD A,07h\n"
+                              "\nL0007: EQU 1234h\n\tORG 0000h\n\tLD BC,000Bh\n\tLD A,0Bh\n"
                               "\tJR L.0007\nL.0007:\n\tCALL local_00000001\nlocal_00000001:\n"
                               "\tRET\n_dot:\n\tDEFB 76h\nBEEF:\n\tNOP\n");
     EXPECT_EQ(result.err, "");
