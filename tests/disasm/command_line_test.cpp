@@ -321,6 +321,18 @@ TEST(DisasmCommandLine, OutsideTextStaysInItsComment) {
     EXPECT_EQ(result.out, "; kiro-disasm: " + shown + "\n\tORG 0000h\n; one?\tNOP??\n\tDEFB 76h\n");
 }
 
+// Block comments in address order whatever the lines' order; where blocks begin at one
+// address, the last line's comment stands.
+TEST(DisasmCommandLine, BlockCommentsByAddress) {
+    const std::string binary = temporary_file("commented.bin", std::string("\x00\x01\x02", 3));
+    const std::string blocks = temporary_file(
+        "commented.blocks", "bytes 2 2 third\nbytes 0 0 first\nbytes 1 1\nbytes 0 1 zeroth\n");
+    const kiro_test::RunResult result = disasm({"-b", blocks, binary});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "; kiro-disasm: " + binary +
+                              "\n\tORG 0000h\n; zeroth\n\tDEFB 00h,01h\n; third\n\tDEFB 02h\n");
+}
+
 // Many symbols and block lines stay linear: a run that the quadratic ways took minutes over.
 TEST(DisasmCommandLine, ManySymbolsAndBlockLinesInLinearTime) {
     std::string symbols;
