@@ -214,6 +214,16 @@ def main():
                                              ["-b", blocks, "-S", symbols, f"{work}/program.hex"], work)
                 check_symbols(f"program-{os.path.basename(symbols)}", symbol_file_of(symbols),
                               image, objects, source)
+            # pasmo's local labels and dotted names, under names every assembler takes.
+            run([TOOLS["pasmo"], "--hex", f"{FIXTURES}/locals.asm", f"{work}/locals.hex",
+                 f"{work}/locals.sym"])
+            objects, source = round_trip("pasmo-locals", read_hex(f"{work}/locals.hex"),
+                                         ["-e", "0x8000", "-S", f"{work}/locals.sym",
+                                          f"{work}/locals.hex"], work)
+            labels = {item["label"] for item in objects}
+            if not {"local_00000000", "local_00000001", "_dot", "one", "two"} <= labels:
+                raise SystemExit(f"pasmo-locals: labels {sorted(filter(None, labels))}")
+            print(f"{PROFILE}: pasmo-locals: the local labels are kept")
             # sdcc's linker's symbol files for the same program, from its sdas source.
             if "sdasz80" in TOOLS and "sdldz80" in TOOLS:
                 sdas_source = run([DISASM, "-s", "sdas", "-b", blocks, "-S", f"{work}/program.sym",
