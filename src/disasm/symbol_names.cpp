@@ -6,6 +6,7 @@
 #include <cctype>
 #include <unordered_set>
 
+#include "decoder/label_text.h"
 #include "kiro/decoder.h"
 
 namespace kiro::disasm {
@@ -36,8 +37,8 @@ bool reserved(std::string_view name) {
 
 bool same_letters(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
+               return detail::in_case(x, LetterCase::lower) ==
+                      detail::in_case(y, LetterCase::lower);
            });
 }
 
