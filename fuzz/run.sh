@@ -13,11 +13,11 @@ build=$root/build-fuzz
 CXX=${FUZZ_CXX:-clang++} cmake -S "$root" -B "$build" -DKIRO_FUZZ=ON -DKIRO_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" > /dev/null
 cmake --build "$build" --parallel --target decoder_fuzzer listing_fuzzer disasm_fuzzer \
-  file_formats_fuzzer > /dev/null
+  file_formats_fuzzer text_fuzzer > /dev/null
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failed=0
-for name in decoder listing disasm file_formats; do
+for name in decoder listing disasm file_formats text; do
   mkdir -p "$scratch/$name"
   echo "== ${name}_fuzzer for ${seconds} s"
   status=0

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace kiro_python {
 
@@ -35,5 +36,12 @@ class ByteView {
 // An integer from 0 to 0xFFFF; TypeError for what is not an integer, ValueError for any
 // other integer. what names the argument in the message.
 std::uint16_t address_argument(pybind11::handle value, const char* what = "address");
+
+// A str as UTF-8; TypeError for any other object, ValueError for one that UTF-8 cannot
+// spell ("\udcff"). what names the argument.
+std::string text_argument(pybind11::handle value, const std::string& what);
+
+// The name of value's type, for messages.
+std::string type_name(pybind11::handle value);
 
 }  // namespace kiro_python

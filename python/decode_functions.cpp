@@ -16,7 +16,11 @@ namespace kiro_python {
 
 std::uint16_t address_argument(py::handle value, const char* what) {
     const py::object number = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
-    if (!number) throw py::error_already_set();
+    if (!number) {
+        py::error_already_set error;  // what is no integer: the argument named
+        if (!error.matches(PyExc_TypeError)) throw error;
+        throw py::type_error(std::string(what) + ": " + py::str(error.value()).cast<std::string>());
+    }
     int overflow = 0;
     const long long address = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
     if (address == -1 && PyErr_Occurred()) throw py::error_already_set();
@@ -27,6 +31,23 @@ std::uint16_t address_argument(py::handle value, const char* what) {
                                   .cast<std::string>() +
                               " is outside 0 to 0xFFFF");
     return static_cast<std::uint16_t>(address);
+}
+
+std::string type_name(py::handle value) {
+    return py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>();
+}
+
+std::string text_argument(py::handle value, const std::string& what) {
+    if (!py::isinstance<py::str>(value))
+        throw py::type_error(what + " is a str, not " + type_name(value));
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
+    if (text == nullptr) {
+        PyErr_Clear();
+        throw py::value_error(what + " " + py::repr(value).cast<std::string>() +
+                              " holds a character that UTF-8 cannot spell");
+    }
+    return {text, static_cast<std::size_t>(size)};
 }
 
 namespace {

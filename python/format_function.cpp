@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "instruction_object.h"
 #include "kiro/format.h"
 
@@ -36,14 +37,12 @@ struct LabelSource {
     kiro::Label label(std::uint16_t address) {
         const py::object found = callable ? labels(address) : labels.attr("get")(address);
         if (found.is_none()) return {};
-        if (py::isinstance<py::str>(found)) return {names.emplace_back(found.cast<std::string>())};
+        if (py::isinstance<py::str>(found))
+            return {names.emplace_back(text_argument(found, "a name in labels"))};
         if (py::isinstance<py::tuple>(found) && py::len(found) == 2) {
             const auto pair = found.cast<py::tuple>();
-            const int offset = pair[1].cast<int>();
-            if (offset < 0 || offset > 0xFFFF)
-                throw py::value_error("a label's offset is outside 0 to 0xFFFF");
-            return {names.emplace_back(pair[0].cast<std::string>()),
-                    static_cast<std::uint16_t>(offset)};
+            const std::uint16_t offset = address_argument(pair[1], "an offset in labels");
+            return {names.emplace_back(text_argument(pair[0], "a name in labels")), offset};
         }
         throw py::type_error("a label is a str, a (str, offset) tuple or None, not " +
                              py::repr(found).cast<std::string>());
@@ -71,6 +70,9 @@ py::object format(py::handle instruction_object, const std::string& syntax_name,
         throw py::type_error("format takes a kiro.Instruction, not " +
                              py::repr(py::type::handle_of(instruction_object)).cast<std::string>());
     const kiro::Syntax& syntax = syntax_argument(syntax_name);
+    if (!labels.is_none() && !PyCallable_Check(labels.ptr()) && !py::hasattr(labels, "get"))
+        throw py::type_error("labels is a mapping of addresses to names or a function, not " +
+                             type_name(labels));
     LabelSource source{labels, !labels.is_none() && PyCallable_Check(labels.ptr()) != 0, {}, {}};
     kiro::Labels lookup;
     if (!labels.is_none()) lookup = {LabelSource::lookup, &source};
@@ -105,8 +107,9 @@ operands: a mapping of addresses to names, or a function of an address. A name
 is a str, or a (str, offset) tuple for an address offset bytes inside what the
 name labels (written name+offset); None or a missing key leaves the number.
 
-Raises ValueError for an unknown syntax, TypeError for what is not an
-Instruction or a label that is neither str, tuple nor None; an error in labels
+Raises ValueError for an unknown syntax or an offset outside 0 to 0xFFFF,
+TypeError for what is not an Instruction, labels that are neither a mapping nor
+a function, or a label that is neither str, tuple nor None; an error in labels
 is raised as it is.)");
 }
 

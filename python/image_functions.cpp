@@ -124,6 +124,10 @@ std::string text_name(py::handle path) {
     return py::str(py::module_::import("os").attr("fspath")(path)).cast<std::string>();
 }
 
+bool is_path(py::handle value) {
+    return py::isinstance<py::str>(value) || py::hasattr(value, "__fspath__");
+}
+
 // A block file, or symbol file, read and parsed as the program does.
 std::string file_text(py::handle path, std::string& name) {
     name = text_name(path);
@@ -186,6 +190,8 @@ void read_inline_data(py::handle inline_data, Request& request) {
 
 void read_blocks(py::handle blocks, const kiro::Image& image, Request& request) {
     if (blocks.is_none()) return;
+    if (!is_path(blocks))
+        throw py::type_error("blocks is a path (str or os.PathLike), not " + type_name(blocks));
     std::string name;
     const std::string text = file_text(blocks, name);
     kiro::disasm::TextError error;
@@ -199,23 +205,32 @@ void read_blocks(py::handle blocks, const kiro::Image& image, Request& request) 
     }
 }
 
-// A mapping of names to addresses, or symbol files.
+void read_symbol_file(py::handle file, Request& request) {
+    if (!is_path(file))
+        throw py::type_error("symbols holds paths (str or os.PathLike), not " + type_name(file));
+    std::string name;
+    const std::string text = file_text(file, name);
+    kiro::disasm::TextError error;
+    if (!kiro::disasm::read_symbol_file(text, request.named, error))
+        raise_input_error(input_error, name, error.line, error.reason);
+}
+
+// A mapping of names to addresses, a symbol file, or symbol files. The names go through the
+// program's checks: those no assembler takes are passed over.
 void read_symbols(py::handle symbols, Request& request) {
+    if (is_path(symbols)) return read_symbol_file(symbols, request);
     if (py::hasattr(symbols, "items")) {
-        for (const auto item : symbols.attr("items")()) {
-            const auto pair = item.cast<py::tuple>();
-            request.named.push_back(
-                {pair[0].cast<std::string>(), address_argument(pair[1], "a symbol's address")});
+        for (const py::handle item : symbols.attr("items")()) {
+            const py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
+            request.named.push_back({text_argument(pair[0], "a name in symbols"),
+                                     address_argument(pair[1], "an address in symbols")});
         }
         return;
     }
-    for (const py::handle file : symbols) {
-        std::string name;
-        const std::string text = file_text(file, name);
-        kiro::disasm::TextError error;
-        if (!kiro::disasm::read_symbol_file(text, request.named, error))
-            raise_input_error(input_error, name, error.line, error.reason);
-    }
+    if (!py::isinstance<py::iterable>(symbols))
+        throw py::type_error("symbols is a mapping of names to addresses or paths, not " +
+                             type_name(symbols));
+    for (const py::handle file : symbols) read_symbol_file(file, request);
 }
 
 std::string hex4(std::uint16_t value) {
@@ -261,8 +276,8 @@ py::object disassemble(const PythonImage& image, py::iterable entries,
     for (const py::handle routine : no_return)
         request.no_return.push_back(address_argument(routine, "routine"));
 
-    std::vector<kiro::Symbol> named;
-    for (const auto& symbol : request.named) named.push_back({symbol.name, symbol.address});
+    const std::vector<kiro::Symbol> named =
+        kiro::disasm::usable_symbols(request.named, *image.image, request.entries);
     const kiro::disasm::ImageRequest image_request{
         .entries = request.entries,
         .blocks = request.blocks,
@@ -410,16 +425,20 @@ without any, every region is decoded from its first byte. blocks is a block file
 their calls (a count 1-255, "string" or "bit7"), noreturn gives routines whose
 calls do not come back, and vectors=True traces 0000, the restart vectors and
 0066 too, as --inline, --noreturn and --vectors;
-symbols names addresses: a mapping of names to addresses, or symbol files
-written by pasmo, z80asm or sdcc. address, bytes and timing add the comments of
+symbols names addresses: a mapping of names to addresses, or a symbol file
+(a path: str or os.PathLike) or several, of the kinds -S reads (pasmo, z80asm,
+sdcc, rgbds, WLA, no$gmb, z88dk); names that some assembler would not take (A,
+HL, NZ, HIGH, "a b", longer than 64 characters) are passed over, as the program
+passes them over in a file. address, bytes and timing add the comments of
 -a, -t and --timing; json=True gives JSON Lines in place of source, and
 symbol_file=True the symbol file of --write-symbols (every label and symbol as
 "NAME EQU 08000H"). name is the
 input's name in the header (default: the image's).
 
-Raises ValueError for an unknown syntax or an entry point outside the image,
-InputError for a bad block or symbol file line or an image without bytes,
-OSError for a file that cannot be read. The work runs without the GIL.)");
+Raises ValueError for an unknown syntax, an entry point outside the image or
+an address outside 0 to 0xFFFF, TypeError for an argument of the wrong type
+(each naming the argument), InputError for a bad block or symbol file line or
+an image without bytes, OSError for a file that cannot be read. The work runs without the GIL.)");
 }
 
 }  // namespace kiro_python

@@ -71,14 +71,17 @@ struct JumpTable {
 
 inline constexpr std::size_t most_jump_tables = 4096;  // more are left unfollowed
 
-// About 800 KiB: allocate it once, never on a small stack.
+// About 1 MiB: allocate it once, never on a small stack.
 struct Analysis {
     Item item[image_size];
-    std::uint8_t labelled[image_size];        // 1 where an item starts that a label names
-    std::uint16_t symbol[image_size];         // 1 + the index of the address's symbol; 0 for none
-    char made_up[image_size][5];              // "C8000", "L8000", "D8000": labelled, and no symbol
-    std::uint8_t flags[image_size];           // the analysis's own
+    std::uint8_t labelled[image_size];  // 1 where an item starts that a label names
+    std::uint16_t symbol[image_size];   // 1 + the index of the address's symbol; 0 for none
+    // "C8000", "L8000", "D8000" (or "L.C8000" where a symbol is spelled "C8000"): labelled,
+    // and no symbol names it; NUL after a shorter one.
+    char made_up[image_size][8];
+    std::uint16_t flags[image_size];          // the analysis's own
     std::uint16_t pending[image_size];        // the analysis's own
+    std::uint16_t skip[image_size];           // the analysis's own
     JumpTable jump_tables[most_jump_tables];  // in the order found; a jump may have several
     std::size_t jump_table_count = 0;
     std::span<const Symbol> symbols;

@@ -173,7 +173,7 @@ def disassemble(
     *,
     undocumented: bool = False,
     blocks: Optional[_Path] = None,
-    symbols: Union[Mapping[str, int], Iterable[_Path]] = (),
+    symbols: Union[Mapping[str, int], _Path, Iterable[_Path]] = (),
     address: bool = False,
     bytes: bool = False,
     timing: bool = False,
@@ -185,4 +185,5 @@ def disassemble(
     vectors: bool = False,
 ) -> str:
     """The image as labelled source for pasmo, z80asm, sdas or gas (or JSON Lines, or the
-    symbol file of --write-symbols), as kiro-disasm writes it. Raises ValueError, InputError or OSError as the program fails."""
+    symbol file of --write-symbols), as kiro-disasm writes it. Raises ValueError, InputError or OSError as the program fails;
+    TypeError for an argument of the wrong type. symbols' names no assembler takes are passed over."""

@@ -2,6 +2,7 @@
 // A decoded instruction as assembler source: mnemonic and operands spelled as a syntax says,
 // written into the caller's buffer.
 #include "kiro/format.h"
+#include "label_text.h"
 #include "syntax_text.h"
 
 namespace kiro {
@@ -46,11 +47,9 @@ struct TextOut {
     int result() const { return overflow ? format_buffer_too_small : static_cast<int>(length); }
 
     void put_label(const Label& label) {
-        put(label.name);
-        if (label.offset > 0) {
-            put('+');
-            detail::put_decimal(*this, label.offset);
-        }
+        const std::size_t size = detail::spell_label(label, buffer.subspan(length));
+        if (size == 0) overflow = true;
+        length += size;
     }
     Label label_of(std::uint16_t address) const {
         return syntax.names_addresses ? find_label(labels, address) : Label{};

@@ -14,6 +14,17 @@ std::string entry_refusal(const Image& image, std::uint16_t entry) {
     return text;
 }
 
+std::vector<Symbol> usable_symbols(std::vector<NamedAddress>& named, const Image& image,
+                                   std::vector<std::uint16_t>& entries) {
+    for (const NamedAddress& symbol : named)
+        if (symbol.entry && image.present[symbol.address]) entries.push_back(symbol.address);
+    keep_usable_names(named);
+    std::vector<Symbol> symbols;
+    symbols.reserve(named.size());
+    for (const NamedAddress& symbol : named) symbols.push_back({symbol.name, symbol.address});
+    return symbols;
+}
+
 Disassembly analyse_image(const Image& image, const ImageRequest& request, Analysis& analysis) {
     AnalysisOptions options;
     options.entries = request.entries;

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "disasm/block_file.h"
 #include "disasm/statements.h"
+#include "disasm/symbol_names.h"
 #include "kiro/analysis.h"
 #include "kiro/format.h"
 #include "kiro/image.h"
@@ -31,6 +33,10 @@ struct ImageRequest {
 // "" where entry holds a byte, else the reason it cannot be an entry point: one rule for the
 // entry points of the command line, a start record and a block file.
 std::string entry_refusal(const Image& image, std::uint16_t entry);
+// The symbols as the analysis takes them, viewing the names of named once it is cut to its
+// usable names; the entry points that named marks inside image are added to entries.
+std::vector<Symbol> usable_symbols(std::vector<NamedAddress>& named, const Image& image,
+                                   std::vector<std::uint16_t>& entries);
 
 // Analyses image into analysis, which must outlive the disassembly it gives.
 Disassembly analyse_image(const Image& image, const ImageRequest& request, Analysis& analysis);

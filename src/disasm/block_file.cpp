@@ -2,6 +2,8 @@
 // Reading the block file.
 #include "disasm/block_file.h"
 
+#include <algorithm>
+
 #include "disasm/address_text.h"
 
 namespace kiro::disasm {
@@ -20,7 +22,7 @@ std::vector<std::string_view> words_of(std::string_view line) {
 }
 
 bool read_block_file(std::string_view text, BlockList& list, TextError& error) {
-    return for_each_line(text, [&](std::uint32_t number, std::string_view line) {
+    const bool read = for_each_line(text, [&](std::uint32_t number, std::string_view line) {
         const std::vector<std::string_view> words = words_of(line);
         const auto fail = [&](std::string reason) {
             error = {number, std::move(reason)};
@@ -72,17 +74,26 @@ bool read_block_file(std::string_view text, BlockList& list, TextError& error) {
             return fail("unknown block kind '" + std::string(words[0]) + "'");
         if (!address(1, block.first) || !address(2, block.last)) return false;
         if (block.last < block.first) return fail("end address before start address");
-        std::string comment;
+        list.blocks.push_back(block);
         if (words.size() > 3) {
             const std::size_t from = static_cast<std::size_t>(words[3].data() - line.data());
-            comment = line.substr(from);
-            while (!comment.empty() && (comment.back() == ' ' || comment.back() == '\t'))
-                comment.pop_back();
+            std::string_view comment = line.substr(from);
+            while (comment.ends_with(' ') || comment.ends_with('\t')) comment.remove_suffix(1);
+            list.comments.push_back({block.first, std::string(comment)});
         }
-        list.blocks.push_back(block);
-        list.comments.push_back(std::move(comment));
         return true;
     });
+    // The last comment of an address stands.
+    std::stable_sort(
+        list.comments.begin(), list.comments.end(),
+        [](const BlockComment& a, const BlockComment& b) { return a.address > b.address; });
+    std::reverse(list.comments.begin(), list.comments.end());
+    list.comments.erase(std::unique(list.comments.begin(), list.comments.end(),
+                                    [](const BlockComment& a, const BlockComment& b) {
+                                        return a.address == b.address;
+                                    }),
+                        list.comments.end());
+    return read;
 }
 
 }  // namespace kiro::disasm

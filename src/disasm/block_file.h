@@ -12,9 +12,15 @@
 
 namespace kiro::disasm {
 
+// The comment of the block that begins at address.
+struct BlockComment {
+    std::uint16_t address = 0;
+    std::string text;
+};
+
 struct BlockList {
     std::vector<Block> blocks;
-    std::vector<std::string> comments;  // one per block, "" for none
+    std::vector<BlockComment> comments;  // in address order, one an address: the last line's
     std::vector<std::uint16_t> entries;
     std::vector<std::uint32_t> entry_lines;  // the line of each entry
     std::vector<InlineData> inline_data;

@@ -2,19 +2,26 @@
 // A format's blocks and labels among the user's.
 #include "disasm/file_contents.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace kiro::disasm {
 
 void add_file_blocks(const FileContents& contents, BlockList& blocks) {
     std::vector<Block> ranges;
-    std::vector<std::string> comments;
     for (const FileBlock& block : contents.blocks) {
         ranges.push_back(block.block);
-        comments.push_back(block.comment);
+        if (block.comment.empty()) continue;
+        // In address order, one an address: a block file's own comment wins.
+        const auto at =
+            std::lower_bound(blocks.comments.begin(), blocks.comments.end(), block.block.first,
+                             [](const BlockComment& comment, std::uint32_t address) {
+                                 return comment.address < address;
+                             });
+        if (at == blocks.comments.end() || at->address != block.block.first)
+            blocks.comments.insert(at, {block.block.first, block.comment});
     }
     blocks.blocks.insert(blocks.blocks.begin(), ranges.begin(), ranges.end());
-    blocks.comments.insert(blocks.comments.begin(), comments.begin(), comments.end());
 }
 
 void add_file_labels(const FileContents& contents, std::vector<NamedAddress>& symbols) {

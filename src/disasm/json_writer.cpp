@@ -126,7 +126,7 @@ void put_object(void* context, const Statement& statement) {
     if (statement.label.name.empty()) {
         put(out, "null");
     } else {
-        char spelled[96];
+        char spelled[longest_label];
         put_string(out, {spelled, spell_label(statement.label, spelled)});
     }
     put(out, ",\"text\":");

@@ -256,8 +256,7 @@ int run(std::span<const char* const> arguments) {
             return complain(at_line(file, symbol_error.line) + symbol_error.reason, status_input);
     }
     add_file_labels(contents, named);
-    std::vector<Symbol> symbols;
-    for (const NamedAddress& symbol : named) symbols.push_back({symbol.name, symbol.address});
+    const std::vector<Symbol> symbols = usable_symbols(named, image, entries);
 
     const ImageRequest request{
         .entries = entries,

@@ -29,6 +29,22 @@ void pad_to_comment(platform::OutputBuffer& output, std::size_t used) {
     put(output, {spaces, used < comment_column ? comment_column - used : 1});
 }
 
+// Text from outside (a file name, a block's comment) in a comment: a control character but
+// the tab could end the comment, and what follows would be source.
+void put_comment_text(platform::OutputBuffer& output, std::string_view text) {
+    while (!text.empty()) {
+        std::size_t run = 0;
+        while (run < text.size() &&
+               (static_cast<unsigned char>(text[run]) >= 0x20 || text[run] == '\t') &&
+               text[run] != 0x7F)
+            ++run;
+        put(output, text.substr(0, run));
+        if (run == text.size()) return;
+        put(output, "?");
+        text.remove_prefix(run + 1);
+    }
+}
+
 void put_comments(const SourceContext& c, const Statement& statement) {
     const Comments& wanted = c.comments;
     const bool timed = wanted.timing && statement.instruction != nullptr;
@@ -83,11 +99,11 @@ void put_statement(void* context, const Statement& statement) {
     if (!statement.block_comment.empty()) {
         put(c.output, syntax.comment);
         put(c.output, " ");
-        put(c.output, statement.block_comment);
+        put_comment_text(c.output, statement.block_comment);
         put(c.output, "\n");
     }
     if (!statement.label.name.empty()) {
-        char spelled[96];
+        char spelled[longest_label];
         const std::size_t size = spell_label(statement.label, spelled);
         put(c.output, {spelled, size});
         put(c.output, syntax.label_suffix);
@@ -143,7 +159,7 @@ void put_rebuild_commands(const Disassembly& d, const SourceNames& names,
     for (const std::string& line : rebuild_commands(plan)) {
         put(output, d.syntax.comment);
         put(output, "   ");
-        put(output, line);
+        put_comment_text(output, line);
         put(output, "\n");
     }
 }
@@ -167,12 +183,12 @@ void write_source(const Disassembly& d, Comments comments, const SourceNames& na
                   platform::OutputBuffer& output) {
     put(output, d.syntax.comment);
     put(output, " kiro-disasm: ");
-    put(output, names.shown);
+    put_comment_text(output, names.shown);
     put(output, "\n");
     for (const std::string& note : d.notes) {
         put(output, d.syntax.comment);
         put(output, " ");
-        put(output, note);
+        put_comment_text(output, note);
         put(output, "\n");
     }
     put_rebuild_commands(d, names, output);

@@ -11,6 +11,8 @@
 
 #include "decoder/letter_case.h"
 
+#include "decoder/label_text.h"
+
 namespace kiro::disasm {
 namespace {
 
@@ -47,27 +49,32 @@ void add_number(Text& text, std::uint16_t value, int digits, const Syntax& synta
     if (size > 0) text.add({number, static_cast<std::size_t>(size)});
 }
 
-// Names for one instruction's operands: labels for the address it refers to alone, the
-// user's symbols for any 16-bit operand.
+// Names for one instruction's operands: labels, and the user's symbols, for the address it
+// refers to alone (LD BC,nn and 8-bit values stay numbers). gas takes a relative branch to a
+// label of the image alone, not to an equate or into an instruction: there the branch is
+// written relative to itself.
 struct OperandNames {
     const Analysis* analysis;
     std::optional<std::uint16_t> referred;
+    bool target_only_at_label;
 };
 
 Label operand_name(const void* context, std::uint16_t address) {
     const OperandNames& names = *static_cast<const OperandNames*>(context);
-    if (address == names.referred) return label_at(*names.analysis, address);
-    if (const std::uint16_t symbol = names.analysis->symbol[address])
-        return {names.analysis->symbols[symbol - 1].name, 0};
-    return {};
+    if (address != names.referred) return {};
+    if (names.target_only_at_label && !names.analysis->labelled[address]) return {};
+    return label_at(*names.analysis, address);
+}
+
+// JR and DJNZ.
+bool relative_branch(const Image& image, std::uint16_t address, const Instruction& instruction) {
+    const std::uint8_t op = image.bytes[address];
+    return instruction.length == 2 && (op == 0x10 || op == 0x18 || (op & 0xE7) == 0x20);
 }
 
 // JR and DJNZ whose target lies past either end of memory: an assembler cannot reach it.
 bool branch_wraps(const Image& image, std::uint16_t address, const Instruction& instruction) {
-    const std::uint8_t op = image.bytes[address];
-    const bool relative =
-        instruction.length == 2 && (op == 0x10 || op == 0x18 || (op & 0xE7) == 0x20);
-    if (!relative) return false;
+    if (!relative_branch(image, address, instruction)) return false;
     const int raw = address + 2 + static_cast<std::int8_t>(image.bytes[(address + 1) & 0xFFFF]);
     return raw < 0 || raw > 0xFFFF;
 }
@@ -136,9 +143,12 @@ struct Walker {
     const Analysis& analysis() const { return d.analysis; }
 
     std::string_view block_comment(std::uint32_t address) const {
-        for (std::size_t k = d.blocks.size(); k-- > 0;)
-            if (d.blocks[k].first == address && !d.comments[k].empty()) return d.comments[k];
-        return {};
+        if (d.comments.empty()) return {};  // asked of every byte of data
+        const auto found = std::lower_bound(
+            d.comments.begin(), d.comments.end(), address,
+            [](const BlockComment& comment, std::uint32_t at) { return comment.address < at; });
+        return found != d.comments.end() && found->address == address ? found->text
+                                                                      : std::string_view{};
     }
 
     // Whether a row of data must end before address.
@@ -246,7 +256,9 @@ struct Walker {
         }
         const Instruction instruction =
             decode({image().bytes + address, size}, statement.address, analysis().set);
-        const OperandNames names{&analysis(), referenced_address(instruction)};
+        const OperandNames names{&analysis(), referenced_address(instruction),
+                                 d.syntax.relative_to_instruction &&
+                                     relative_branch(image(), statement.address, instruction)};
         int written = format_not_expressible;
         if (!branch_wraps(image(), statement.address, instruction))
             written = format(instruction, d.syntax, text.chars, {operand_name, &names});
@@ -279,7 +291,7 @@ struct Walker {
         text.add(' ');
         const Label label = label_at(analysis(), value);
         if (!label.name.empty()) {
-            char spelled[96];
+            char spelled[longest_label];
             text.add({spelled, spell_label(label, spelled)});
         } else {
             add_number(text, value, 4, d.syntax);
@@ -366,18 +378,8 @@ std::string_view name_of(DataKind kind) {
     return "bytes";
 }
 
-std::size_t spell_label(const Label& label, char* buffer) {
-    std::size_t size = label.name.size();
-    std::memcpy(buffer, label.name.data(), size);
-    if (label.offset > 0) {
-        buffer[size++] = '+';
-        char digits[8];
-        std::size_t count = 0;
-        for (unsigned value = label.offset; value > 0; value /= 10)
-            digits[count++] = static_cast<char>('0' + value % 10);
-        while (count > 0) buffer[size++] = digits[--count];
-    }
-    return size;
+std::size_t spell_label(const Label& label, std::span<char, longest_label> buffer) {
+    return detail::spell_label(label, buffer);
 }
 
 void for_each_statement(const Disassembly& disassembly, StatementSink sink, void* context) {

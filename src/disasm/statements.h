@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "disasm/block_file.h"
 #include "disasm/references.h"
 #include "kiro/analysis.h"
 #include "kiro/format.h"
@@ -20,11 +21,11 @@ struct Disassembly {
     const Image& image;
     const Analysis& analysis;
     const Syntax& syntax;
-    std::size_t row_bytes = 16;             // of a data row: 8 or 16
-    std::span<const Block> blocks;          // of the block file, for their comments
-    std::span<const std::string> comments;  // one per block
-    std::span<const std::string> notes;     // lines of the header comment, from the input
-    std::span<const Reference> references;  // of find_references, where they are wanted
+    std::size_t row_bytes = 16;              // of a data row: 8 or 16
+    std::span<const Block> blocks;           // of the block file, for their comments
+    std::span<const BlockComment> comments;  // of the block file, in address order
+    std::span<const std::string> notes;      // lines of the header comment, from the input
+    std::span<const Reference> references;   // of find_references, where they are wanted
 };
 
 enum class StatementKind : std::uint8_t { origin, code, data };
@@ -52,7 +53,11 @@ using StatementSink = void (*)(void* context, const Statement& statement);
 
 void for_each_statement(const Disassembly& disassembly, StatementSink sink, void* context);
 
-// "name" or "name+offset" into buffer; gives the length.
-std::size_t spell_label(const Label& label, char* buffer);
+// Room for any name as usable_name takes it, with its offset.
+inline constexpr std::size_t longest_label = 72;
+
+// "name" or "name+offset" into buffer; gives the length (0 for a name longer than any that
+// usable_name takes).
+std::size_t spell_label(const Label& label, std::span<char, longest_label> buffer);
 
 }  // namespace kiro::disasm

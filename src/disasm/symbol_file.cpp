@@ -6,31 +6,9 @@
 #include <cctype>
 
 #include "disasm/address_text.h"
-#include "kiro/decoder.h"
 
 namespace kiro::disasm {
 namespace {
-
-bool same_letters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
-
-bool reserved(std::string_view name) {
-    static constexpr std::string_view directives[] = {"ORG",  "EQU", "DEFB", "DEFW", "DEFM",
-                                                      "DEFS", "DB",  "DW",   "DS",   "END"};
-    for (const std::string_view word : directives)
-        if (same_letters(name, word)) return true;
-    for (int k = 1; k <= static_cast<int>(Mnemonic::xor_); ++k)
-        if (same_letters(name, name_of(static_cast<Mnemonic>(k)))) return true;
-    for (int k = 1; k <= static_cast<int>(Register::iy); ++k)
-        if (same_letters(name, name_of(static_cast<Register>(k)))) return true;
-    for (int k = 0; k <= static_cast<int>(Condition::m); ++k)
-        if (same_letters(name, name_of(static_cast<Condition>(k)))) return true;
-    return false;
-}
 
 bool all_hex(std::string_view word) {
     return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
@@ -38,64 +16,109 @@ bool all_hex(std::string_view word) {
     });
 }
 
-// One symbol of a line, where the line is one of the forms read.
-bool read_symbol(std::string_view line, std::uint32_t number, std::vector<NamedAddress>& symbols,
-                 TextError& error) {
-    const std::vector<std::string_view> words = words_of(line);
-    std::string_view name;
-    std::string_view value;
-    bool bare_hex = false;                         // the .map's digits have no radix mark
-    if (words.size() == 3 && words[0] == "DEF") {  // sdcc .noi
-        name = words[1];
-        value = words[2];
-    } else if (words.size() >= 3 && same_letters(words[1], "EQU")) {  // pasmo, z80asm
-        name = words[0];
-        if (name.ends_with(':')) name.remove_suffix(1);
-        value = words[2];
-    } else if (words.size() >= 2 && words[0].size() == 8 && all_hex(words[0])) {  // .map
-        name = words[1];
-        value = words[0];
-        bare_hex = true;
-    } else {
-        return true;
-    }
-    if (!usable_name(name) || name.starts_with("l__")) return true;
-    const std::optional<std::uint32_t> address =
-        parse_number(bare_hex ? "0x" + std::string(value) : std::string(value));
-    if (!address) {
-        error = {number, "bad address '" + std::string(value) + "' for " + std::string(name)};
+// The linker's areas that hold data; every other area of a map holds code.
+bool data_area(std::string_view area) {
+    static constexpr std::string_view data_areas[] = {
+        ".", "_DATA", "_INITIALIZED", "_INITIALIZER", "_BSEG", "_BSS", "_HEAP", "_DABS", "_CABS"};
+    return std::find(std::begin(data_areas), std::end(data_areas), area) != std::end(data_areas);
+}
+
+// A pasmo name as every assembler takes it: a local label (its number, 00000001, where a
+// name begins with no digit) gets a prefix, dots become underscores.
+std::string pasmo_name(std::string_view name) {
+    if (name.size() == 8 && all_hex(name) && std::isdigit(static_cast<unsigned char>(name[0])))
+        return "local_" + std::string(name);
+    std::string spelled(name);
+    std::replace(spelled.begin(), spelled.end(), '.', '_');
+    return spelled;
+}
+
+struct Reader {
+    std::vector<NamedAddress>& symbols;
+    TextError& error;
+    bool map = false;      // sdcc's linker map: its other lines are no error
+    std::string area;      // of the map's symbols that follow
+    bool defined = false;  // a definition seen
+
+    bool fail(std::uint32_t number, std::string reason) {
+        error = {number, std::move(reason)};
         return false;
     }
-    if (*address > 0xFFFF) return true;  // a bank or a far address: no Z80 address
-    const bool known = std::any_of(symbols.begin(), symbols.end(),
-                                   [&](const NamedAddress& symbol) { return symbol.name == name; });
-    if (!known) symbols.push_back({std::string(name), static_cast<std::uint16_t>(*address)});
-    return true;
-}
+
+    // A definition that names no address here.
+    bool pass_over() {
+        defined = true;
+        return true;
+    }
+
+    bool add(std::uint32_t number, std::string name, std::string_view value, bool bare_hex) {
+        defined = true;
+        const std::optional<std::uint32_t> address =
+            parse_number(bare_hex ? "0x" + std::string(value) : std::string(value));
+        if (!address) return fail(number, "bad address '" + std::string(value) + "' for " + name);
+        if (*address > 0xFFFF)
+            return fail(number, "address '" + std::string(value) + "' past FFFF for " + name);
+        if (name.starts_with("s__") || name.starts_with("l__")) return true;  // an area's
+        symbols.push_back({std::move(name), static_cast<std::uint16_t>(*address),
+                           map && !area.empty() && !data_area(area)});
+        return true;
+    }
+
+    // One definition of a line, where the line is one of the forms read.
+    bool read(std::uint32_t number, std::string_view line) {
+        const std::vector<std::string_view> words = words_of(line);
+        if (words.empty() || words[0].starts_with(';')) return true;
+        if (words.size() == 3 && words[0] == "DEF")  // sdcc .noi
+            return add(number, std::string(words[1]), words[2], false);
+        if (words.size() == 2 && words[0] == "LOAD") return true;  // .noi: the image's file
+        if (words.size() >= 3 && same_letters(words[1], "EQU")) {  // pasmo, z80asm
+            std::string_view name = words[0];
+            if (name.ends_with(':')) name.remove_suffix(1);
+            return add(number, pasmo_name(name), words[2], false);
+        }
+        if (words.size() >= 2 && words[0].size() == 8 && all_hex(words[0]))  // .map
+            return add(number, std::string(words[1]), words[0], true);
+        if (words.size() >= 2 && words[0].size() == 7 && words[0][2] == ':' &&
+            all_hex(words[0].substr(0, 2)) && all_hex(words[0].substr(3))) {  // rgbds, WLA
+            if (words[0].substr(0, 2) != "00") return pass_over();            // banks: none yet
+            return add(number, std::string(words[1]), words[0].substr(3), true);
+        }
+        if (words.size() >= 3 && words[1] == "=") {  // z88dk .map: "name = $8000 ; addr, ..."
+            if (words.size() >= 5 && words[3] == ";" && words[4].starts_with("const"))
+                return pass_over();  // a constant: no address
+            return add(number, std::string(words[0]), words[2], false);
+        }
+        if (words[0].starts_with('[') && words.back().ends_with(']')) return true;  // WLA
+        if (map) {
+            // "_CODE   00000200    000000A1 =  161. bytes (REL,CON)" begins an area, as does
+            // ".  .ABS.  00000000 ...".
+            for (std::size_t k = 3; k < std::min<std::size_t>(words.size(), 5); ++k)
+                if (words[k] == "=" && all_hex(words[k - 1]) && all_hex(words[k - 2]))
+                    area = words[0];
+            return true;
+        }
+        return fail(number, "not a symbol definition");
+    }
+};
 
 }  // namespace
 
-bool usable_name(std::string_view name) {
-    if (name.empty() || name.size() > 64) return false;
-    const auto letter = [](char c) {
-        return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
-    };
-    if (!letter(name[0])) return false;
-    for (const char c : name)
-        if (!letter(c) && !std::isdigit(static_cast<unsigned char>(c))) return false;
-    return !reserved(name);
-}
-
 bool read_symbol_file(std::string_view text, std::vector<NamedAddress>& symbols, TextError& error) {
-    return for_each_line(text, [&](std::uint32_t number, std::string_view whole_line) {
+    // Each page of a map begins with a form feed and the linker's name.
+    const bool map = text.substr(text.starts_with('\f') ? 1 : 0).starts_with("ASxxxx Linker");
+    Reader reader{symbols, error, map, {}, false};
+    const bool read = for_each_line(text, [&](std::uint32_t number, std::string_view whole_line) {
         // A narrow .map has up to three symbols a line, between '|'.
         for (std::string_view line = whole_line; !line.empty();) {
             const std::size_t bar = line.find('|');
-            if (!read_symbol(line.substr(0, bar), number, symbols, error)) return false;
+            if (!reader.read(number, line.substr(0, bar))) return false;
             line = bar == std::string_view::npos ? std::string_view{} : line.substr(bar + 1);
         }
         return true;
     });
+    if (!read) return false;
+    if (!reader.defined) return reader.fail(0, "defines no symbol");
+    return true;
 }
 
 }  // namespace kiro::disasm

@@ -18,11 +18,13 @@ std::size_t Tracer::room(std::uint32_t address) const {
     if (address + 4 <= image_size) {
         static_assert(sizeof(Item) == 1);
         std::uint32_t items = 0;
-        std::uint32_t flags = 0;
+        std::uint64_t flags = 0;
         std::memcpy(&items, out.item + address, 4);
-        std::memcpy(&flags, out.flags + address, 4);
-        constexpr std::uint32_t each = 0x01010101u;
-        if (items == each * static_cast<std::uint8_t>(Item::data) && (flags & each * forced) == 0)
+        std::memcpy(&flags, out.flags + address, 8);
+        constexpr std::uint32_t each_item = 0x01010101u;
+        constexpr std::uint64_t each_flag = 0x0001000100010001u;
+        if (items == each_item * static_cast<std::uint8_t>(Item::data) &&
+            (flags & each_flag * forced) == 0)
             return 4;
     }
     std::size_t size = 0;
@@ -80,16 +82,55 @@ namespace {
 using tracing::forced;
 // What refers to a labelled item, which its made-up name shows: a call, a jump (or an entry),
 // else data.
-constexpr std::uint8_t called = 64;
-constexpr std::uint8_t jumped_to = 128;
-constexpr std::uint8_t data_used = 0;
-static_assert(((called | jumped_to) & (tracing::forced | tracing::queued | tracing::pointer |
-                                       tracing::entered | tracing::followed | tracing::returns)) ==
-              0);
+constexpr std::uint16_t called = 64;
+constexpr std::uint16_t jumped_to = 128;
+constexpr std::uint16_t data_used = 0;
+constexpr std::uint16_t closed = 256;           // passed over by the pass at work
+constexpr std::uint16_t spelled_by_user = 512;  // a symbol is spelled as the made-up name
+static_assert(((called | jumped_to | closed | spelled_by_user) &
+               (tracing::forced | tracing::queued | tracing::pointer | tracing::entered |
+                tracing::followed | tracing::returns)) == 0);
+
+// The addresses still open to a pass, each found in near constant time however many
+// closed ones lie between: a closed address has the flag `closed`, and skip[a] + 1 is an
+// address past it to look on from.
+struct OpenAddresses {
+    std::uint16_t* flags;
+    std::uint16_t* skip;
+
+    void open(std::uint32_t address) { flags[address] &= static_cast<std::uint16_t>(~closed); }
+    void close(std::uint32_t address) {
+        flags[address] |= closed;
+        skip[address] = static_cast<std::uint16_t>(address);
+    }
+
+    // The first open address from address on; image_size for none.
+    std::uint32_t first_from(std::uint32_t address) {
+        std::uint32_t found = address;
+        while (found < image_size && (flags[found] & closed)) found = skip[found] + 1u;
+        // Each closed address passed points at what was found, to be passed in one step.
+        while (address < found) {
+            const std::uint32_t next = skip[address] + 1u;
+            skip[address] = static_cast<std::uint16_t>(found - 1);
+            address = next;
+        }
+        return found;
+    }
+};
 
 struct Walk {
     tracing::Tracer tracer;
     bool by_flow = true;  // from entry points, not every region from its first byte
+    OpenAddresses unclaimed{tracer.out.flags, tracer.out.skip};
+    bool skipping = false;  // code blocks at work: each passes what earlier ones claimed
+
+    // Makes decode_range pass what is claimed in one step, or no longer.
+    void skip_claimed(bool on) {
+        skipping = on;
+        if (!on) return;
+        for (std::uint32_t at = 0; at < image_size; ++at)
+            tracer.free(at) ? unclaimed.open(at) : unclaimed.close(at);
+    }
 
     // The rules' verdict on an instruction just placed.
     tracing::Step ask(const Instruction& instruction) {
@@ -118,7 +159,15 @@ struct Walk {
         std::uint32_t address = first;
         bool flows_on = true;
         while (address <= last && address < image_size) {
+            if (const std::uint32_t open = skipping ? unclaimed.first_from(address) : address;
+                open != address) {
+                address = open;  // past bytes already claimed, as one step each would
+                flows_on = false;
+                continue;
+            }
             const Instruction instruction = tracer.place(static_cast<std::uint16_t>(address));
+            if (skipping)
+                for (std::size_t k = 0; k < instruction.length; ++k) unclaimed.close(address + k);
             if (instruction.length == 0) {
                 address += tracer.room(address) + 1;
                 flows_on = false;
@@ -137,19 +186,25 @@ struct Walk {
     }
 };
 
-// A code block only undoes an earlier block: its decoding comes after all of them.
-void force(const Image& image, const Block& block, Analysis& out) {
-    const bool words = block.kind == BlockKind::words || block.kind == BlockKind::pointers;
-    const Item item = block.kind == BlockKind::text ? Item::text : words ? Item::word : Item::data;
-    for (std::uint32_t address = block.first; address <= block.last; ++address) {
-        if (!image.present[address]) continue;
-        out.item[address] = item;
-        out.flags[address] &= static_cast<std::uint8_t>(~tracing::pointer);
-        if (block.kind == BlockKind::code)
-            out.flags[address] &= static_cast<std::uint8_t>(~forced);
-        else
-            out.flags[address] |= forced;
-        if (block.kind == BlockKind::pointers) out.flags[address] |= tracing::pointer;
+// Each address of the blocks as the last block over it says; the blocks taken from the last,
+// each address once. A code block only undoes an earlier block: its decoding comes after
+// all of them.
+void force(const Image& image, std::span<const Block> blocks, Analysis& out) {
+    OpenAddresses unset{out.flags, out.skip};  // all open: the flags begin cleared
+    for (std::size_t k = blocks.size(); k-- > 0;) {
+        const Block& block = blocks[k];
+        const bool words = block.kind == BlockKind::words || block.kind == BlockKind::pointers;
+        const Item item = block.kind == BlockKind::text ? Item::text
+                          : words                       ? Item::word
+                                                        : Item::data;
+        for (std::uint32_t address = unset.first_from(block.first); address <= block.last;
+             address = unset.first_from(address + 1)) {
+            unset.close(address);
+            if (!image.present[address]) continue;
+            out.item[address] = item;
+            if (block.kind != BlockKind::code) out.flags[address] |= forced;
+            if (block.kind == BlockKind::pointers) out.flags[address] |= tracing::pointer;
+        }
     }
 }
 
@@ -172,14 +227,14 @@ std::uint16_t word_at(const Image& image, std::uint32_t address) {
                                       image.bytes[(address + 1) & 0xFFFF] << 8);
 }
 
-void label(const Image& image, std::uint16_t target, std::uint8_t kind, Analysis& out) {
+void label(const Image& image, std::uint16_t target, std::uint16_t kind, Analysis& out) {
     if (!image.present[target]) return;
     const std::uint16_t start = item_start(out, target);
     out.labelled[start] = 1;
     out.flags[start] |= kind;
 }
 
-std::uint8_t reference_kind(const Instruction& instruction) {
+std::uint16_t reference_kind(const Instruction& instruction) {
     if (!instruction.target || instruction.flow == Flow::none) return data_used;
     return instruction.flow == Flow::call || instruction.flow == Flow::restart ? called : jumped_to;
 }
@@ -208,15 +263,46 @@ void place_labels(const Image& image, Analysis& out) {
     }
 }
 
+// Where a symbol is spelled as an address's made-up name ("C8000", "L8000", "D8000") would
+// be, in any case (the flags begin cleared).
+void mark_names_taken(std::span<const Symbol> symbols, Analysis& out) {
+    for (const Symbol& symbol : symbols) {
+        const std::string_view name = symbol.name;
+        if (name.size() != 5 || std::string_view("CDLcdl").find(name[0]) == std::string_view::npos)
+            continue;
+        unsigned address = 0;
+        bool hex = true;
+        for (const char c : name.substr(1)) {
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                     : -1;
+            hex = hex && digit >= 0;
+            address = address << 4 | static_cast<unsigned>(digit & 0xF);
+        }
+        if (hex) out.flags[address] |= spelled_by_user;
+    }
+}
+
 // The made-up name of a labelled address that no symbol names: a letter for what refers to
-// it, then the address in four hex digits.
-void make_up_name(std::uint16_t address, std::uint8_t flags, char* name) {
+// it, then the address in four hex digits; "L." before it ("L.C8000") where a symbol is
+// spelled as the name would be: every assembler takes a dot in a label after a letter that
+// names no condition or register pair, and no name that kiro-disasm or the Python module
+// passes on holds one.
+void make_up_name(std::uint16_t address, std::uint16_t flags, char (&name)[8]) {
     static constexpr char digits[] = "0123456789ABCDEF";
-    name[0] = flags & called ? 'C' : flags & jumped_to ? 'L' : 'D';
-    for (int k = 0; k < 4; ++k) name[1 + k] = digits[(address >> (12 - 4 * k)) & 0xF];
+    std::size_t size = 0;
+    if (flags & spelled_by_user) {
+        name[size++] = 'L';
+        name[size++] = '.';
+    }
+    name[size++] = flags & called ? 'C' : flags & jumped_to ? 'L' : 'D';
+    for (int k = 0; k < 4; ++k) name[size++] = digits[(address >> (12 - 4 * k)) & 0xF];
+    if (size < sizeof name) name[size] = '\0';
 }
 
 void name_labels(const Image& image, const AnalysisOptions& options, Analysis& out) {
+    mark_names_taken(options.symbols, out);
     // Backwards, so that the first name of an address wins; the table counts 65534 names.
     for (std::size_t k = std::min<std::size_t>(options.symbols.size(), 0xFFFE); k-- > 0;)
         out.symbol[options.symbols[k].address] = static_cast<std::uint16_t>(k + 1);
@@ -243,13 +329,17 @@ void analyse(const Image& image, const AnalysisOptions& options, Analysis& out) 
     out.symbols = options.symbols;
     out.set = options.set;
 
-    for (const Block& block : options.blocks) force(image, block, out);
+    force(image, options.blocks, out);
     pair_words(image, out);
 
     Walk walk{{image, options, out}, !options.entries.empty() || options.vectors};
+    walk.skip_claimed(
+        std::any_of(options.blocks.begin(), options.blocks.end(),
+                    [](const Block& block) { return block.kind == BlockKind::code; }));
     for (const Block& block : options.blocks)
         if (block.kind == BlockKind::code && block.first <= block.last)
             walk.decode_range(block.first, block.last);
+    walk.skip_claimed(false);
     if (walk.by_flow) {
         for (std::uint32_t address = 0; address < image_size; ++address)
             if (out.item[address] == Item::word && !(out.flags[address] & tracing::pointer))
@@ -327,7 +417,8 @@ Label label_at(const Analysis& analysis, std::uint16_t address) {
     const std::uint16_t offset = static_cast<std::uint16_t>(address - start);
     if (const std::uint16_t symbol = analysis.symbol[start])
         return {analysis.symbols[symbol - 1].name, offset};
-    return {{analysis.made_up[start], 5}, offset};
+    const char* made_up = analysis.made_up[start];
+    return {{made_up, made_up[7] == '\0' ? std::strlen(made_up) : 8}, offset};
 }
 
 }  // namespace kiro

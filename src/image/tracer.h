@@ -12,12 +12,12 @@
 
 namespace kiro::tracing {
 
-constexpr std::uint8_t forced = 1;     // a block, or inline data, fixed this address's kind
-constexpr std::uint8_t queued = 2;     // on the pending list once already
-constexpr std::uint8_t pointer = 4;    // a word of a pointers block: labelled, not traced
-constexpr std::uint8_t entered = 8;    // an entry point, or code found otherwise than by a branch
-constexpr std::uint8_t followed = 16;  // a jump that a table of jump_tables belongs to
-constexpr std::uint8_t returns = 32;   // a JP (HL) to the address just popped into HL
+constexpr std::uint16_t forced = 1;     // a block, or inline data, fixed this address's kind
+constexpr std::uint16_t queued = 2;     // on the pending list once already
+constexpr std::uint16_t pointer = 4;    // a word of a pointers block: labelled, not traced
+constexpr std::uint16_t entered = 8;    // an entry point, or code found otherwise than by a branch
+constexpr std::uint16_t followed = 16;  // a jump that a table of jump_tables belongs to
+constexpr std::uint16_t returns = 32;   // a JP (HL) to the address just popped into HL
 
 struct Tracer {
     const Image& image;

@@ -474,4 +474,162 @@ TEST(DisasmCommandLine, SymbolsInAndOut) {
               "_main\tEQU 00000H\n_pad\tEQU 00004H\nroutine\tEQU 00005H\nbdos\tEQU 00100H\n");
 }
 
+// Each bad line of a symbol or block file with its place and reason, status 1.
+TEST(DisasmCommandLine, BadSymbolAndBlockLines) {
+    const std::string binary = temporary_file("lines.bin", "\x76");
+    const struct {
+        const char* option;
+        std::string content;
+        std::string where_and_why;
+    } cases[] = {
+        {"-S", "garbage line here\n", ":1: not a symbol definition"},
+        {"-S", "start EQU 0000H\nFOO: equ $12345\n", ":2: address '$12345' past FFFF for FOO"},
+        {"-S", "DEF big 0x10000\n", ":1: address '0x10000' past FFFF for big"},
+        {"-S", "start EQU 0000H\ncode 0 5\n", ":2: not a symbol definition"},
+        {"-S", "", ": defines no symbol"},
+        {"-S", "; a comment alone\n\n", ": defines no symbol"},
+        {"-S", "Area  Addr  Size\n", ":1: not a symbol definition"},  // no map without its header
+        {"-S", "00:0003\n", ":1: not a symbol definition"},
+        {"-S", "far = $12345 ; addr, public\n", ":1: address '$12345' past FFFF for far"},
+        {"-b", "entry\n", ":1: missing address"},
+        {"-b", "entry 1 2\n", ":1: entry takes one address"},
+        {"-b", "words 1\n", ":1: missing address"},
+        {"-b", "# fine\nbytes 0 0x10000\n", ":2: bad address '0x10000'"},
+        {"-b", "bytes 2 1\n", ":1: end address before start address"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        const std::string file = temporary_file("lines.txt", c.content);
+        const kiro_test::RunResult result = disasm({c.option, file, binary});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "kiro-disasm: " + file + c.where_and_why + "\n");
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+// Symbols name addresses alone: never an 8-bit operand or LD BC,nn; reserved words (M, a
+// condition), sdcc's area symbols and names a made-up label would take are passed over or
+// left to the user; pasmo's local labels and dotted names are kept under names every
+// assembler takes, its names of hex letters as they are; a one-byte block is a block.
+TEST(DisasmCommandLine, SymbolsNameAddressesOnly) {
+    const std::string binary = temporary_file(
+        "named.bin", std::string("\x01\x0B\x00\x3E\x0B\x18\x00\xCD\x0A\x00\xC9\x76\x00", 13));
+    const std::string pasmo =
+        temporary_file("named.sym",
+                       "M\t\tEQU 00007H\n00000001\tEQU 0000AH\n.dot\t\tEQU 0000BH\n"
+                       "BEEF\t\tEQU 0000CH\n");
+    const std::string noi = temporary_file("named.noi",
+                                           "DEF s__CODE 0x0007\nDEF l__CODE 0x000A\n"
+                                           "DEF L0007 0x1234\nLOAD named.ihx\n");
+    const std::string blocks = temporary_file("named.blocks", "code 12 12\n");
+    const kiro_test::RunResult result =
+        disasm({"-e", "0", "-S", pasmo, "-S", noi, "-b", blocks, binary});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, header(binary, "pasmo named.asm named-rebuilt.bin") +
+                              "L0007: EQU 1234h\n\tORG 0000h\nL0000:\n\tLD BC,000Bh\n\tLD A,0Bh\n"
+                              "\tJR L.L0007\nL.L0007:\n\tCALL local_00000001\nlocal_00000001:\n"
+                              "\tRET\n_dot:\n\tDEFB 76h\nBEEF:\n\tNOP\n");
+    EXPECT_EQ(result.err, "");
+}
+
+// A linker map: its own lines are no error, its code areas' symbols are entries, its data
+// areas' symbols names alone.
+TEST(DisasmCommandLine, LinkerMapCodeSymbolsAreEntries) {
+    const std::string binary =
+        temporary_file("map.bin", std::string("\xC9\x3E\x01\xC9\x00\x01", 6));
+    const std::string map = temporary_file(
+        "map.map",
+        "\fASxxxx Linker V03.00 + NoICE + sdld,  page 1.\nHexadecimal  [32-Bits]\n\n"
+        "Area                                    Addr        Size        Decimal Bytes\n"
+        "--------------------------------        ----        ----        ------- -----\n"
+        "_CODE                               00000000    00000004 =           4. bytes (REL,CON)\n"
+        "\n      Value  Global                              Global Defined In Module\n"
+        "      -----  --------------------------------   ------------------------\n"
+        "     00000001  _second                            prog\n"
+        "\fASxxxx Linker V03.00 + NoICE + sdld,  page 2.\n"
+        "_DATA                               00000004    00000002 =           2. bytes (REL,CON)\n"
+        "     00000004  _table                             prog\n");
+    const kiro_test::RunResult result = disasm({"-e", "0", "-S", map, binary});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, header(binary, "pasmo map.asm map-rebuilt.bin") +
+                              "\tORG 0000h\nL0000:\n\tRET\n_second:\n\tLD A,01h\n\tRET\n_table:\n"
+                              "\tDEFB 00h,01h\n");
+}
+
+// The symbol files of other tools, each line by its form: rgbds, WLA and no$gmb's banked
+// addresses (bank 00 alone names an address here), z88dk's map (its constants name none).
+TEST(DisasmCommandLine, SymbolFilesOfOtherTools) {
+    const std::string binary =
+        temporary_file("tools.bin", std::string("\x3E\x01\xC9\x00\x00\xC9", 6));
+    const struct {
+        std::string content;
+        std::string labelled;
+    } cases[] = {
+        {"; File generated by rgblink\n00:0003 start\n01:0005 banked\n",
+         "start:\n\tDEFB 00h,00h,0C9h\n"},
+        {"; wlalink\n[labels]\n00:0003 start\n[definitions]\n", "start:\n\tDEFB 00h,00h,0C9h\n"},
+        {"_main    = $0003 ; addr, public, , main_c, code_compiler, main.c:5\n"
+         "__size = $0005 ; const, public, , , ,\n",
+         "_main:\n\tDEFB 00h,00h,0C9h\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        const std::string file = temporary_file("tools.sym", c.content);
+        const kiro_test::RunResult result = disasm({"-e", "0", "-S", file, binary});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, header(binary, "pasmo tools.asm tools-rebuilt.bin") +
+                                  "\tORG 0000h\nL0000:\n\tLD A,01h\n\tRET\n" + c.labelled);
+    }
+}
+
+// Outside text cannot end the comment it is written in: what would follow is source.
+TEST(DisasmCommandLine, OutsideTextStaysInItsComment) {
+    const std::string binary = temporary_file("x\n\tNOP\r\tNOP", "\x76");
+    const std::string blocks = temporary_file("comment.blocks", "bytes 0 0 one\r\tNOP\x0b\x7f\n");
+    const kiro_test::RunResult result = disasm({"-b", blocks, binary});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string shown = binary.substr(0, binary.size() - 11) + "x?\tNOP?\tNOP";
+    // The rebuild commands name the file too, in the same way.
+    EXPECT_EQ(result.out, "; kiro-disasm: " + shown +
+                              "\n; The image again, byte for byte:\n;   pasmo 'x?\tNOP?\tNOP.asm' "
+                              "'x?\tNOP?\tNOP.bin'\n\tORG 0000h\n; one?\tNOP??\n\tDEFB 76h\n");
+}
+
+// Block comments in address order whatever the lines' order; where blocks begin at one
+// address, the last line's comment stands.
+TEST(DisasmCommandLine, BlockCommentsByAddress) {
+    const std::string binary = temporary_file("commented.bin", std::string("\x00\x01\x02", 3));
+    const std::string blocks = temporary_file(
+        "commented.blocks", "bytes 2 2 third\nbytes 0 0 first\nbytes 1 1\nbytes 0 1 zeroth\n");
+    const kiro_test::RunResult result = disasm({"-b", blocks, binary});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, header(binary, "pasmo commented.asm commented-rebuilt.bin") +
+                              "\tORG 0000h\n; zeroth\n\tDEFB 00h,01h\n; third\n\tDEFB 02h\n");
+}
+
+// Many symbols and block lines stay linear: a run that the quadratic ways took minutes over.
+TEST(DisasmCommandLine, ManySymbolsAndBlockLinesInLinearTime) {
+    std::string symbols;
+    for (int k = 0; k < 200000; ++k)
+        symbols += "name" + std::to_string(k) + " EQU " + std::to_string(k % 65536) + "\n";
+    std::string blocks;
+    for (int k = 0; k < 200000; ++k) blocks += k % 2 ? "bytes 0 0xFFFF\n" : "code 0 0xFFFF\n";
+    for (int k = 0; k < 100000; ++k)
+        blocks +=
+            "bytes " + std::to_string(k % 65530) + " " + std::to_string(k % 65530 + 3) + " note\n";
+    const std::string symbol_file = temporary_file("many.sym", symbols);
+    const std::string block_file = temporary_file("many.blocks", blocks);
+    const std::string binary = temporary_file("many.bin", std::string(65536, '\x3E'));
+    // Well under a second in a release build; the sanitizers' builds take a few.
+    kiro_test::KiroRun run;
+    run.binary = KIRO_DISASM_BINARY;
+    run.arguments = {"-e", "0", "-S", symbol_file, "-b", block_file, "-o", "/dev/null", binary};
+    run.timeout_seconds = 15;
+    const auto start = std::chrono::steady_clock::now();
+    const kiro_test::RunResult result = kiro_test::spawn_kiro(run);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_LT(seconds.count(), 15.0);
+}
+
 }  // namespace

@@ -175,6 +175,22 @@ def check_symbols(name, symbols, image, objects, source):
     print(f"{PROFILE}: {name}: {len(symbols)} symbols at their addresses")
 
 
+def check_sdcc_names(name, objects):
+    """No area symbol names anything, nor does any symbol stand for an 8-bit operand or the
+    number LD BC,nn loads."""
+    for item in objects:
+        text = item["text"]
+        if item["label"] and item["label"].startswith(("s__", "l__")) or "s__" in text or "l__" in text:
+            raise SystemExit(f"{name}: an area symbol names something: {item}")
+        if item["kind"] != "code" or not text.split(None, 1)[1:]:
+            continue
+        operands = text.split(None, 1)[1].replace("#", "").split(",")
+        named = [o for o in operands if o.lstrip("(").startswith("_")]
+        byte_operand = item["length"] - (2 if item["bytes"][:2].upper() in ("DD", "ED", "FD", "CB") else 1) == 1
+        if named and (byte_operand or text.lower().startswith("ld bc,")):
+            raise SystemExit(f"{name}: a symbol for a number: {text}")
+
+
 def random_hex_with_gaps(path, seed):
     generator = random.Random(seed)
     image, records = {}, []
@@ -202,7 +218,7 @@ def symbol_file_of(path):
         words = line.split()
         if len(words) >= 3 and words[1].upper() == "EQU":
             symbols[words[0].rstrip(":")] = int(words[2].rstrip("Hh").lstrip("$"), 16)
-        elif len(words) == 3 and words[0] == "DEF" and not words[1].startswith(("l__", ".")):
+        elif len(words) == 3 and words[0] == "DEF" and not words[1].startswith(("l__", "s__", ".")):
             symbols.setdefault(words[1], int(words[2], 16))
     return symbols
 
@@ -228,6 +244,16 @@ def main():
                                              ["-b", blocks, "-S", symbols, f"{work}/program.hex"], work)
                 check_symbols(f"program-{os.path.basename(symbols)}", symbol_file_of(symbols),
                               image, objects, source)
+            # pasmo's local labels and dotted names, under names every assembler takes.
+            run([TOOLS["pasmo"], "--hex", f"{FIXTURES}/locals.asm", f"{work}/locals.hex",
+                 f"{work}/locals.sym"])
+            objects, source = round_trip("pasmo-locals", read_hex(f"{work}/locals.hex"),
+                                         ["-e", "0x8000", "-S", f"{work}/locals.sym",
+                                          f"{work}/locals.hex"], work)
+            labels = {item["label"] for item in objects}
+            if not {"local_00000000", "local_00000001", "_dot", "one", "two"} <= labels:
+                raise SystemExit(f"pasmo-locals: labels {sorted(filter(None, labels))}")
+            print(f"{PROFILE}: pasmo-locals: the local labels are kept")
             # sdcc's linker's symbol files for the same program, from its sdas source.
             if "sdasz80" in TOOLS and "sdldz80" in TOOLS:
                 sdas_source = run([DISASM, "-s", "sdas", "-b", blocks, "-S", f"{work}/program.sym",
@@ -254,6 +280,50 @@ def main():
                 objects, source = round_trip(name, image, ["-e", "0", "-S", f"{work}/sample.{extension}",
                                                            f"{work}/sample.ihx"], work)
                 check_symbols(name, symbol_file_of(f"{work}/sample.noi"), image, objects, source)
+                check_sdcc_names(name, objects)
+            # The map's code symbols are entries: functions that only a table of pointers
+            # reaches are code without -e, under their C names.
+            run([TOOLS["sdcc"], "-mz80", f"{FIXTURES}/entries.c", "-o", f"{work}/entries.ihx"],
+                cwd=work)
+            image = read_hex(f"{work}/entries.ihx")
+            objects, source = round_trip("sdcc-map-entries", image,
+                                         ["-S", f"{work}/entries.map", f"{work}/entries.ihx"], work)
+            symbols = symbol_file_of(f"{work}/entries.noi")
+            check_symbols("sdcc-map-entries", symbols, image, objects, source)
+            check_sdcc_names("sdcc-map-entries", objects)
+            code = {item["address"]: item["label"] for item in objects if item["kind"] == "code"}
+            for function in ("_twice", "_negate", "_main"):
+                if code.get(symbols[function]) != function:
+                    raise SystemExit(f"sdcc-map-entries: {function} is not code under its name")
+            print(f"{PROFILE}: sdcc-map-entries: the functions are code under their names")
+
+        # Names and texts from outside: symbols spelled as made-up labels, reserved words of
+        # every assembler, equates at relative branches' targets (outside the image and
+        # inside an instruction), a file name and a block comment that would end their
+        # comment.
+        names_image = bytes.fromhex("211380013412ed5b1380cd0f8018f1dd7e05c90f80008001020330f43812c9")
+        named = f"{work}/x\n\tNOP\n\tNOP"
+        open(named, "wb").write(names_image)
+        blocks = f"{work}/names.blocks"
+        open(blocks, "wb").write(b"bytes 0x8013 0x8019 table\r\tNOP\x0b\tNOP\nentry 0x801A\n")
+        reserved = ("HIGH LOW NOT MOD SHL SHR EQ NE LT LE GT GE NUL DEFINED IF ELSE ENDIF MACRO "
+                    "ENDM REPT IRP LOCAL PROC ENDP PUBLIC INCLUDE INCBIN DEFL EXITM M HL AF nz mb")
+        symbol_files = {
+            "clash": {"L800F": 0x1234},
+            "swap": {"L8000": 0x800F},
+            "reserved": {word: 0x8000 + 15 * (k % 2) for k, word in enumerate(reserved.split())},
+            "far": {"inside": 0x8010, "far": 0x8030},
+        }
+        image = {0x8000 + k: byte for k, byte in enumerate(names_image)}
+        for kind, symbols in symbol_files.items():
+            path = f"{work}/{kind}.sym"
+            open(path, "w").write("".join(f"{n} EQU {a:05X}H\n" for n, a in symbols.items()))
+            arguments = ["-g", "0x8000", "-e", "0x8000", "-b", blocks, "-S", path, named]
+            objects, source = round_trip(f"names-{kind}", image, arguments, work)
+            if kind != "reserved":
+                check_symbols(f"names-{kind}", symbols, image, objects, source)
+            elif any(line.split(":")[0] in reserved.split() for line in source.splitlines()):
+                raise SystemExit("names-reserved: a reserved word became a label")
 
         # The header's own commands, at origin 0 and elsewhere, on code with long runs of
         # one byte at both ends.

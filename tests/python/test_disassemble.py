@@ -109,49 +109,100 @@ def test_symbols_from_a_mapping_are_those_of_a_file(files):
             kiro.disassemble(image, symbols=[files["symbols"]]))
 
 
-@pytest.mark.parametrize("content, arguments, call, error", [
-    (":0300000021FF00DE\n", [], lambda f: kiro.Image.from_intel_hex(f["in"]), kiro.HexError),
+# Status and message as the program gives them; the module raises the message without the
+# usage errors' "(see kiro-disasm --help)".
+@pytest.mark.parametrize("content, arguments, call, error, status, message", [
+    (":0300000021FF00DE\n", [], lambda f: kiro.Image.from_intel_hex(f["in"]), kiro.HexError,
+     1, "{in}:1: checksum does not match"),
     (":0100000001FE\n:0100000002FD\n", [], lambda f: kiro.Image.from_intel_hex(f["in"]),
-     kiro.HexError),
+     kiro.HexError, 1, "{in}:2: overlaps an earlier record with other bytes"),
     (":00000001FF\n", [], lambda f: kiro.disassemble(kiro.Image.from_intel_hex(f["in"])),
-     kiro.InputError),
+     kiro.InputError, 1, "{in}: holds no bytes"),
     (":02000004FFFFFC\n:01FFFF003EC3\n:00000001FF\n", [],
-     lambda f: kiro.Image.from_intel_hex(f["in"]), kiro.HexError),
+     lambda f: kiro.Image.from_intel_hex(f["in"]), kiro.HexError, 1,
+     "{in}:2: address past FFFF"),
     ("\x01\x02", ["-f", "binary", "-g", "0xFFFF"],
-     lambda f: kiro.Image.from_binary(b"\x01\x02", 0xFFFF, name=str(f["in"])), kiro.InputError),
+     lambda f: kiro.Image.from_binary(b"\x01\x02", 0xFFFF, name=str(f["in"])), kiro.InputError,
+     1, "{in}: image past FFFF"),
     ("\xc9", ["-f", "binary", "-e", "0x10"],
-     lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), [0x10]), ValueError),
+     lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), [0x10]), ValueError,
+     1, "entry point 0010 lies outside the image"),
     ("\xc9", ["-f", "binary", "-b", "{blocks}"],
      lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), blocks=f["blocks"]),
-     kiro.InputError),
+     kiro.InputError, 1, "{blocks}:2: bad address 'zz'"),
+    ("\xc9", ["-f", "binary", "-S", "{blocks}"],
+     lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), symbols=f["blocks"]),
+     kiro.InputError, 1, "{blocks}:1: not a symbol definition"),
     (":0100000000FF\n:0400000500000010E7\n", [],
-     lambda f: kiro.disassemble(kiro.Image.from_intel_hex(f["in"])), kiro.InputError),
+     lambda f: kiro.disassemble(kiro.Image.from_intel_hex(f["in"])), kiro.InputError, 1,
+     "{in}: entry point 0010 lies outside the image"),
     ("\xc9", ["-f", "binary", "-b", "{far}"],
      lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), blocks=f["far"]),
-     kiro.InputError),
+     kiro.InputError, 1, "{far}:3: entry point 0001 lies outside the image"),
     ("\xc9", ["-f", "binary", "-s", "classic"],
-     lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), syntax="classic"), ValueError),
+     lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), syntax="classic"), ValueError,
+     2, "unknown syntax 'classic' (pasmo, z80asm, sdas or gas)"),
     ("\xc9", ["-f", "binary", "-S", "{missing}"],
      lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), symbols=[f["missing"]]),
-     FileNotFoundError),
+     FileNotFoundError, 1, "{missing}: No such file or directory"),
 ])
-def test_bad_inputs_raise_the_programs_message(tmp_path, content, arguments, call, error):
+def test_bad_inputs_raise_the_programs_message(tmp_path, content, arguments, call, error, status,
+                                               message):
     f = {"in": tmp_path / "in", "blocks": tmp_path / "blocks", "missing": tmp_path / "missing",
          "far": tmp_path / "far"}
     f["in"].write_bytes(content.encode("latin-1"))
     f["blocks"].write_text("code 0000 0000\nbytes 10 zz\n")
     f["far"].write_text("code 0 0\n\nentry 1\n")
     ran = program(*[a.format(**f) for a in arguments], f["in"])
-    assert ran.returncode in (1, 2) and ran.stdout == ""
+    message = message.format(**f)
+    usage = " (see kiro-disasm --help)" if status == 2 else ""
+    assert (ran.returncode, ran.stdout, ran.stderr) == (status, "", f"kiro-disasm: {message}{usage}\n")
     with pytest.raises(error) as raised:
         call(f)
-    said = ran.stderr.removeprefix("kiro-disasm: ").rstrip("\n")
     if error is FileNotFoundError:
-        assert said.endswith("No such file or directory") and raised.value.filename
+        assert raised.value.filename == str(f["missing"])
+        assert raised.value.strerror == "No such file or directory"
     else:
-        assert said.startswith(str(raised.value)), said  # usage errors add "(see --help)"
-    if isinstance(raised.value, kiro.HexError):
-        assert raised.value.line == int(said.split(":")[1]) and raised.value.reason
+        assert str(raised.value) == message
+    if isinstance(raised.value, kiro.InputError):
+        assert message == f"{raised.value.filename}:{raised.value.line}: {raised.value.reason}" or (
+            raised.value.line == 0 and message == f"{raised.value.filename}: {raised.value.reason}")
+
+
+# Names from a mapping go through the program's checks: what some assembler would not take
+# is passed over, as in a file.
+def test_names_of_a_mapping_are_checked_as_the_programs(files):
+    image = kiro.Image.from_intel_hex(files["hex"])
+    unusable = {"a" * 65: 0x8000, "c" * 300: 0x8008, "A": 0x8000, "HL": 0x8008, "NZ": 0x8000, "x y": 0x8000,
+                "a;b": 0x8000, "HIGH": 0x8008, "endm": 0x8008, "M": 0x8000, "1st": 0x8000}
+    plain = kiro.disassemble(image, [0x8000], symbols={"start": 0x8000})
+    assert kiro.disassemble(image, [0x8000], symbols={**unusable, "start": 0x8000}) == plain
+    longest = "b" * 64
+    assert f"{longest}:\n" in kiro.disassemble(image, [0x8000], symbols={longest: 0x8000})
+
+
+def test_symbols_as_one_path(files):
+    image = kiro.Image.from_intel_hex(files["hex"])
+    listed = kiro.disassemble(image, symbols=[files["symbols"]])
+    assert kiro.disassemble(image, symbols=files["symbols"]) == listed
+    assert kiro.disassemble(image, symbols=str(files["symbols"])) == listed
+
+
+# Bad types are TypeError, bad values ValueError, each naming the argument.
+@pytest.mark.parametrize("options, error, message", [
+    ({"symbols": {1: 5}}, TypeError, "a name in symbols is a str, not int"),
+    ({"symbols": {"x": "5"}}, TypeError, "an address in symbols: 'str' object"),
+    ({"symbols": {"x": 2**80}}, ValueError, "an address in symbols 0x1000.* is outside"),
+    ({"symbols": {"\udcff": 5}}, ValueError, "a name in symbols '.udcff' holds a character"),
+    ({"symbols": 5}, TypeError, "symbols is a mapping of names to addresses or paths, not int"),
+    ({"symbols": [5]}, TypeError, r"symbols holds paths \(str or os.PathLike\), not int"),
+    ({"blocks": [5]}, TypeError, r"blocks is a path \(str or os.PathLike\), not list"),
+    ({"entries": ["x"]}, TypeError, "entry point: 'str' object"),
+])
+def test_bad_arguments_name_themselves(files, options, error, message):
+    image = kiro.Image.from_intel_hex(files["hex"])
+    with pytest.raises(error, match=message):
+        kiro.disassemble(image, **options)
 
 
 def test_an_endless_file_is_read_only_to_the_longest_hex_text():

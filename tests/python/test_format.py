@@ -73,6 +73,14 @@ def fail(address):
     ((kiro.decode(b"\xc3\x00\x80"), "pasmo", fail), KeyError, "32768"),
     ((kiro.decode(b"\xc3\x00\x80"), "pasmo", lambda a: 5), TypeError, "a label is a str"),
     ((kiro.decode(b"\xc3\x00\x80"), "pasmo", lambda a: ("x", -1)), ValueError, "offset"),
+    ((kiro.decode(b"\xc3\x00\x80"), "pasmo", {0x8000: ("x", 2**80)}), ValueError,
+     "an offset in labels 0x1000.* is outside 0 to 0xFFFF"),
+    ((kiro.decode(b"\xc3\x00\x80"), "pasmo", {0x8000: ("x", "1")}), TypeError,
+     "an offset in labels: 'str' object"),
+    ((kiro.decode(b"\xc3\x00\x80"), "pasmo", {0x8000: "\udcff"}), ValueError,
+     "a name in labels '.udcff' holds a character that UTF-8 cannot spell"),
+    ((kiro.decode(b"\xc3\x00\x80"), "pasmo", [1, 2]), TypeError,
+     "labels is a mapping of addresses to names or a function, not list"),
 ])
 def test_bad_arguments_raise(arguments, error, message):
     with pytest.raises(error, match=message):

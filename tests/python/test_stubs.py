@@ -29,6 +29,8 @@ def test_the_stubs_name_what_the_module_has():
     for name, node in stubbed.items():
         runtime = getattr(kiro, name)
         assert runtime.__doc__, name
+        if isinstance(node, ast.ClassDef) and issubclass(runtime, BaseException):  # same bases
+            assert [b.id for b in node.bases] == [b.__name__ for b in runtime.__bases__], name
         if isinstance(node, ast.FunctionDef):
             assert stub_parameters(node) == docstring_parameters(runtime), name
         elif issubclass(runtime, int):  # an enum: the same members and values, aliases too
