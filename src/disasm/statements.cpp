@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decoder/letter_case.h"
@@ -79,14 +80,30 @@ bool branch_wraps(const Image& image, std::uint16_t address, const Instruction& 
     return raw < 0 || raw > 0xFFFF;
 }
 
-// Where a bytes block lies, for rows that must never be text: empty without one.
+// Where a bytes block lies, for rows that must never be text: empty without one. The last
+// block over an address says what it is; the blocks are taken from the last, each address
+// settled once (next[a] leads on to an address not yet settled).
 std::vector<std::uint8_t> bytes_blocks(const Disassembly& d) {
     std::vector<std::uint8_t> marks;
-    for (const Block& block : d.blocks) {
-        if (marks.empty() && block.kind == BlockKind::bytes) marks.assign(image_size, 0);
-        if (marks.empty()) continue;
-        for (std::uint32_t address = block.first; address <= block.last; ++address)
+    if (std::none_of(d.blocks.begin(), d.blocks.end(),
+                     [](const Block& block) { return block.kind == BlockKind::bytes; }))
+        return marks;
+    marks.assign(image_size, 0);
+    std::vector<std::uint32_t> next(image_size + 1);
+    for (std::uint32_t address = 0; address <= image_size; ++address) next[address] = address;
+    const auto unsettled = [&next](std::uint32_t address) {
+        std::uint32_t found = address;
+        while (next[found] != found) found = next[found];
+        while (next[address] != found) address = std::exchange(next[address], found);
+        return found;
+    };
+    for (std::size_t k = d.blocks.size(); k-- > 0;) {
+        const Block& block = d.blocks[k];
+        for (std::uint32_t address = unsettled(block.first); address <= block.last;
+             address = unsettled(address)) {
             marks[address] = block.kind == BlockKind::bytes;
+            next[address] = address + 1;
+        }
     }
     return marks;
 }

@@ -88,6 +88,18 @@
   function bind(core, stdin, stderr) {
     const scratch = core._malloc(16);
     let runs = 0;
+    // The output is a device, as standard output is to the program: written as it comes,
+    // never replaced, and its name is no file's to rebuild from.
+    const written = [];
+    const device = core.FS.makedev(64, 0);
+    core.FS.registerDevice(device, {
+      open() {},
+      close() {},
+      write(stream, buffer, offset, length) {
+        written.push(buffer.slice(offset, offset + length));
+        return length;
+      },
+    });
 
     // kiro-disasm with these arguments: its status and what it wrote to standard error.
     function run(args) {
@@ -146,9 +158,18 @@
         if (json) args.push("--json");
         stdin.bytes = bytes;
         stdin.at = 0;
+        core.FS.mkdev(output, 0o666, device);
+        written.length = 0;
         const result = run([...args, "-o", output, "--", input]);
         if (result.status !== 0) throw new KiroError(result.message, result.status);
-        return decoder.decode(core.FS.readFile(output));
+        const all = new Uint8Array(written.reduce((sum, piece) => sum + piece.length, 0));
+        let at = 0;
+        for (const piece of written) {
+          all.set(piece, at);
+          at += piece.length;
+        }
+        written.length = 0;
+        return decoder.decode(all);
       } finally {
         for (const entry of core.FS.readdir(".")) if (entry !== "." && entry !== "..") core.FS.unlink(entry);
         core.FS.chdir("/");

@@ -87,7 +87,11 @@ function checkInstructions(kiro) {
     assert.throws(() => kiro.format([0], { syntax: "masm" }), kiroModule.KiroError);
     // A symbol file of the input's own name: the source still names the input as given.
     const named = kiro.disassemble([0xc9], { name: "game.bin", symbols: [{ name: "game.bin", text: "start EQU 0" }] });
-    assert.strictEqual(named.source, "; kiro-disasm: game.bin\n\tORG 0000h\nstart:\n\tRET\n");
+    assert.strictEqual(
+      named.source,
+      "; kiro-disasm: game.bin\n; The image again, byte for byte:\n;   pasmo game.asm game-rebuilt.bin\n" +
+        "\tORG 0000h\nstart:\n\tRET\n"
+    );
   } catch (error) {
     ++failed;
     console.log(`FAIL edges: ${error.message.split("\n")[0]}`);
