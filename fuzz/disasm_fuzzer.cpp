@@ -12,6 +12,7 @@
 // run loads the file as HEX, whatever the mode. Every byte of the image must be written
 // exactly once, a fill's bytes must all be one, the references a label carries must be to
 // it, and a HEX text that loads bytes must look like HEX.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -120,7 +121,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.no_return = list.no_return;
     options.vectors = vectors;
     kiro::analyse(*image, options, *analysis);
-    const std::vector<std::string> comments(blocks.size(), "a block");
+    // A comment at each block's first address, in address order as the block file gives them.
+    std::vector<kiro::disasm::BlockComment> comments;
+    for (const kiro::Block& block : blocks) comments.push_back({block.first, "a block"});
+    std::sort(comments.begin(), comments.end(),
+              [](const auto& a, const auto& b) { return a.address < b.address; });
+    comments.erase(std::unique(comments.begin(), comments.end(),
+                               [](const auto& a, const auto& b) { return a.address == b.address; }),
+                   comments.end());
     const std::vector<kiro::disasm::Reference> references =
         kiro::disasm::find_references(*image, *analysis);
     const auto syntax = static_cast<kiro::SyntaxName>(1 + size % 4);
