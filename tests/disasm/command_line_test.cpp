@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "disasm/run_disasm.h"
 #include "kiro/version.h"
 #include "support/run_program.h"
 
@@ -21,13 +22,7 @@ namespace {
 using kiro_test::read_file;
 using kiro_test::temporary_file;
 
-kiro_test::RunResult disasm(std::vector<std::string> arguments, std::string input = {}) {
-    kiro_test::KiroRun run;
-    run.binary = KIRO_DISASM_BINARY;
-    run.arguments = std::move(arguments);
-    run.input = std::move(input);
-    return kiro_test::spawn_kiro(run);
-}
+using kiro_test::disasm;
 
 const std::string see_help = " (see kiro-disasm --help)\n";
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "disasm/run_disasm.h"
 #include "support/file_layouts.h"
 #include "support/run_program.h"
 
@@ -15,13 +16,7 @@ namespace {
 using namespace kiro_test::layouts;
 using kiro_test::temporary_file;
 
-kiro_test::RunResult disasm(std::vector<std::string> arguments, std::string input = {}) {
-    kiro_test::KiroRun run;
-    run.binary = KIRO_DISASM_BINARY;
-    run.arguments = std::move(arguments);
-    run.input = std::move(input);
-    return kiro_test::spawn_kiro(run);
-}
+using kiro_test::disasm;
 
 std::string file(const std::string& name, const Bytes& bytes) {
     return temporary_file(name, std::string(bytes.begin(), bytes.end()));

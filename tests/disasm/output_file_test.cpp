@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "disasm/run_disasm.h"
 #include "support/run_program.h"
 
 namespace {
@@ -24,16 +25,7 @@ using kiro_test::read_file;
 constexpr uid_t nobody = 65534;
 const bool root = geteuid() == 0;
 
-kiro_test::RunResult disasm(kiro_test::KiroRun run) {
-    run.binary = KIRO_DISASM_BINARY;
-    return kiro_test::spawn_kiro(run);
-}
-
-kiro_test::RunResult disasm(std::vector<std::string> arguments) {
-    kiro_test::KiroRun run;
-    run.arguments = std::move(arguments);
-    return disasm(std::move(run));
-}
+using kiro_test::disasm;
 
 // A fresh folder that everyone may enter and write, for runs as another user.
 std::string open_folder() {
