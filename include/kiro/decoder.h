@@ -168,15 +168,49 @@ enum class OperandKind : std::uint8_t {
     condition,       // condition: of JP, JR, CALL and RET
 };
 
+// What an operand stands for, whatever its kind: a number or register the instruction works
+// on, the address of the data it reads or writes, where it goes, or a port.
+enum class OperandRole : std::uint8_t { none, value, data_address, branch_target, port };
+
 struct Operand {
     OperandKind kind = OperandKind::none;
     Register reg = Register::none;
     Condition condition = Condition::nz;
     std::int8_t displacement = 0;
     std::uint16_t value = 0;
+    OperandRole role = OperandRole::none;  // none for a condition
 
     friend constexpr bool operator==(const Operand&, const Operand&) = default;
 };
+
+// Forms that an encoding is beside its mnemonic and operands, as a set of bits: what
+// assemblers disagree on. A profile of kiro/format.h names the forms its assembler takes.
+enum class Form : std::uint16_t {
+    none = 0,
+    alias = 1 << 0,        // a longer encoding of an instruction that has a shorter one (ED 63)
+    mirror = 1 << 1,       // a copy of another encoding that the CPU reads the same (ED 4C: NEG)
+    lone_prefix = 1 << 2,  // DD or FD before an instruction without HL: it changes nothing
+    index_half = 1 << 3,   // IXH, IXL, IYH or IYL
+    index_half_beyond_load = 1 << 4,  // one outside LD r,IXH (r not A), LD IXH,r and LD IXH,n
+    copy = 1 << 5,        // RLC (IX+d),B and the like: the result also goes to a register
+    in_f = 1 << 6,        // IN F,(C)
+    out_c_zero = 1 << 7,  // OUT (C),0
+    sll = 1 << 8,         // SLL
+    every = (1 << 9) - 1,
+};
+
+constexpr Form operator|(Form a, Form b) {
+    return static_cast<Form>(static_cast<std::uint16_t>(a) | static_cast<std::uint16_t>(b));
+}
+constexpr Form operator&(Form a, Form b) {
+    return static_cast<Form>(static_cast<std::uint16_t>(a) & static_cast<std::uint16_t>(b));
+}
+constexpr Form operator~(Form forms) {
+    return static_cast<Form>(~static_cast<std::uint16_t>(forms) &
+                             static_cast<std::uint16_t>(Form::every));
+}
+// Whether forms holds every one of wanted.
+constexpr bool has(Form forms, Form wanted) { return (forms & wanted) == wanted; }
 
 struct Instruction {
     std::uint16_t address = 0;  // where the instruction stands
@@ -193,9 +227,16 @@ struct Instruction {
     Operand operands[3];                      // in Zilog order: destination first
     Register jump_register = Register::none;  // HL, IX or IY for JP (HL), (IX), (IY)
     std::uint8_t bytes[4] = {};               // the instruction's bytes; those past length 0
+    Form forms = Form::none;                  // the documented set: only alias and lone_prefix
 
     constexpr std::span<const Operand> operand_list() const { return {operands, operand_count}; }
 };
+
+// Whether the instruction never goes on to the next one: a jump or return without condition.
+constexpr bool ends_flow(const Instruction& instruction) {
+    return !instruction.conditional &&
+           (instruction.flow == Flow::jump || instruction.flow == Flow::return_);
+}
 
 // Upper-case Zilog names: "LD", "IXH", "AF'", "NZ"; "" for Mnemonic::unknown and
 // Register::none.

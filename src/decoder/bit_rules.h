@@ -21,7 +21,7 @@ constexpr Entry bit_entry(std::uint8_t op, IndexContext context) {
         const OperandRule operand = r(z, context);
         if (group == 0) {
             const Entry entry = instruction(rotations[y], t_states, operand);
-            return y == 6 ? undocumented(entry) : entry;  // SLL
+            return y == 6 ? is_form(undocumented(entry), Form::sll) : entry;
         }
         return instruction(bit_operations[group], t_states, bit_number(y), operand);
     }
@@ -40,7 +40,9 @@ constexpr Entry bit_entry(std::uint8_t op, IndexContext context) {
     } else {
         entry = instruction(bit_operations[group], t_states, bit_number(y), memory);
     }
-    return z != 6 || (group == 0 && y == 6) ? undocumented(entry) : entry;
+    if (group == 0 && y == 6) entry = is_form(entry, Form::sll);
+    if (z != 6) entry = is_form(entry, tests ? Form::mirror : Form::copy);
+    return entry.forms != Form::none ? undocumented(entry) : entry;
 }
 
 }  // namespace kiro::detail

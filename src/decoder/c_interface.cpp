@@ -16,8 +16,12 @@ static_assert(static_cast<int>(kiro::Flow::none) == KIRO_FLOW_NONE &&
               static_cast<int>(kiro::Flow::return_) == KIRO_FLOW_RETURN &&
               static_cast<int>(kiro::Flow::restart) == KIRO_FLOW_RESTART);
 
-static_assert(sizeof(kiro_operand) == sizeof(kiro::Operand) &&
-              static_cast<int>(kiro::OperandKind::condition) == KIRO_OPERAND_CONDITION);
+static_assert(static_cast<int>(kiro::OperandKind::condition) == KIRO_OPERAND_CONDITION &&
+              static_cast<int>(kiro::OperandRole::port) == KIRO_ROLE_PORT &&
+              static_cast<int>(kiro::Form::sll) == KIRO_FORM_SLL &&
+              static_cast<int>(kiro::Form::lone_prefix) == KIRO_FORM_LONE_PREFIX &&
+              static_cast<int>(kiro::Form::index_half_beyond_load) ==
+                  KIRO_FORM_INDEX_HALF_BEYOND_LOAD);
 
 namespace {
 
@@ -128,6 +132,20 @@ size_t kiro_decode_details(const uint8_t* bytes, size_t size, uint16_t address, 
     if (instruction.length == 0) return 0;
     put_instruction(instruction, out);
     if (details != nullptr) put_details(instruction, details);
+    return instruction.length;
+}
+
+size_t kiro_instruction_forms(const uint8_t* bytes, size_t size, uint16_t address, int set,
+                              struct kiro_forms* out) {
+    if (out == nullptr) return 0;
+    *out = {};
+    if (bytes == nullptr) return 0;
+    const kiro::Instruction instruction = kiro::decode({bytes, size}, address, set_of(set));
+    if (instruction.length == 0) return 0;
+    out->forms = static_cast<uint16_t>(instruction.forms);
+    for (int k = 0; k < instruction.operand_count; ++k) {
+        out->roles[k] = static_cast<uint8_t>(instruction.operands[k].role);
+    }
     return instruction.length;
 }
 

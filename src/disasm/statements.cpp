@@ -58,14 +58,16 @@ Label operand_name(const void* context, std::uint16_t address) {
     return {};
 }
 
-// JR and DJNZ whose target lies past either end of memory: an assembler cannot reach it.
-bool branch_wraps(const Image& image, std::uint16_t address, const Instruction& instruction) {
-    const std::uint8_t op = image.bytes[address];
-    const bool relative =
-        instruction.length == 2 && (op == 0x10 || op == 0x18 || (op & 0xE7) == 0x20);
-    if (!relative) return false;
-    const int raw = address + 2 + static_cast<std::int8_t>(image.bytes[(address + 1) & 0xFFFF]);
-    return raw < 0 || raw > 0xFFFF;
+// JR and DJNZ whose target lies past either end of memory: an assembler cannot reach it. The
+// target is modulo 65536, and no relative branch goes farther than 129 bytes.
+bool branch_wraps(const Instruction& instruction) {
+    for (const Operand& operand : instruction.operand_list()) {
+        if (operand.kind != OperandKind::relative) continue;
+        const int raw =
+            instruction.address + static_cast<std::int16_t>(operand.value - instruction.address);
+        return raw < 0 || raw > 0xFFFF;
+    }
+    return false;
 }
 
 struct Walker {
@@ -164,12 +166,9 @@ struct Walker {
         const OperandNames names{&analysis(), instruction.target.has_value(),
                                  instruction.target.value_or(0)};
         int written = format_not_expressible;
-        if (!branch_wraps(image(), statement.address, instruction))
+        if (!branch_wraps(instruction))
             written = format(instruction, d.syntax, text.chars, {operand_name, &names});
-        const bool ends_flow =
-            (instruction.flow == Flow::jump || instruction.flow == Flow::return_) &&
-            !instruction.conditional;
-        falls_through = !ends_flow;
+        falls_through = !ends_flow(instruction);
         if (written > 0) {
             text.size = static_cast<std::size_t>(written);
             statement.length = instruction.length;

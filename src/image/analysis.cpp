@@ -53,11 +53,6 @@ struct Tracer {
             queue(*instruction.target);
     }
 
-    static bool ends_flow(const Instruction& instruction) {
-        if (instruction.conditional) return false;
-        return (instruction.flow == Flow::jump || instruction.flow == Flow::return_);
-    }
-
     // Code from address on by control flow, until it ends or meets what it cannot claim.
     void trace(std::uint32_t address) {
         while (address < image_size) {
