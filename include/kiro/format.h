@@ -41,11 +41,12 @@ struct Syntax {
     bool relative_as_distance = false;     // a branch as its distance d+2 in four digits
     bool names_addresses = true;           // an address as its label where the lookup has one
     // The forms its assembler takes (kiro/decoder.h); an instruction with any other is not
-    // expressible. Form::alias and Form::mirror: the encodings that the assemblers write
-    // otherwise, spelled as the CPU reads them.
+    // expressible. Form::alias, Form::mirror and Form::lone_prefix: the encodings that the
+    // assemblers write otherwise, spelled as the CPU reads them (a lone prefix as `unknown`).
     Form forms = Form::every & ~(Form::alias | Form::mirror | Form::lone_prefix);
     std::string_view unknown = "";  // the text of an encoding the set does not decode
-    // The spellings of undocumented names.
+    // The spellings of undocumented names, used where forms takes Form::sll and
+    // Form::index_half.
     std::string_view sll = "SLL";
     std::string_view index_halves[4] = {"IXH", "IXL", "IYH", "IYL"};  // by Register::ixh on
     // Directives and the shape of a line.
