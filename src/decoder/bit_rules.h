@@ -40,9 +40,11 @@ constexpr Entry bit_entry(std::uint8_t op, IndexContext context) {
     } else {
         entry = instruction(bit_operations[group], t_states, bit_number(y), memory);
     }
-    if (group == 0 && y == 6) entry = is_form(entry, Form::sll);
-    if (z != 6) entry = is_form(entry, tests ? Form::mirror : Form::copy);
-    return entry.forms != Form::none ? undocumented(entry) : entry;
+    // In place: the index bit pages are the compiler's largest constant work.
+    if (group == 0 && y == 6) entry.forms = Form::sll;
+    if (z != 6) entry.forms = entry.forms | (tests ? Form::mirror : Form::copy);
+    entry.documented = entry.forms == Form::none;
+    return entry;
 }
 
 }  // namespace kiro::detail
