@@ -48,6 +48,11 @@ enum class Flow : std::uint8_t { none, jump, call, return_, restart, ret = retur
 // to a register, the ED mirrors, IN F,(C), OUT (C),0). Any other value is the documented set.
 enum class InstructionSet : std::uint8_t { documented, undocumented };
 
+// The processor whose instructions decode: the Z80, or the Z180 (HD64180), which adds its own
+// ED instructions (IN0, OUT0, TST, MLT, TSTIO, SLP, INIM to OTDMR), some of them three bytes
+// long, and runs none of the Z80's undocumented ones.
+enum class Cpu : std::uint8_t { z80, z180 };
+
 // Zilog mnemonics; `unknown` for an encoding that the set does not decode. and, or and xor
 // are C++ keywords, hence the underscores.
 enum class Mnemonic : std::uint8_t {
@@ -120,6 +125,21 @@ enum class Mnemonic : std::uint8_t {
     srl,
     sub,
     xor_,
+    // The Z180's own (Cpu::z180).
+    in0,
+    out0,
+    tst,
+    mlt,
+    tstio,
+    slp,
+    inim,
+    indm,
+    inimr,
+    indmr,
+    otim,
+    otdm,
+    otimr,
+    otdmr,
 };
 
 enum class Register : std::uint8_t {
@@ -251,6 +271,12 @@ KIRO_API std::string_view name_of(Condition condition);
 // false. In the undocumented set its own forms have `documented` false and their names.
 KIRO_API Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address,
                             InstructionSet set = InstructionSet::documented);
+
+// Decodes as the CPU runs the bytes: Cpu::z80 as decode above. The Z180 has no undocumented
+// set, and its counts are not in the tables yet: t_states and t_states_taken are 0 for each of
+// its instructions (a Z80's count would be wrong on it).
+KIRO_API Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address,
+                            InstructionSet set, Cpu cpu);
 
 // Decodes instructions one after another from the start of bytes (at address) into out,
 // as decode would one by one; gives how many it wrote. Stops when out is full or before an

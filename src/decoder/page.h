@@ -177,6 +177,7 @@ extern const Page bit_pages[2];
 extern const Page extended_pages[2];
 extern const Page index_pages[2][2];      // by InstructionSet, then DD, FD
 extern const Page index_bit_pages[2][2];  // DD CB d op and FD CB d op, by op
+extern const Page z180_extended_page;     // Cpu::z180's ED page
 
 // The length a Z80 gives an instruction by its first two bytes, the same in both sets, for a
 // walk that finds where instructions begin without their entries: by op (0 for a prefix),

@@ -23,7 +23,7 @@ bool reserved(std::string_view name) {
                                                       "DEFS", "DB",  "DW",   "DS",   "END"};
     for (const std::string_view word : directives)
         if (same_letters(name, word)) return true;
-    for (int k = 1; k <= static_cast<int>(Mnemonic::xor_); ++k)
+    for (int k = 1; k <= static_cast<int>(Mnemonic::xor_); ++k)  // the Z80's
         if (same_letters(name, name_of(static_cast<Mnemonic>(k)))) return true;
     for (int k = 1; k <= static_cast<int>(Register::iy); ++k)
         if (same_letters(name, name_of(static_cast<Register>(k)))) return true;

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+// The Z180: its own ED instructions and their lengths by hand, no count taken from the Z80,
+// and every ED encoding against binutils' objdump -m z180, an independent decoder.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kiro/format.h"
+
+namespace kiro {
+namespace {
+
+constexpr auto z180 = Cpu::z180;
+
+// binutils' spelling, ED 63 and ED 6B as the CPU reads them.
+std::string gas_text(const Instruction& instruction) {
+    Syntax gas = syntax_profile(SyntaxName::gas);
+    gas.forms = Form::every;
+    char text[32];
+    const int length = format(instruction, gas, text);
+    return length < 0 ? "-" : std::string(text, static_cast<std::size_t>(length));
+}
+
+TEST(Z180, ItsOwnInstructionsAndLengths) {
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        const char* text;
+        int length;
+    } cases[] = {
+        {{0xED, 0x38, 0x3F}, "in0 a,(0x3f)", 3},
+        {{0xED, 0x01, 0x3F}, "out0 (0x3f),b", 3},
+        {{0xED, 0x34}, "tst (hl)", 2},
+        {{0xED, 0x3C}, "tst a", 2},
+        {{0xED, 0x64, 0x80}, "tst 0x80", 3},
+        {{0xED, 0x74, 0x80}, "tstio 0x80", 3},
+        {{0xED, 0x4C}, "mlt bc", 2},  // NEG's mirror on a Z80
+        {{0xED, 0x7C}, "mlt sp", 2},
+        {{0xED, 0x76}, "slp", 2},
+        {{0xED, 0x93}, "otimr", 2},
+        {{0xED, 0x8A}, "indm", 2},
+        {{0xED, 0x70}, "-", 2},  // IN F,(C) on a Z80
+        {{0xED, 0x71}, "-", 2},
+        {{0xED, 0x30, 0x00}, "-", 2},
+        {{0xED, 0xB0}, "ldir", 2},
+        {{0xED, 0x43, 0x34, 0x12}, "ld (0x1234),bc", 4},
+        {{0xCB, 0x37}, "-", 2},  // no SLL, in either set
+        {{0xDD, 0x7C}, "-", 2},
+        {{0xDD, 0x7E, 0x05}, "ld a,(ix+0x05)", 3},
+    };
+    for (const auto& c : cases) {
+        for (const InstructionSet set :
+             {InstructionSet::documented, InstructionSet::undocumented}) {
+            const Instruction instruction = decode(c.bytes, 0x100, set, z180);
+            EXPECT_EQ(gas_text(instruction), c.text) << instruction.text.view();
+            EXPECT_EQ(instruction.length, c.length) << c.text;
+            EXPECT_EQ(instruction.t_states, 0) << c.text;
+            EXPECT_EQ(instruction.t_states_taken, 0) << c.text;
+        }
+    }
+    const std::uint8_t in0[] = {0xED, 0x38, 0x3F};
+    const Instruction read = decode(in0, 0, InstructionSet::documented, z180);
+    EXPECT_EQ(read.text.view(), " IN0   A,(3F)");
+    EXPECT_EQ(read.operands[1].role, OperandRole::port);
+    EXPECT_EQ(decode({in0, 2}, 0, InstructionSet::documented, z180).length, 0);  // cut short
+    EXPECT_EQ(decode({in0, 1}, 0, InstructionSet::documented, z180).length, 0);
+    const std::uint8_t jump[] = {0xC3, 0x00, 0x80};
+    const Instruction z80_jump = decode(jump, 0, InstructionSet::documented, Cpu::z80);
+    EXPECT_EQ(z80_jump.t_states, 10);
+    EXPECT_EQ(decode(jump, 0, InstructionSet::documented, z180).target, 0x8000);
+}
+
+#ifdef KIRO_Z80_OBJDUMP
+// Every ED encoding, each followed by the same two bytes: objdump's length and text.
+TEST(Z180, EveryExtendedEncodingAsObjdumpReadsIt) {
+    if (std::string(KIRO_Z80_OBJDUMP).empty()) GTEST_SKIP() << "no z80-unknown-coff-objdump";
+    const std::string path = ::testing::TempDir() + "z180_extended.bin";
+    {
+        std::ofstream file(path, std::ios::binary);
+        for (int b1 = 0; b1 < 256; ++b1) file << '\xED' << static_cast<char>(b1) << '\x12' << '\0';
+    }
+    const std::string command =
+        std::string(KIRO_Z80_OBJDUMP) + " -D -b binary -m z180 " + path + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::map<int, std::pair<int, std::string>> objdump;  // by address: length, text
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        unsigned address = 0;
+        char bytes[64] = {}, text[128] = {};
+        if (std::sscanf(line, " %x:\t%63[0-9a-f ]\t%127[^\n]", &address, bytes, text) != 3)
+            continue;
+        std::istringstream pairs(bytes);
+        int count = 0;
+        for (std::string pair; pairs >> pair;) ++count;
+        objdump[static_cast<int>(address)] = {count, text};
+    }
+    ASSERT_EQ(pclose(pipe), 0);
+    ASSERT_EQ(objdump.size() > 256, true);
+    for (int b1 = 0; b1 < 256; ++b1) {
+        const std::uint8_t bytes[] = {0xED, static_cast<std::uint8_t>(b1), 0x12, 0x00};
+        const Instruction instruction =
+            decode(bytes, static_cast<std::uint16_t>(4 * b1), InstructionSet::undocumented, z180);
+        const auto& [length, text] = objdump[4 * b1];
+        SCOPED_TRACE(text);
+        EXPECT_EQ(instruction.length, length);
+        const std::string ours = gas_text(instruction);
+        if (instruction.mnemonic == Mnemonic::unknown) {
+            EXPECT_EQ(text.rfind("defb", 0), 0u);
+        } else {
+            EXPECT_EQ(ours, text);
+        }
+    }
+}
+#endif
+
+}  // namespace
+}  // namespace kiro
