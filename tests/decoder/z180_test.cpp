@@ -74,6 +74,54 @@ TEST(Z180, ItsOwnInstructionsAndLengths) {
     EXPECT_EQ(decode(jump, 0, InstructionSet::documented, z180).target, 0x8000);
 }
 
+std::string run_output(const std::string& command) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {};
+    std::string out;
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+        out.append(chunk, got);
+    return pclose(pipe) == 0 ? out : "failed";
+}
+
+#ifdef KIRO_Z80_AS
+// Every ED encoding that the Z180 runs, in binutils' spelling, assembled by as -march=z180.
+TEST(Z180, EveryExtendedInstructionAssemblesBackToItsBytes) {
+    if (std::string(KIRO_Z80_AS).empty() || std::string(KIRO_Z80_OBJCOPY).empty())
+        GTEST_SKIP() << "no z80-unknown-coff-as";
+    const std::string base = ::testing::TempDir() + "z180_round_trip";
+    std::string expected;
+    {
+        std::ofstream source(base + ".s");
+        for (int b1 = 0; b1 < 256; ++b1) {
+            const std::uint8_t bytes[] = {0xED, static_cast<std::uint8_t>(b1), 0x12, 0x34};
+            const Instruction instruction = decode(bytes, 0, InstructionSet::documented, z180);
+            if (instruction.mnemonic == Mnemonic::unknown) continue;
+            // as lacks the four block inputs, and writes ED 63 and ED 6B as 22 and 2A: data,
+            // with the instruction beside it.
+            char text[32];
+            const bool lacked = (instruction.mnemonic >= Mnemonic::inim &&
+                                 instruction.mnemonic <= Mnemonic::indmr) ||
+                                format(instruction, syntax_profile(SyntaxName::gas), text) < 0;
+            if (lacked) {
+                source << "\t.db";
+                for (int k = 0; k < instruction.length; ++k)
+                    source << (k == 0 ? " " : ",") << int{bytes[k]};
+                source << " ; " << gas_text(instruction) << "\n";
+            } else {
+                source << "\t" << gas_text(instruction) << "\n";
+            }
+            expected.append(reinterpret_cast<const char*>(bytes), instruction.length);
+        }
+    }
+    const std::string assembled = run_output(
+        std::string(KIRO_Z80_AS) + " -march=z180 -o " + base + ".o " + base + ".s && " +
+        KIRO_Z80_OBJCOPY + " -O binary " + base + ".o " + base + ".bin && cat " + base + ".bin");
+    EXPECT_EQ(assembled.size(), expected.size());
+    EXPECT_TRUE(assembled == expected);
+}
+#endif
+
 #ifdef KIRO_Z80_OBJDUMP
 // Every ED encoding, each followed by the same two bytes: objdump's length and text.
 TEST(Z180, EveryExtendedEncodingAsObjdumpReadsIt) {
