@@ -53,6 +53,11 @@ enum class InstructionSet : std::uint8_t { documented, undocumented };
 // long, and runs none of the Z80's undocumented ones.
 enum class Cpu : std::uint8_t { z80, z180 };
 
+// The CPU of a number as the C interface and the program take it; any other is the Z80.
+constexpr Cpu cpu_of(int value) {
+    return value == static_cast<int>(Cpu::z180) ? Cpu::z180 : Cpu::z80;
+}
+
 // Zilog mnemonics; `unknown` for an encoding that the set does not decode. and, or and xor
 // are C++ keywords, hence the underscores.
 enum class Mnemonic : std::uint8_t {

@@ -100,6 +100,16 @@ struct kiro_details {
 KIRO_API size_t kiro_decode_details(const uint8_t* bytes, size_t size, uint16_t address, int set,
                                     struct kiro_instruction* out, struct kiro_details* details);
 
+/* The processor (the order of kiro::Cpu): the Z180 adds its own ED instructions, runs none of
+   the Z80's undocumented ones, and has t_states and t_states_taken 0 (its counts are not in
+   the tables yet). Any other value is the Z80. */
+enum kiro_cpu { KIRO_CPU_Z80 = 0, KIRO_CPU_Z180 = 1 };
+
+/* kiro_decode_details as the CPU `cpu` (enum kiro_cpu) runs the bytes. */
+KIRO_API size_t kiro_decode_for(const uint8_t* bytes, size_t size, uint16_t address, int set,
+                                int cpu, struct kiro_instruction* out,
+                                struct kiro_details* details);
+
 /* Forms that an encoding is beside its mnemonic and operands (the bits of kiro::Form): what
    assemblers disagree on. */
 enum kiro_form {
@@ -157,6 +167,10 @@ enum kiro_syntax {
    writes past capacity. */
 KIRO_API int kiro_format(const uint8_t* bytes, size_t size, uint16_t address, int set, int syntax,
                          char* buffer, size_t capacity);
+
+/* kiro_format as the CPU `cpu` (enum kiro_cpu) runs the bytes. */
+KIRO_API int kiro_format_for(const uint8_t* bytes, size_t size, uint16_t address, int set, int cpu,
+                             int syntax, char* buffer, size_t capacity);
 
 /* A name for an address, or NULL for none; *offset > 0 when the address lies inside what the
    name labels (written name+offset). */

@@ -121,7 +121,9 @@ class Instruction:
     def t_states_taken(self) -> int:
         """When the condition holds or the block repeats; else t_states."""
 
-def decode(data: _Buffer, address: int = 0, *, undocumented: bool = False) -> Instruction:
+def decode(
+    data: _Buffer, address: int = 0, *, undocumented: bool = False, cpu: str = "z80"
+) -> Instruction:
     """The instruction at the start of data, which stands at address.
 
     Raises ValueError when data ends before the instruction does or address is outside

@@ -25,6 +25,8 @@ static_assert(static_cast<int>(kiro::OperandKind::condition) == KIRO_OPERAND_CON
 
 namespace {
 
+static_assert(static_cast<int>(kiro::Cpu::z180) == KIRO_CPU_Z180);
+
 kiro::InstructionSet set_of(int set) {
     return set == KIRO_SET_UNDOCUMENTED ? kiro::InstructionSet::undocumented
                                         : kiro::InstructionSet::documented;
@@ -124,11 +126,17 @@ size_t kiro_decode_in(const uint8_t* bytes, size_t size, uint16_t address, int s
 
 size_t kiro_decode_details(const uint8_t* bytes, size_t size, uint16_t address, int set,
                            struct kiro_instruction* out, struct kiro_details* details) {
+    return kiro_decode_for(bytes, size, address, set, KIRO_CPU_Z80, out, details);
+}
+
+size_t kiro_decode_for(const uint8_t* bytes, size_t size, uint16_t address, int set, int cpu,
+                       struct kiro_instruction* out, struct kiro_details* details) {
     if (details != nullptr) *details = {};
     if (out == nullptr) return 0;
     *out = {};
     if (bytes == nullptr) return 0;
-    const kiro::Instruction instruction = kiro::decode({bytes, size}, address, set_of(set));
+    const kiro::Instruction instruction =
+        kiro::decode({bytes, size}, address, set_of(set), kiro::cpu_of(cpu));
     if (instruction.length == 0) return 0;
     put_instruction(instruction, out);
     if (details != nullptr) put_details(instruction, details);

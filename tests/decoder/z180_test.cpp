@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kiro/format.h"
+#include "kiro/kiro.h"
 
 namespace kiro {
 namespace {
@@ -72,6 +73,33 @@ TEST(Z180, ItsOwnInstructionsAndLengths) {
     const Instruction z80_jump = decode(jump, 0, InstructionSet::documented, Cpu::z80);
     EXPECT_EQ(z80_jump.t_states, 10);
     EXPECT_EQ(decode(jump, 0, InstructionSet::documented, z180).target, 0x8000);
+}
+
+TEST(Z180, TheCFace) {
+    const std::uint8_t mlt[] = {0xED, 0x4C};
+    kiro_instruction out;
+    kiro_details details;
+    EXPECT_EQ(kiro_decode_for(mlt, 2, 0, KIRO_SET_UNDOCUMENTED, KIRO_CPU_Z180, &out, &details), 2u);
+    EXPECT_STREQ(out.text, " MLT   BC");
+    EXPECT_EQ(out.t_states, 0);
+    EXPECT_STREQ(kiro_mnemonic_name(details.mnemonic), "MLT");
+    EXPECT_EQ(kiro_decode_for(mlt, 2, 0, KIRO_SET_UNDOCUMENTED, KIRO_CPU_Z80, &out, &details), 2u);
+    EXPECT_STREQ(out.text, " NEG");
+    EXPECT_EQ(out.t_states, 8);
+    EXPECT_EQ(kiro_decode_for(mlt, 2, 0, KIRO_SET_UNDOCUMENTED, 99, &out, nullptr), 2u);  // Z80
+    EXPECT_STREQ(out.text, " NEG");
+    const std::uint8_t out0[] = {0xED, 0x39, 0xFE};
+    char text[32];
+    EXPECT_EQ(kiro_format_for(out0, 3, 0, KIRO_SET_DOCUMENTED, KIRO_CPU_Z180, KIRO_SYNTAX_GAS, text,
+                              sizeof text),
+              13);
+    EXPECT_STREQ(text, "out0 (0xfe),a");
+    EXPECT_EQ(kiro_format_for(out0, 2, 0, KIRO_SET_DOCUMENTED, KIRO_CPU_Z180, KIRO_SYNTAX_GAS, text,
+                              sizeof text),
+              0);
+    EXPECT_EQ(kiro_format_for(out0, 3, 0, KIRO_SET_DOCUMENTED, KIRO_CPU_Z80, KIRO_SYNTAX_GAS, text,
+                              sizeof text),
+              -1);
 }
 
 std::string run_output(const std::string& command) {

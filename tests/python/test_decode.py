@@ -188,6 +188,18 @@ def test_operands_and_facts_by_hand(code, undocumented, mnemonic, operands, extr
         assert getattr(i, field) == value, field
 
 
+def test_the_z180_decodes_its_own_instructions_and_no_z80_count():
+    mlt = kiro.decode(b"\xed\x4c", cpu="z180", undocumented=True)
+    assert (mlt.mnemonic, mlt.operands[0].register, mlt.t_states) == ("MLT", "BC", 0)
+    assert kiro.decode(b"\xed\x4c", undocumented=True).mnemonic == "NEG"
+    in0 = kiro.decode(b"\xed\x38\x3f", 0x100, cpu="z180")
+    assert (in0.text, in0.length, in0.operands[1].role) == (" IN0   A,(3F)", 3, kiro.OperandRole.PORT)
+    with pytest.raises(ValueError):
+        kiro.decode(b"\xed\x38", cpu="z180")
+    with pytest.raises(ValueError, match="cpu"):
+        kiro.decode(b"\x00", cpu="r800")
+
+
 def test_instructions_are_immutable_values():
     i = kiro.decode(b"\x3e\x01", 0x0100)
     assert repr(i) == "<kiro.Instruction 0100 ' LD    A,01'>"
