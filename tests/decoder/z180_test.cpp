@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -102,51 +104,65 @@ TEST(Z180, TheCFace) {
               -1);
 }
 
-std::string run_output(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {};
-    std::string out;
-    char chunk[4096];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-        out.append(chunk, got);
-    return pclose(pipe) == 0 ? out : "failed";
-}
-
-#ifdef KIRO_Z80_AS
-// Every ED encoding that the Z180 runs, in binutils' spelling, assembled by as -march=z180.
+#if defined(KIRO_Z80_AS) && defined(KIRO_SDASZ80)
+// Every ED encoding that the Z180 runs, in each assembler's spelling, assembled back: binutils'
+// as -march=z180 and sdasz80 with .hd64. Both lack the four block inputs and write ED 63 and
+// ED 6B as 22 and 2A: those are data, with the instruction beside them.
 TEST(Z180, EveryExtendedInstructionAssemblesBackToItsBytes) {
-    if (std::string(KIRO_Z80_AS).empty() || std::string(KIRO_Z80_OBJCOPY).empty())
-        GTEST_SKIP() << "no z80-unknown-coff-as";
     const std::string base = ::testing::TempDir() + "z180_round_trip";
-    std::string expected;
-    {
-        std::ofstream source(base + ".s");
-        for (int b1 = 0; b1 < 256; ++b1) {
-            const std::uint8_t bytes[] = {0xED, static_cast<std::uint8_t>(b1), 0x12, 0x34};
-            const Instruction instruction = decode(bytes, 0, InstructionSet::documented, z180);
-            if (instruction.mnemonic == Mnemonic::unknown) continue;
-            // as lacks the four block inputs, and writes ED 63 and ED 6B as 22 and 2A: data,
-            // with the instruction beside it.
-            char text[32];
-            const bool lacked = (instruction.mnemonic >= Mnemonic::inim &&
-                                 instruction.mnemonic <= Mnemonic::indmr) ||
-                                format(instruction, syntax_profile(SyntaxName::gas), text) < 0;
-            if (lacked) {
-                source << "\t.db";
-                for (int k = 0; k < instruction.length; ++k)
-                    source << (k == 0 ? " " : ",") << int{bytes[k]};
-                source << " ; " << gas_text(instruction) << "\n";
-            } else {
-                source << "\t" << gas_text(instruction) << "\n";
+    const std::string as = KIRO_Z80_AS, objcopy = KIRO_Z80_OBJCOPY, sdas = KIRO_SDASZ80,
+                      sdld = KIRO_SDLDZ80, makebin = KIRO_MAKEBIN;
+    const struct {
+        SyntaxName syntax;
+        const char* head;
+        bool found;
+        std::string command;
+    } assemblers[] = {
+        {SyntaxName::gas, "", !as.empty() && !objcopy.empty(),
+         as + " -march=z180 -o " + base + ".o " + base + ".s && " + objcopy + " -O binary " + base +
+             ".o " + base + ".bin"},
+        {SyntaxName::sdas, "\t.hd64\n\t.area CODE (ABS)\n\t.org 0\n",
+         !sdas.empty() && !sdld.empty() && !makebin.empty(),
+         sdas + " -o " + base + ".rel " + base + ".s && " + sdld + " -i " + base + ".ihx " + base +
+             ".rel && " + makebin + " " + base + ".ihx " + base + ".bin"},
+    };
+    for (const auto& assembler : assemblers) {
+        const Syntax& syntax = syntax_profile(assembler.syntax);
+        SCOPED_TRACE(static_cast<int>(assembler.syntax));
+        if (!assembler.found) continue;
+        std::string expected;
+        {
+            std::ofstream source(base + ".s");
+            source << assembler.head;
+            for (int b1 = 0; b1 < 256; ++b1) {
+                const std::uint8_t bytes[] = {0xED, static_cast<std::uint8_t>(b1), 0x12, 0x34};
+                const Instruction instruction = decode(bytes, 0, InstructionSet::documented, z180);
+                if (instruction.mnemonic == Mnemonic::unknown) continue;
+                char text[32];
+                const int length = format(instruction, syntax, text);
+                const bool lacked = (instruction.mnemonic >= Mnemonic::inim &&
+                                     instruction.mnemonic <= Mnemonic::indmr) ||
+                                    length < 0;
+                if (lacked) {
+                    source << "\t" << syntax.byte_directive;
+                    for (int k = 0; k < instruction.length; ++k)
+                        source << (k == 0 ? " " : ",") << int{bytes[k]};
+                    source << " ; " << gas_text(instruction) << "\n";
+                } else {
+                    source << "\t" << std::string_view(text, static_cast<std::size_t>(length))
+                           << "\n";
+                }
+                expected.append(reinterpret_cast<const char*>(bytes), instruction.length);
             }
-            expected.append(reinterpret_cast<const char*>(bytes), instruction.length);
         }
+        ASSERT_EQ(std::system((assembler.command + " > /dev/null").c_str()), 0);
+        std::ifstream file(base + ".bin", std::ios::binary);
+        const std::string assembled{std::istreambuf_iterator<char>(file),
+                                    std::istreambuf_iterator<char>()};
+        // makebin fills out an image past the code.
+        ASSERT_GE(assembled.size(), expected.size());
+        EXPECT_TRUE(assembled.compare(0, expected.size(), expected) == 0);
     }
-    const std::string assembled = run_output(
-        std::string(KIRO_Z80_AS) + " -march=z180 -o " + base + ".o " + base + ".s && " +
-        KIRO_Z80_OBJCOPY + " -O binary " + base + ".o " + base + ".bin && cat " + base + ".bin");
-    EXPECT_EQ(assembled.size(), expected.size());
-    EXPECT_TRUE(assembled == expected);
 }
 #endif
 
