@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The Z180: its own ED instructions and their lengths by hand, no count taken from the Z80,
-// and every ED encoding against binutils' objdump -m z180, an independent decoder.
+// its ED page assembled back by binutils and sdas, and every pattern of every page against
+// binutils' objdump -m z180, an independent decoder.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -167,19 +169,44 @@ TEST(Z180, EveryExtendedInstructionAssemblesBackToItsBytes) {
 #endif
 
 #ifdef KIRO_Z80_OBJDUMP
-// Every ED encoding, each followed by the same two bytes: objdump's length and text.
-TEST(Z180, EveryExtendedEncodingAsObjdumpReadsIt) {
+// The patterns of every page: each opcode, each second byte after a prefix, each fourth
+// byte of DD CB d and FD CB d, with 05 and 00 behind; one per eight bytes, zeros between.
+std::vector<std::array<std::uint8_t, 4>> every_pattern() {
+    std::vector<std::array<std::uint8_t, 4>> patterns;
+    for (int first = 0; first < 256; ++first) {
+        const auto op = static_cast<std::uint8_t>(first);
+        const bool prefix = op == 0xCB || op == 0xDD || op == 0xED || op == 0xFD;
+        for (int second = 0; second < (prefix ? 256 : 1); ++second) {
+            const auto b1 = static_cast<std::uint8_t>(second);
+            if ((op == 0xDD || op == 0xFD) && b1 == 0xCB) {
+                for (int b3 = 0; b3 < 256; ++b3)
+                    patterns.push_back({op, b1, 0x05, static_cast<std::uint8_t>(b3)});
+            } else {
+                patterns.push_back({op, b1, 0x05, 0x00});
+            }
+        }
+    }
+    return patterns;
+}
+
+// objdump -m z180 over every pattern: the same length everywhere, and on the ED page, where
+// the Z180 has its own, the same text.
+TEST(Z180, EveryPatternAsObjdumpReadsIt) {
     if (std::string(KIRO_Z80_OBJDUMP).empty()) GTEST_SKIP() << "no z80-unknown-coff-objdump";
-    const std::string path = ::testing::TempDir() + "z180_extended.bin";
+    const std::string path = ::testing::TempDir() + "z180_patterns.bin";
+    const auto patterns = every_pattern();
     {
         std::ofstream file(path, std::ios::binary);
-        for (int b1 = 0; b1 < 256; ++b1) file << '\xED' << static_cast<char>(b1) << '\x12' << '\0';
+        for (const auto& pattern : patterns) {
+            file.write(reinterpret_cast<const char*>(pattern.data()), 4);
+            file.write("\0\0\0\0", 4);
+        }
     }
     const std::string command =
         std::string(KIRO_Z80_OBJDUMP) + " -D -b binary -m z180 " + path + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
-    std::map<int, std::pair<int, std::string>> objdump;  // by address: length, text
+    std::map<std::size_t, std::pair<int, std::string>> objdump;  // by address: length, text
     char line[256];
     while (std::fgets(line, sizeof line, pipe) != nullptr) {
         unsigned address = 0;
@@ -189,22 +216,21 @@ TEST(Z180, EveryExtendedEncodingAsObjdumpReadsIt) {
         std::istringstream pairs(bytes);
         int count = 0;
         for (std::string pair; pairs >> pair;) ++count;
-        objdump[static_cast<int>(address)] = {count, text};
+        objdump[address] = {count, text};
     }
     ASSERT_EQ(pclose(pipe), 0);
-    ASSERT_EQ(objdump.size() > 256, true);
-    for (int b1 = 0; b1 < 256; ++b1) {
-        const std::uint8_t bytes[] = {0xED, static_cast<std::uint8_t>(b1), 0x12, 0x00};
+    for (std::size_t k = 0; k < patterns.size(); ++k) {
+        const auto& pattern = patterns[k];
         const Instruction instruction =
-            decode(bytes, static_cast<std::uint16_t>(4 * b1), InstructionSet::undocumented, z180);
-        const auto& [length, text] = objdump[4 * b1];
-        SCOPED_TRACE(text);
+            decode(pattern, static_cast<std::uint16_t>(8 * k), InstructionSet::undocumented, z180);
+        const auto& [length, text] = objdump[8 * k];
+        SCOPED_TRACE(text + " at " + std::to_string(8 * k));
         EXPECT_EQ(instruction.length, length);
-        const std::string ours = gas_text(instruction);
+        if (pattern[0] != 0xED) continue;
         if (instruction.mnemonic == Mnemonic::unknown) {
             EXPECT_EQ(text.rfind("defb", 0), 0u);
         } else {
-            EXPECT_EQ(ours, text);
+            EXPECT_EQ(gas_text(instruction), text);
         }
     }
 }
