@@ -53,7 +53,7 @@ enum class InstructionSet : std::uint8_t { documented, undocumented };
 // long, and runs none of the Z80's undocumented ones.
 enum class Cpu : std::uint8_t { z80, z180 };
 
-// The CPU of a number as the C interface and the program take it; any other is the Z80.
+// The CPU of a number as the C interface takes it (enum kiro_cpu); any other is the Z80.
 constexpr Cpu cpu_of(int value) {
     return value == static_cast<int>(Cpu::z180) ? Cpu::z180 : Cpu::z80;
 }
