@@ -111,6 +111,28 @@ void decode_batches(const std::uint8_t* data, std::size_t size, int set) {
     check(kiro_decode_in(data + position, size - position, 0, set, &rest) == 0);
 }
 
+// The Z180 over the same buffer: no read past it, each instruction of 1 to 4 bytes with the
+// bytes it read, no count, and outside the ED page the documented Z80's text and length.
+void decode_z180(const std::uint8_t* data, std::size_t size) {
+    for (std::size_t position = 0; position < size;) {
+        kiro_instruction out, z80;
+        kiro_details details;
+        const std::size_t length =
+            kiro_decode_for(data + position, size - position, 0, KIRO_SET_UNDOCUMENTED,
+                            KIRO_CPU_Z180, &out, &details);
+        if (length == 0) return;
+        check(length >= 1 && length <= 4 && position + length <= size);
+        check(out.t_states == 0 && out.t_states_taken == 0 && out.text[0] == ' ');
+        check(std::memcmp(details.bytes, data + position, length) == 0);
+        if (data[position] != 0xED) {
+            check(kiro_decode_in(data + position, size - position, 0, KIRO_SET_DOCUMENTED, &z80) ==
+                      length &&
+                  std::strcmp(z80.text, out.text) == 0);
+        }
+        position += length;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -119,5 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decode_structured(data, size, KIRO_SET_UNDOCUMENTED);
     decode_batches(data, size, KIRO_SET_DOCUMENTED);
     decode_batches(data, size, KIRO_SET_UNDOCUMENTED);
+    decode_z180(data, size);
     return 0;
 }

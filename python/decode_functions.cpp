@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "arguments.h"
@@ -56,10 +57,19 @@ kiro::InstructionSet set_of(bool undocumented) {
     return undocumented ? kiro::InstructionSet::undocumented : kiro::InstructionSet::documented;
 }
 
-py::object decode(py::handle data, py::handle address_value, bool undocumented) {
+kiro::Cpu cpu_named(const std::string& name) {
+    if (name == "z80") return kiro::Cpu::z80;
+    if (name == "z180") return kiro::Cpu::z180;
+    throw py::value_error("cpu must be \"z80\" or \"z180\", not \"" + name + "\"");
+}
+
+py::object decode(py::handle data, py::handle address_value, bool undocumented,
+                  const std::string& cpu) {
     const std::uint16_t address = address_argument(address_value);
+    const kiro::Cpu processor = cpu_named(cpu);
     const ByteView view(data);
-    const kiro::Instruction instruction = kiro::decode(view.bytes(), address, set_of(undocumented));
+    const kiro::Instruction instruction =
+        kiro::decode(view.bytes(), address, set_of(undocumented), processor);
     if (instruction.length == 0) {
         char message[80];
         std::snprintf(message, sizeof message,
@@ -175,8 +185,8 @@ void add_decode_functions(py::module_& module) {
     if (iterator_type == nullptr) throw py::error_already_set();
 
     module.def("decode", decode, py::arg("data"), py::arg("address") = 0, py::kw_only(),
-               py::arg("undocumented") = false,
-               R"(decode(data, address=0, *, undocumented=False) -> Instruction
+               py::arg("undocumented") = false, py::arg("cpu") = "z80",
+               R"(decode(data, address=0, *, undocumented=False, cpu="z80") -> Instruction
 
 The instruction at the start of data, which stands at address.
 
@@ -185,6 +195,9 @@ array), read in place. undocumented=True decodes the undocumented instructions
 that real Z80 software uses (SLL, IXH and the other index halves, the DDCB forms
 that copy their result to a register, IN F,(C), OUT (C),0); in the documented
 set they are unknown encodings: documented False, mnemonic None, their CPU length.
+cpu="z180" decodes as the Z180 runs the bytes: its own ED instructions (IN0, OUT0,
+TST, MLT, TSTIO, SLP, INIM to OTDMR), none of the undocumented ones, and
+t_states and t_states_taken 0, its counts not being in the tables yet.
 
 Raises ValueError when data ends before the instruction does, or when address is
 outside 0 to 0xFFFF; TypeError when data has no buffer protocol.)");

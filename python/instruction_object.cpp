@@ -23,11 +23,12 @@ struct OperandObject {
     PyObject_HEAD kiro::Operand value;
 };
 
-constexpr std::size_t mnemonic_count = static_cast<std::size_t>(kiro::Mnemonic::xor_) + 1;
+constexpr std::size_t mnemonic_count = static_cast<std::size_t>(kiro::Mnemonic::otdmr) + 1;
 constexpr std::size_t register_count = static_cast<std::size_t>(kiro::Register::iy) + 1;
 constexpr std::size_t condition_count = static_cast<std::size_t>(kiro::Condition::m) + 1;
 constexpr std::size_t flow_count = static_cast<std::size_t>(kiro::Flow::restart) + 1;
 constexpr std::size_t kind_count = static_cast<std::size_t>(kiro::OperandKind::condition) + 1;
+constexpr std::size_t role_count = static_cast<std::size_t>(kiro::OperandRole::port) + 1;
 
 // Made once when the module loads and kept for the interpreter's life: every instruction
 // shares these objects, so a field read makes nothing.
@@ -38,6 +39,8 @@ std::array<PyObject*, register_count> register_names{};
 std::array<PyObject*, condition_count> condition_names{};
 std::array<PyObject*, flow_count> flow_members{};
 std::array<PyObject*, kind_count> kind_members{};
+std::array<PyObject*, role_count> role_members{};
+PyObject* form_type = nullptr;  // kiro.Form, an enum.IntFlag
 
 template <typename Enum, std::size_t count>
 PyObject* shared(const std::array<PyObject*, count>& objects, Enum value) {
@@ -129,6 +132,10 @@ PyGetSetDef instruction_fields[] = {
     instruction_field<+[](const kiro::Instruction& i) {
         return i.target ? number(*i.target) : none();
     }>("target", "Where JP nn, CALL nn, JR, DJNZ and RST go; else None."),
+    instruction_field<+[](const kiro::Instruction& i) {
+        return PyObject_CallFunction(form_type, "i", static_cast<int>(i.forms));
+    }>("forms",
+       "The forms the encoding is, which assemblers disagree on: a Form; Form(0) for none."),
     instruction_field<+[](const kiro::Instruction& i) { return number(i.t_states); }>(
         "t_states", "T-states; when a condition fails or a block instruction ends."),
     instruction_field<+[](const kiro::Instruction& i) { return number(i.t_states_taken); }>(
@@ -141,7 +148,7 @@ bool same(const kiro::Instruction& a, const kiro::Instruction& b) {
         a.documented != b.documented || a.flow != b.flow || a.conditional != b.conditional ||
         a.target != b.target || a.t_states != b.t_states || a.t_states_taken != b.t_states_taken ||
         a.mnemonic != b.mnemonic || a.operand_count != b.operand_count ||
-        a.jump_register != b.jump_register)
+        a.jump_register != b.jump_register || a.forms != b.forms)
         return false;
     for (std::size_t k = 0; k < a.length; ++k)
         if (a.bytes[k] != b.bytes[k]) return false;
@@ -217,6 +224,10 @@ PyGetSetDef operand_fields[] = {
         return o.kind == kiro::OperandKind::condition ? shared(condition_names, o.condition)
                                                       : none();
     }>("condition", "The condition ('NZ', 'PE') of a CONDITION operand; else None."),
+    operand_field<+[](const kiro::Operand& o) { return shared(role_members, o.role); }>(
+        "role",
+        "What the operand stands for: an OperandRole (a VALUE, the DATA_ADDRESS it reads or "
+        "writes, the BRANCH_TARGET it goes to, a PORT; NONE for a condition)."),
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -348,6 +359,36 @@ void add_instruction_types(py::module_& module) {
         {"NONE", "REGISTER8", "REGISTER_PAIR", "IMMEDIATE8", "IMMEDIATE16", "MEMORY", "INDIRECT",
          "INDEXED", "PORT", "PORT_C", "BIT", "INTERRUPT_MODE", "RESTART", "RELATIVE", "CONDITION"},
         kind_members);
+    module.attr("OperandRole") = int_enum<role_count>(
+        "OperandRole",
+        "What an operand stands for: NONE (a condition), VALUE (a register or number the "
+        "instruction works on), DATA_ADDRESS ((HL), (nn), (IX+d)), BRANCH_TARGET (of JP, CALL, "
+        "JR, DJNZ, RST) or PORT ((n), (C)).",
+        {"NONE", "VALUE", "DATA_ADDRESS", "BRANCH_TARGET", "PORT"}, role_members);
+    py::list forms;
+    const std::pair<const char*, kiro::Form> form_names[] = {
+        {"ALIAS", kiro::Form::alias},
+        {"MIRROR", kiro::Form::mirror},
+        {"LONE_PREFIX", kiro::Form::lone_prefix},
+        {"INDEX_HALF", kiro::Form::index_half},
+        {"INDEX_HALF_BEYOND_LOAD", kiro::Form::index_half_beyond_load},
+        {"COPY", kiro::Form::copy},
+        {"IN_F", kiro::Form::in_f},
+        {"OUT_C_ZERO", kiro::Form::out_c_zero},
+        {"SLL", kiro::Form::sll},
+    };
+    for (const auto& [name, form] : form_names)
+        forms.append(py::make_tuple(name, static_cast<int>(form)));
+    py::object form =
+        py::module_::import("enum").attr("IntFlag")("Form", forms, py::arg("module") = "kiro");
+    form.attr("__doc__") =
+        "The forms an encoding is, which assemblers disagree on: ALIAS (a longer encoding of "
+        "one with a shorter one, ED 63), MIRROR (a copy the CPU reads the same, ED 4C), "
+        "LONE_PREFIX (DD or FD before an instruction without HL), INDEX_HALF (IXH, IXL, IYH, "
+        "IYL), INDEX_HALF_BEYOND_LOAD (one outside LD r,IXH with r not A, LD IXH,r, LD IXH,n), "
+        "COPY (RLC (IX+d),B), IN_F (IN F,(C)), OUT_C_ZERO (OUT (C),0) and SLL.";
+    form_type = form.release().ptr();
+    module.attr("Form") = py::handle(form_type);
 }
 
 }  // namespace kiro_python

@@ -48,6 +48,16 @@ enum class Flow : std::uint8_t { none, jump, call, return_, restart, ret = retur
 // to a register, the ED mirrors, IN F,(C), OUT (C),0). Any other value is the documented set.
 enum class InstructionSet : std::uint8_t { documented, undocumented };
 
+// The processor whose instructions decode: the Z80, or the Z180 (HD64180), which adds its own
+// ED instructions (IN0, OUT0, TST, MLT, TSTIO, SLP, INIM to OTDMR), some of them three bytes
+// long, and runs none of the Z80's undocumented ones.
+enum class Cpu : std::uint8_t { z80, z180 };
+
+// The CPU of a number as the C interface takes it (enum kiro_cpu); any other is the Z80.
+constexpr Cpu cpu_of(int value) {
+    return value == static_cast<int>(Cpu::z180) ? Cpu::z180 : Cpu::z80;
+}
+
 // Zilog mnemonics; `unknown` for an encoding that the set does not decode. and, or and xor
 // are C++ keywords, hence the underscores.
 enum class Mnemonic : std::uint8_t {
@@ -120,6 +130,21 @@ enum class Mnemonic : std::uint8_t {
     srl,
     sub,
     xor_,
+    // The Z180's own (Cpu::z180).
+    in0,
+    out0,
+    tst,
+    mlt,
+    tstio,
+    slp,
+    inim,
+    indm,
+    inimr,
+    indmr,
+    otim,
+    otdm,
+    otimr,
+    otdmr,
 };
 
 enum class Register : std::uint8_t {
@@ -168,15 +193,49 @@ enum class OperandKind : std::uint8_t {
     condition,       // condition: of JP, JR, CALL and RET
 };
 
+// What an operand stands for, whatever its kind: a number or register the instruction works
+// on, the address of the data it reads or writes, where it goes, or a port.
+enum class OperandRole : std::uint8_t { none, value, data_address, branch_target, port };
+
 struct Operand {
     OperandKind kind = OperandKind::none;
     Register reg = Register::none;
     Condition condition = Condition::nz;
     std::int8_t displacement = 0;
     std::uint16_t value = 0;
+    OperandRole role = OperandRole::none;  // none for a condition
 
     friend constexpr bool operator==(const Operand&, const Operand&) = default;
 };
+
+// Forms that an encoding is beside its mnemonic and operands, as a set of bits: what
+// assemblers disagree on. A profile of kiro/format.h names the forms its assembler takes.
+enum class Form : std::uint16_t {
+    none = 0,
+    alias = 1 << 0,        // a longer encoding of an instruction that has a shorter one (ED 63)
+    mirror = 1 << 1,       // a copy of another encoding that the CPU reads the same (ED 4C: NEG)
+    lone_prefix = 1 << 2,  // DD or FD before an instruction without HL: it changes nothing
+    index_half = 1 << 3,   // IXH, IXL, IYH or IYL
+    index_half_beyond_load = 1 << 4,  // one outside LD r,IXH (r not A), LD IXH,r and LD IXH,n
+    copy = 1 << 5,        // RLC (IX+d),B and the like: the result also goes to a register
+    in_f = 1 << 6,        // IN F,(C)
+    out_c_zero = 1 << 7,  // OUT (C),0
+    sll = 1 << 8,         // SLL
+    every = (1 << 9) - 1,
+};
+
+constexpr Form operator|(Form a, Form b) {
+    return static_cast<Form>(static_cast<std::uint16_t>(a) | static_cast<std::uint16_t>(b));
+}
+constexpr Form operator&(Form a, Form b) {
+    return static_cast<Form>(static_cast<std::uint16_t>(a) & static_cast<std::uint16_t>(b));
+}
+constexpr Form operator~(Form forms) {
+    return static_cast<Form>(~static_cast<std::uint16_t>(forms) &
+                             static_cast<std::uint16_t>(Form::every));
+}
+// Whether forms holds every one of wanted.
+constexpr bool has(Form forms, Form wanted) { return (forms & wanted) == wanted; }
 
 struct Instruction {
     std::uint16_t address = 0;  // where the instruction stands
@@ -193,9 +252,16 @@ struct Instruction {
     Operand operands[3];                      // in Zilog order: destination first
     Register jump_register = Register::none;  // HL, IX or IY for JP (HL), (IX), (IY)
     std::uint8_t bytes[4] = {};               // the instruction's bytes; those past length 0
+    Form forms = Form::none;                  // the documented set: only alias and lone_prefix
 
     constexpr std::span<const Operand> operand_list() const { return {operands, operand_count}; }
 };
+
+// Whether the instruction never goes on to the next one: a jump or return without condition.
+constexpr bool ends_flow(const Instruction& instruction) {
+    return !instruction.conditional &&
+           (instruction.flow == Flow::jump || instruction.flow == Flow::return_);
+}
 
 // Upper-case Zilog names: "LD", "IXH", "AF'", "NZ"; "" for Mnemonic::unknown and
 // Register::none.
@@ -210,6 +276,12 @@ KIRO_API std::string_view name_of(Condition condition);
 // false. In the undocumented set its own forms have `documented` false and their names.
 KIRO_API Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address,
                             InstructionSet set = InstructionSet::documented);
+
+// Decodes as the CPU runs the bytes: Cpu::z80 as decode above. The Z180 has no undocumented
+// set, and its counts are not in the tables yet: t_states and t_states_taken are 0 for each of
+// its instructions (a Z80's count would be wrong on it).
+KIRO_API Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address,
+                            InstructionSet set, Cpu cpu);
 
 // Decodes instructions one after another from the start of bytes (at address) into out,
 // as decode would one by one; gives how many it wrote. Stops when out is full or before an

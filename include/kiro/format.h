@@ -40,17 +40,15 @@ struct Syntax {
     bool relative_to_instruction = false;  // a branch without a label as .+n (binutils' as)
     bool relative_as_distance = false;     // a branch as its distance d+2 in four digits
     bool names_addresses = true;           // an address as its label where the lookup has one
-    // Encodings that the assemblers write otherwise (the ED and DDCB mirrors, an index prefix
-    // on an instruction without IX or IY) spelled as the CPU reads them; false: none.
-    bool spells_other_encodings = false;
+    // The forms its assembler takes (kiro/decoder.h); an instruction with any other is not
+    // expressible. Form::alias, Form::mirror and Form::lone_prefix: the encodings that the
+    // assemblers write otherwise, spelled as the CPU reads them (a lone prefix as `unknown`).
+    Form forms = Form::every & ~(Form::alias | Form::mirror | Form::lone_prefix);
     std::string_view unknown = "";  // the text of an encoding the set does not decode
-    // Undocumented spellings; "" where the assembler has none.
+    // The spellings of undocumented names, used where forms takes Form::sll and
+    // Form::index_half.
     std::string_view sll = "SLL";
     std::string_view index_halves[4] = {"IXH", "IXL", "IYH", "IYL"};  // by Register::ixh on
-    bool has_every_index_half_form = true;  // false: only LD takes them, and not LD A,IXH
-    bool has_out_c_zero = true;             // OUT (C),0
-    bool has_in_f = true;                   // IN F,(C)
-    bool has_copy_forms = true;             // RLC (IX+d),B and the like
     // Directives and the shape of a line.
     std::string_view byte_directive = "DEFB";
     std::string_view word_directive = "DEFW";

@@ -100,6 +100,50 @@ struct kiro_details {
 KIRO_API size_t kiro_decode_details(const uint8_t* bytes, size_t size, uint16_t address, int set,
                                     struct kiro_instruction* out, struct kiro_details* details);
 
+/* The processor (the order of kiro::Cpu): the Z180 adds its own ED instructions, runs none of
+   the Z80's undocumented ones, and has t_states and t_states_taken 0 (its counts are not in
+   the tables yet). Any other value is the Z80. */
+enum kiro_cpu { KIRO_CPU_Z80 = 0, KIRO_CPU_Z180 = 1 };
+
+/* kiro_decode_details as the CPU `cpu` (enum kiro_cpu) runs the bytes. */
+KIRO_API size_t kiro_decode_for(const uint8_t* bytes, size_t size, uint16_t address, int set,
+                                int cpu, struct kiro_instruction* out,
+                                struct kiro_details* details);
+
+/* Forms that an encoding is beside its mnemonic and operands (the bits of kiro::Form): what
+   assemblers disagree on. */
+enum kiro_form {
+    KIRO_FORM_ALIAS = 1 << 0,       /* a longer encoding of one with a shorter one: ED 63 */
+    KIRO_FORM_MIRROR = 1 << 1,      /* a copy that the CPU reads the same: ED 4C is NEG */
+    KIRO_FORM_LONE_PREFIX = 1 << 2, /* DD or FD before an instruction without HL */
+    KIRO_FORM_INDEX_HALF = 1 << 3,  /* IXH, IXL, IYH or IYL */
+    /* an index half outside LD r,IXH (r not A), LD IXH,r and LD IXH,n */
+    KIRO_FORM_INDEX_HALF_BEYOND_LOAD = 1 << 4,
+    KIRO_FORM_COPY = 1 << 5,       /* RLC (IX+d),B: the result also goes to a register */
+    KIRO_FORM_IN_F = 1 << 6,       /* IN F,(C) */
+    KIRO_FORM_OUT_C_ZERO = 1 << 7, /* OUT (C),0 */
+    KIRO_FORM_SLL = 1 << 8
+};
+
+/* What an operand stands for (the order of kiro::OperandRole). */
+enum kiro_operand_role {
+    KIRO_ROLE_NONE,
+    KIRO_ROLE_VALUE,
+    KIRO_ROLE_DATA_ADDRESS,
+    KIRO_ROLE_BRANCH_TARGET,
+    KIRO_ROLE_PORT
+};
+
+struct kiro_forms {
+    uint16_t forms;   /* enum kiro_form bits */
+    uint8_t roles[3]; /* enum kiro_operand_role of operands[0..2] of struct kiro_details */
+};
+
+/* Decodes as kiro_decode_in does and puts the instruction's forms and its operands' roles into
+   out (zeroed when it gives 0). */
+KIRO_API size_t kiro_instruction_forms(const uint8_t* bytes, size_t size, uint16_t address, int set,
+                                       struct kiro_forms* out);
+
 /* Upper-case names: "LD"; "IXH", "AF'"; "NZ"; "" for a value without a name. */
 KIRO_API const char* kiro_mnemonic_name(int mnemonic);
 KIRO_API const char* kiro_register_name(int reg);
@@ -123,6 +167,10 @@ enum kiro_syntax {
    writes past capacity. */
 KIRO_API int kiro_format(const uint8_t* bytes, size_t size, uint16_t address, int set, int syntax,
                          char* buffer, size_t capacity);
+
+/* kiro_format as the CPU `cpu` (enum kiro_cpu) runs the bytes. */
+KIRO_API int kiro_format_for(const uint8_t* bytes, size_t size, uint16_t address, int set, int cpu,
+                             int syntax, char* buffer, size_t capacity);
 
 /* A name for an address, or NULL for none; *offset > 0 when the address lies inside what the
    name labels (written name+offset). */

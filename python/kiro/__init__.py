@@ -8,12 +8,14 @@ flow, targets and T-states, documented or undocumented.
 """
 from kiro._kiro import (
     Flow,
+    Form,
     HexError,
     Image,
     InputError,
     Instruction,
     Operand,
     OperandKind,
+    OperandRole,
     __version__,
     decode,
     decode_all,
@@ -24,12 +26,14 @@ from kiro._kiro import (
 
 __all__ = [
     "Flow",
+    "Form",
     "HexError",
     "Image",
     "InputError",
     "Instruction",
     "Operand",
     "OperandKind",
+    "OperandRole",
     "decode",
     "decode_all",
     "decode_many",

@@ -37,6 +37,28 @@ class OperandKind(enum.IntEnum):
     RELATIVE = 13
     CONDITION = 14
 
+class OperandRole(enum.IntEnum):
+    """What an operand stands for, whatever its kind."""
+
+    NONE = 0
+    VALUE = 1
+    DATA_ADDRESS = 2
+    BRANCH_TARGET = 3
+    PORT = 4
+
+class Form(enum.IntFlag):
+    """The forms an encoding is, which assemblers disagree on."""
+
+    ALIAS = 1
+    MIRROR = 2
+    LONE_PREFIX = 4
+    INDEX_HALF = 8
+    INDEX_HALF_BEYOND_LOAD = 16
+    COPY = 32
+    IN_F = 64
+    OUT_C_ZERO = 128
+    SLL = 256
+
 class Operand:
     """One operand of an Instruction; the fields its kind does not use are None."""
 
@@ -55,6 +77,8 @@ class Operand:
     @property
     def condition(self) -> Optional[str]:
         """'NZ', 'Z', 'NC', 'C', 'PO', 'PE', 'P', 'M' of CONDITION."""
+    @property
+    def role(self) -> OperandRole: ...
 
 class Instruction:
     """One decoded instruction. Immutable; equal when every field is."""
@@ -88,13 +112,18 @@ class Instruction:
     def target(self) -> Optional[int]:
         """Where JP nn, CALL nn, JR, DJNZ and RST go."""
     @property
+    def forms(self) -> Form:
+        """Form(0) for none."""
+    @property
     def t_states(self) -> int:
         """When a condition fails or a block instruction ends."""
     @property
     def t_states_taken(self) -> int:
         """When the condition holds or the block repeats; else t_states."""
 
-def decode(data: _Buffer, address: int = 0, *, undocumented: bool = False) -> Instruction:
+def decode(
+    data: _Buffer, address: int = 0, *, undocumented: bool = False, cpu: str = "z80"
+) -> Instruction:
     """The instruction at the start of data, which stands at address.
 
     Raises ValueError when data ends before the instruction does or address is outside

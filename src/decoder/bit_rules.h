@@ -21,7 +21,7 @@ constexpr Entry bit_entry(std::uint8_t op, IndexContext context) {
         const OperandRule operand = r(z, context);
         if (group == 0) {
             const Entry entry = instruction(rotations[y], t_states, operand);
-            return y == 6 ? undocumented(entry) : entry;  // SLL
+            return y == 6 ? is_form(undocumented(entry), Form::sll) : entry;
         }
         return instruction(bit_operations[group], t_states, bit_number(y), operand);
     }
@@ -40,7 +40,11 @@ constexpr Entry bit_entry(std::uint8_t op, IndexContext context) {
     } else {
         entry = instruction(bit_operations[group], t_states, bit_number(y), memory);
     }
-    return z != 6 || (group == 0 && y == 6) ? undocumented(entry) : entry;
+    // In place: the index bit pages are the compiler's largest constant work.
+    if (group == 0 && y == 6) entry.forms = Form::sll;
+    if (z != 6) entry.forms = entry.forms | (tests ? Form::mirror : Form::copy);
+    entry.documented = entry.forms == Form::none;
+    return entry;
 }
 
 }  // namespace kiro::detail

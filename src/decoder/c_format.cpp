@@ -24,7 +24,7 @@ kiro::Label c_label(const void* context, std::uint16_t address) {
     return {name, offset};
 }
 
-int format_bytes(const uint8_t* bytes, size_t size, uint16_t address, int set, int syntax,
+int format_bytes(const uint8_t* bytes, size_t size, uint16_t address, int set, int cpu, int syntax,
                  kiro::Labels labels, char* buffer, size_t capacity) {
     if (buffer == nullptr || capacity == 0) return kiro::format_buffer_too_small;
     buffer[0] = '\0';
@@ -35,7 +35,8 @@ int format_bytes(const uint8_t* bytes, size_t size, uint16_t address, int set, i
     const kiro::Instruction instruction =
         kiro::decode({bytes, size}, address,
                      set == KIRO_SET_UNDOCUMENTED ? kiro::InstructionSet::undocumented
-                                                  : kiro::InstructionSet::documented);
+                                                  : kiro::InstructionSet::documented,
+                     kiro::cpu_of(cpu));
     const int length =
         kiro::format(instruction, kiro::syntax_profile(static_cast<kiro::SyntaxName>(syntax)),
                      {buffer, capacity - 1}, labels);
@@ -49,14 +50,19 @@ extern "C" {
 
 int kiro_format(const uint8_t* bytes, size_t size, uint16_t address, int set, int syntax,
                 char* buffer, size_t capacity) {
-    return format_bytes(bytes, size, address, set, syntax, {}, buffer, capacity);
+    return format_bytes(bytes, size, address, set, KIRO_CPU_Z80, syntax, {}, buffer, capacity);
+}
+
+int kiro_format_for(const uint8_t* bytes, size_t size, uint16_t address, int set, int cpu,
+                    int syntax, char* buffer, size_t capacity) {
+    return format_bytes(bytes, size, address, set, cpu, syntax, {}, buffer, capacity);
 }
 
 int kiro_format_labels(const uint8_t* bytes, size_t size, uint16_t address, int set, int syntax,
                        kiro_label_lookup lookup, void* context, char* buffer, size_t capacity) {
     const CLookup c{lookup, context};
     const kiro::Labels labels = lookup == nullptr ? kiro::Labels{} : kiro::Labels{c_label, &c};
-    return format_bytes(bytes, size, address, set, syntax, labels, buffer, capacity);
+    return format_bytes(bytes, size, address, set, KIRO_CPU_Z80, syntax, labels, buffer, capacity);
 }
 
 }  // extern "C"

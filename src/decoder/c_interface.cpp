@@ -16,10 +16,16 @@ static_assert(static_cast<int>(kiro::Flow::none) == KIRO_FLOW_NONE &&
               static_cast<int>(kiro::Flow::return_) == KIRO_FLOW_RETURN &&
               static_cast<int>(kiro::Flow::restart) == KIRO_FLOW_RESTART);
 
-static_assert(sizeof(kiro_operand) == sizeof(kiro::Operand) &&
-              static_cast<int>(kiro::OperandKind::condition) == KIRO_OPERAND_CONDITION);
+static_assert(static_cast<int>(kiro::OperandKind::condition) == KIRO_OPERAND_CONDITION &&
+              static_cast<int>(kiro::OperandRole::port) == KIRO_ROLE_PORT &&
+              static_cast<int>(kiro::Form::sll) == KIRO_FORM_SLL &&
+              static_cast<int>(kiro::Form::lone_prefix) == KIRO_FORM_LONE_PREFIX &&
+              static_cast<int>(kiro::Form::index_half_beyond_load) ==
+                  KIRO_FORM_INDEX_HALF_BEYOND_LOAD);
 
 namespace {
+
+static_assert(static_cast<int>(kiro::Cpu::z180) == KIRO_CPU_Z180);
 
 kiro::InstructionSet set_of(int set) {
     return set == KIRO_SET_UNDOCUMENTED ? kiro::InstructionSet::undocumented
@@ -120,14 +126,34 @@ size_t kiro_decode_in(const uint8_t* bytes, size_t size, uint16_t address, int s
 
 size_t kiro_decode_details(const uint8_t* bytes, size_t size, uint16_t address, int set,
                            struct kiro_instruction* out, struct kiro_details* details) {
+    return kiro_decode_for(bytes, size, address, set, KIRO_CPU_Z80, out, details);
+}
+
+size_t kiro_decode_for(const uint8_t* bytes, size_t size, uint16_t address, int set, int cpu,
+                       struct kiro_instruction* out, struct kiro_details* details) {
     if (details != nullptr) *details = {};
+    if (out == nullptr) return 0;
+    *out = {};
+    if (bytes == nullptr) return 0;
+    const kiro::Instruction instruction =
+        kiro::decode({bytes, size}, address, set_of(set), kiro::cpu_of(cpu));
+    if (instruction.length == 0) return 0;
+    put_instruction(instruction, out);
+    if (details != nullptr) put_details(instruction, details);
+    return instruction.length;
+}
+
+size_t kiro_instruction_forms(const uint8_t* bytes, size_t size, uint16_t address, int set,
+                              struct kiro_forms* out) {
     if (out == nullptr) return 0;
     *out = {};
     if (bytes == nullptr) return 0;
     const kiro::Instruction instruction = kiro::decode({bytes, size}, address, set_of(set));
     if (instruction.length == 0) return 0;
-    put_instruction(instruction, out);
-    if (details != nullptr) put_details(instruction, details);
+    out->forms = static_cast<uint16_t>(instruction.forms);
+    for (int k = 0; k < instruction.operand_count; ++k) {
+        out->roles[k] = static_cast<uint8_t>(instruction.operands[k].role);
+    }
     return instruction.length;
 }
 

@@ -14,7 +14,7 @@ inline constexpr Syntax classic_profile{
     .signed_displacement = false,
     .relative_as_distance = true,
     .names_addresses = false,
-    .spells_other_encodings = true,
+    .forms = Form::every,
     .unknown = unknown_instruction.substr(1),
 };
 

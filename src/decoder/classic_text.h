@@ -68,13 +68,10 @@ constexpr TextTemplate classic_template(const Entry& entry, const FieldPositions
     }
     TextTemplate form;
     Operand operands[3];
-    for (int k = 0; k < entry.operand_count; ++k) {
-        const OperandRule& rule = entry.operands[k];
-        operands[k] = {
-            .kind = rule.kind, .reg = rule.reg, .condition = rule.condition, .value = rule.fixed};
-    }
+    for (int k = 0; k < entry.operand_count; ++k)
+        operands[k] = operand_of(entry.operands[k], entry);
     TemplateOut out{form, at};
-    put_instruction(out, entry.mnemonic, {operands, entry.operand_count}, syntax);
+    put_instruction(out, entry.mnemonic, entry.forms, {operands, entry.operand_count}, syntax);
     finish_template(form);
     return form;
 }

@@ -94,6 +94,29 @@ Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, I
     return instruction;
 }
 
+// On a Z180 only the ED page differs from the Z80's documented set; no count is known.
+Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, InstructionSet set,
+                   Cpu cpu) {
+    if (cpu != Cpu::z180) return decode(bytes, address, set);
+    if (bytes.size() < 2 || bytes[0] != 0xED) {
+        Instruction instruction = decode(bytes, address, InstructionSet::documented);
+        instruction.t_states = instruction.t_states_taken = 0;
+        return instruction;
+    }
+    const lookup::PageEntry entry{&detail::z180_extended_page, bytes[1]};
+    const int length = entry.image().prototype.length;
+    if (bytes.size() < static_cast<std::size_t>(length)) {
+        Instruction cut_short;
+        cut_short.address = address;
+        return cut_short;
+    }
+    batch::Whole whole{.entry = entry, .code = 0, .address = address, .length = length};
+    for (int k = 0; k < length; ++k) whole.code |= std::uint32_t{bytes[k]} << 8 * k;
+    Instruction instruction = entry.image().prototype;
+    fill_in<true>(instruction, whole);
+    return instruction;
+}
+
 std::size_t decode_many(std::span<const std::uint8_t> bytes, std::uint16_t address,
                         std::span<Instruction> out, InstructionSet set) {
     const std::uint8_t* at = bytes.data();

@@ -41,6 +41,7 @@ struct Entry {
     Flow flow = Flow::none;
     bool conditional = false;
     bool documented = true;
+    Form forms = Form::none;
     std::uint8_t t_states = 0;
     std::uint8_t t_states_taken = 0;
     std::uint8_t t_states_indexed = 0;  // with (IX+d) in place of (HL), where that differs
@@ -102,10 +103,43 @@ constexpr Entry undocumented(Entry entry) {
     entry.documented = false;
     return entry;
 }
+constexpr Entry is_form(Entry entry, Form forms) {
+    entry.forms = entry.forms | forms;
+    return entry;
+}
 // The count of the form whose (HL) operand became (IX+d).
 constexpr Entry indexed_takes(Entry entry, int t_states) {
     entry.t_states_indexed = static_cast<std::uint8_t>(t_states);
     return entry;
+}
+
+// What an operand of the entry stands for: JP and CALL go to their nn and (HL).
+constexpr OperandRole role_of(const OperandRule& rule, const Entry& entry) {
+    const bool branches = entry.flow == Flow::jump || entry.flow == Flow::call;
+    switch (rule.kind) {
+        case OperandKind::none:
+        case OperandKind::condition: return OperandRole::none;
+        case OperandKind::immediate16:
+            return branches ? OperandRole::branch_target : OperandRole::value;
+        case OperandKind::indirect:
+            return branches ? OperandRole::branch_target : OperandRole::data_address;
+        case OperandKind::memory:
+        case OperandKind::indexed: return OperandRole::data_address;
+        case OperandKind::port:
+        case OperandKind::port_c: return OperandRole::port;
+        case OperandKind::restart:
+        case OperandKind::relative: return OperandRole::branch_target;
+        default: return OperandRole::value;
+    }
+}
+
+// The operand as decoding gives it, with what the entry fixes.
+constexpr Operand operand_of(const OperandRule& rule, const Entry& entry) {
+    return {.kind = rule.kind,
+            .reg = rule.reg,
+            .condition = rule.condition,
+            .value = rule.fixed,
+            .role = role_of(rule, entry)};
 }
 
 inline constexpr Entry prefix = [] {

@@ -16,30 +16,37 @@ constexpr Entry extended_quadrant_1(std::uint8_t y, std::uint8_t z) {
     switch (z) {
         case 0:  // register code 6 only sets the flags
             if (y == 6)
-                return undocumented(instruction(Mnemonic::in, 12, reg8(Register::f), port_c));
+                return is_form(
+                    undocumented(instruction(Mnemonic::in, 12, reg8(Register::f), port_c)),
+                    Form::in_f);
             return instruction(Mnemonic::in, 12, r(y, plain), port_c);
         case 1:
-            if (y == 6) return undocumented(instruction(Mnemonic::out, 12, port_c, zero));
+            if (y == 6) {
+                return is_form(undocumented(instruction(Mnemonic::out, 12, port_c, zero)),
+                               Form::out_c_zero);
+            }
             return instruction(Mnemonic::out, 12, port_c, r(y, plain));
         case 2:
             return instruction(q ? Mnemonic::adc : Mnemonic::sbc, 15, pair(Register::hl),
                                rp(p, plain));
-        case 3:
-            if (q) return instruction(Mnemonic::ld, 20, rp(p, plain), memory_nn);
-            return instruction(Mnemonic::ld, 20, memory_nn, rp(p, plain));
+        case 3: {  // HL has the shorter encodings 22 and 2A
+            const Entry entry = q ? instruction(Mnemonic::ld, 20, rp(p, plain), memory_nn)
+                                  : instruction(Mnemonic::ld, 20, memory_nn, rp(p, plain));
+            return p == 2 ? is_form(entry, Form::alias) : entry;
+        }
         case 4: {
             const Entry neg = instruction(Mnemonic::neg, 8);
-            return y == 0 ? neg : undocumented(neg);
+            return y == 0 ? neg : is_form(undocumented(neg), Form::mirror);
         }
         case 5: {  // the mirrors where bit 3 is set are taken for RETI, as other decoders do
             const Entry entry =
                 flows(instruction(q ? Mnemonic::reti : Mnemonic::retn, 14), Flow::return_);
-            return y < 2 ? entry : undocumented(entry);
+            return y < 2 ? entry : is_form(undocumented(entry), Form::mirror);
         }
         case 6: {
             constexpr std::uint8_t modes[8] = {0, 0, 1, 2, 0, 0, 1, 2};
             const Entry entry = instruction(Mnemonic::im, 8, interrupt_mode(modes[y]));
-            return y == 0 || y == 2 || y == 3 ? entry : undocumented(entry);
+            return y == 0 || y == 2 || y == 3 ? entry : is_form(undocumented(entry), Form::mirror);
         }
         default:
             switch (y) {

@@ -114,71 +114,6 @@ struct TextOut {
     }
 };
 
-bool is_index_prefix(std::uint8_t byte) { return byte == 0xDD || byte == 0xFD; }
-
-// An encoding that the assemblers write otherwise, so that its own bytes have no spelling:
-// ED 63 and ED 6B (assembled as 22 and 2A), the ED mirrors of NEG, RETN, RETI and IM, the
-// DDCB mirrors of BIT, and an index prefix on an instruction without IX or IY.
-bool has_other_encoding(const Instruction& instruction) {
-    const std::uint8_t* bytes = instruction.bytes;
-    if (bytes[0] == 0xED) {
-        switch (instruction.mnemonic) {
-            case Mnemonic::ld: return bytes[1] == 0x63 || bytes[1] == 0x6B;
-            case Mnemonic::neg: return bytes[1] != 0x44;
-            case Mnemonic::retn: return bytes[1] != 0x45;
-            case Mnemonic::reti: return bytes[1] != 0x4D;
-            case Mnemonic::im: return bytes[1] != 0x46 && bytes[1] != 0x56 && bytes[1] != 0x5E;
-            default: return false;
-        }
-    }
-    if (!is_index_prefix(bytes[0])) return false;
-    if (bytes[1] == 0xCB) return instruction.mnemonic == Mnemonic::bit && (bytes[3] & 7) != 6;
-    if (instruction.jump_register == Register::ix || instruction.jump_register == Register::iy) {
-        return false;
-    }
-    for (const Operand& operand : instruction.operand_list()) {
-        switch (operand.reg) {
-            case Register::ix:
-            case Register::iy:
-            case Register::ixh:
-            case Register::ixl:
-            case Register::iyh:
-            case Register::iyl: return false;
-            default: break;
-        }
-    }
-    return true;
-}
-
-// An undocumented form that the syntax has no spelling for.
-bool lacks_spelling(const Instruction& instruction, const Syntax& syntax) {
-    if (instruction.mnemonic == Mnemonic::sll && syntax.sll.empty()) return true;
-    const std::uint8_t* bytes = instruction.bytes;
-    if (is_index_prefix(bytes[0]) && bytes[1] == 0xCB && (bytes[3] & 7) != 6 &&
-        !syntax.has_copy_forms) {
-        return true;
-    }
-    const auto operands = instruction.operand_list();
-    if (!syntax.has_every_index_half_form && !operands.empty() &&
-        (detail::is_index_half(operands[0].reg) || detail::is_index_half(operands.back().reg))) {
-        if (instruction.mnemonic != Mnemonic::ld || operands[0].reg == Register::a) return true;
-    }
-    for (const Operand& operand : operands) {
-        if (operand.kind == OperandKind::immediate8 && instruction.mnemonic == Mnemonic::out &&
-            !syntax.has_out_c_zero) {
-            return true;
-        }
-        if (operand.kind != OperandKind::register8) continue;
-        if (operand.reg == Register::f && !syntax.has_in_f) return true;
-        if (detail::is_index_half(operand.reg) &&
-            syntax.index_halves[static_cast<int>(operand.reg) - static_cast<int>(Register::ixh)]
-                .empty()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 int format(const Instruction& instruction, const Syntax& syntax, std::span<char> buffer,
@@ -187,15 +122,10 @@ int format(const Instruction& instruction, const Syntax& syntax, std::span<char>
     if (instruction.mnemonic == Mnemonic::unknown && syntax.unknown.empty()) {
         return format_not_expressible;
     }
-    // Every unprefixed instruction has one encoding and the same spelling everywhere.
-    const std::uint8_t op = instruction.bytes[0];
-    if ((op == 0xCB || op == 0xED || is_index_prefix(op)) &&
-        ((!syntax.spells_other_encodings && has_other_encoding(instruction)) ||
-         lacks_spelling(instruction, syntax))) {
-        return format_not_expressible;
-    }
+    if ((instruction.forms & ~syntax.forms) != Form::none) return format_not_expressible;
     TextOut out{buffer, syntax, instruction, labels};
-    detail::put_instruction(out, instruction.mnemonic, instruction.operand_list(), syntax);
+    detail::put_instruction(out, instruction.mnemonic, instruction.forms,
+                            instruction.operand_list(), syntax);
     return out.result();
 }
 

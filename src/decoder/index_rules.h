@@ -43,9 +43,13 @@ constexpr Entry index_entry(std::uint8_t b1, IndexContext context) {
     if (entry.is_prefix || !names_index(entry)) {
         Entry alone = no_instruction(4);
         alone.length = 1;
-        return alone;
+        return is_form(alone, Form::lone_prefix);
     }
-    if (names_half(entry)) entry.documented = false;
+    if (names_half(entry)) {
+        const bool load = entry.mnemonic == Mnemonic::ld && entry.operands[0].reg != Register::a;
+        entry = is_form(undocumented(entry),
+                        load ? Form::index_half : Form::index_half | Form::index_half_beyond_load);
+    }
     if (has_indexed_operand(entry)) {
         entry.t_states = entry.t_states_taken = entry.t_states_indexed;
     } else {  // the prefix's own fetch

@@ -15,12 +15,12 @@
 namespace kiro::detail {
 
 // The structured result of an entry, made at compile time with everything the entry fixes
-// (its fixed operand values included); decoding copies it and fills in the rest. One cache
-// line an entry. The operand that decoding fills stands at the end of the instruction (n, nn,
-// e; the build checks it), so it is the instruction's bytes (op lowest, 64 bits wide) shifted
-// right, without a mask; an entry without one names operand 0 with a shift of 32, which
-// writes its value back unchanged: no branch decides it. The displacement d of (IX+d) is b2
-// of the prefixed pages, with the same shift of 32 where there is none.
+// (its fixed operand values included); decoding copies it and fills in the rest. Two cache
+// lines an entry, the prototype first. The operand that decoding fills stands at the end of
+// the instruction (n, nn, e; the build checks it), so it is the instruction's bytes (op lowest,
+// 64 bits wide) shifted right, without a mask; an entry without one names operand 0 with a
+// shift of 32, which writes its value back unchanged: no branch decides it. The displacement d
+// of (IX+d) is b2 of the prefixed pages, with the same shift of 32 where there is none.
 struct alignas(64) EntryImage {
     Instruction prototype;
     std::uint8_t filled_operand = 0;  // the operand whose value the bytes give
@@ -30,7 +30,7 @@ struct alignas(64) EntryImage {
     std::uint8_t displacement_shift = 32;
     bool target_is_filled = false;  // the branch target is the filled operand's value
 };
-static_assert(sizeof(EntryImage) == 64);
+static_assert(sizeof(EntryImage) == 128);
 
 struct Page {
     std::array<TextTemplate, 256> templates;
@@ -82,11 +82,6 @@ constexpr int entry_length(const Entry& entry, int first) {
     return length;
 }
 
-constexpr bool is_branch_target(OperandKind kind) {
-    return kind == OperandKind::immediate16 || kind == OperandKind::relative ||
-           kind == OperandKind::restart;
-}
-
 constexpr EntryImage entry_image(const Entry& entry, const TextTemplate& form,
                                  const FieldPositions& at, int first) {
     EntryImage image;
@@ -97,8 +92,7 @@ constexpr EntryImage entry_image(const Entry& entry, const TextTemplate& form,
     prototype.operand_count = known ? entry.operand_count : 0;
     for (int k = 0; k < entry.operand_count && known; ++k) {
         const OperandRule& rule = entry.operands[k];
-        prototype.operands[k] = {
-            .kind = rule.kind, .reg = rule.reg, .condition = rule.condition, .value = rule.fixed};
+        prototype.operands[k] = operand_of(rule, entry);
         const bool filled = rule.field != Field::none && rule.field != Field::d;
         if (filled) {
             if (image.value_shift != 32) two_operands_to_fill();
@@ -110,13 +104,13 @@ constexpr EntryImage entry_image(const Entry& entry, const TextTemplate& form,
             image.displacement_operand = static_cast<std::uint8_t>(k);
             image.displacement_shift = static_cast<std::uint8_t>(8 * field_position(rule, at));
         }
-        if (entry.flow != Flow::none && entry.flow != Flow::return_ &&
-            is_branch_target(rule.kind)) {
-            prototype.target = rule.fixed;
-            image.target_is_filled = filled;
-        }
-        if (entry.flow == Flow::jump && rule.kind == OperandKind::indirect) {
-            prototype.jump_register = rule.reg;
+        if (prototype.operands[k].role == OperandRole::branch_target) {
+            if (rule.kind == OperandKind::indirect) {
+                prototype.jump_register = rule.reg;
+            } else {
+                prototype.target = rule.fixed;
+                image.target_is_filled = filled;
+            }
         }
     }
     prototype.length = static_cast<std::uint8_t>(entry_length(entry, first));
@@ -126,6 +120,7 @@ constexpr EntryImage entry_image(const Entry& entry, const TextTemplate& form,
     prototype.flow = entry.flow;
     prototype.conditional = entry.conditional;
     prototype.documented = entry.documented;
+    prototype.forms = entry.forms;
     prototype.t_states = entry.t_states;
     prototype.t_states_taken = entry.t_states_taken;
     return image;
@@ -138,6 +133,7 @@ constexpr Entry in_set(Entry entry, InstructionSet set) {
     Entry unknown = no_instruction(entry.t_states);
     unknown.t_states_taken = entry.t_states_taken;
     unknown.length = entry.length;
+    unknown.forms = entry.forms & Form::lone_prefix;
     // The operand bytes still belong to it.
     for (int k = 0; k < entry.operand_count && unknown.length == 0; ++k) {
         unknown.operands[unknown.operand_count++].field = entry.operands[k].field;
@@ -181,6 +177,7 @@ extern const Page bit_pages[2];
 extern const Page extended_pages[2];
 extern const Page index_pages[2][2];      // by InstructionSet, then DD, FD
 extern const Page index_bit_pages[2][2];  // DD CB d op and FD CB d op, by op
+extern const Page z180_extended_page;     // Cpu::z180's ED page
 
 // The length a Z80 gives an instruction by its first two bytes, the same in both sets, for a
 // walk that finds where instructions begin without their entries: by op (0 for a prefix),

@@ -9,9 +9,7 @@ namespace {
 // pasmo takes SLL and the index halves; no IN F,(C), OUT (C),0 or copy forms.
 constexpr Syntax pasmo_profile{
     .name = SyntaxName::pasmo,
-    .has_out_c_zero = false,
-    .has_in_f = false,
-    .has_copy_forms = false,
+    .forms = Form::sll | Form::index_half | Form::index_half_beyond_load,
 };
 
 // Debian's z80asm spells SLL as SLI. It takes the index halves in LD only, and not in
@@ -20,9 +18,8 @@ constexpr Syntax z80asm_profile{
     .name = SyntaxName::z80asm,
     .letter_case = LetterCase::lower,
     .numbers = NumberStyle::dollar,
+    .forms = Form::sll | Form::index_half | Form::in_f | Form::out_c_zero,
     .sll = "SLI",
-    .has_every_index_half_form = false,
-    .has_copy_forms = false,
     .byte_directive = "defb",
     .word_directive = "defw",
     .text_directive = "defm",
@@ -36,11 +33,9 @@ constexpr Syntax sdas_profile{
     .letter_case = LetterCase::lower,
     .numbers = NumberStyle::hash_0x,
     .index_after = true,
+    .forms = Form::none,
     .sll = "",
     .index_halves = {},
-    .has_out_c_zero = false,
-    .has_in_f = false,
-    .has_copy_forms = false,
     .byte_directive = ".db",
     .word_directive = ".dw",
     .text_directive = ".ascii",

@@ -81,25 +81,24 @@ constexpr void put_register(Out& out, Register reg, const Syntax& syntax) {
 }
 
 template <typename Out>
-constexpr void put_operand(Out& out, Mnemonic mnemonic, const Operand& operand,
-                           const Syntax& syntax) {
+constexpr void put_operand(Out& out, Form forms, const Operand& operand, const Syntax& syntax) {
     switch (operand.kind) {
         case OperandKind::none: return;
         case OperandKind::register8:
         case OperandKind::register_pair: put_register(out, operand.reg, syntax); return;
         case OperandKind::immediate8:
             // OUT (C),0 writes a fixed 0, part of the instruction rather than a value.
-            if (mnemonic == Mnemonic::out) {
+            if (has(forms, Form::out_c_zero)) {
                 out.put('0');
             } else {
                 out.number(NumberRole::immediate8, operand);
             }
             return;
-        case OperandKind::immediate16: {
-            const bool target = mnemonic == Mnemonic::jp || mnemonic == Mnemonic::call;
-            out.number(target ? NumberRole::target : NumberRole::immediate16, operand);
+        case OperandKind::immediate16:
+            out.number(operand.role == OperandRole::branch_target ? NumberRole::target
+                                                                  : NumberRole::immediate16,
+                       operand);
             return;
-        }
         case OperandKind::memory:
             out.put('(');
             out.number(NumberRole::memory, operand);
@@ -141,8 +140,8 @@ constexpr void put_operand(Out& out, Mnemonic mnemonic, const Operand& operand,
 
 // The whole text; the caller has made sure that the syntax spells the instruction.
 template <typename Out>
-constexpr void put_instruction(Out& out, Mnemonic mnemonic, std::span<const Operand> operands,
-                               const Syntax& syntax) {
+constexpr void put_instruction(Out& out, Mnemonic mnemonic, Form forms,
+                               std::span<const Operand> operands, const Syntax& syntax) {
     if (syntax.classic_layout) out.put(' ');
     if (mnemonic == Mnemonic::unknown) {
         out.put(syntax.unknown);
@@ -161,7 +160,7 @@ constexpr void put_instruction(Out& out, Mnemonic mnemonic, std::span<const Oper
     }
     for (std::size_t k = 0; k < operands.size(); ++k) {
         if (k > 0) out.put(',');
-        put_operand(out, mnemonic, operands[k], syntax);
+        put_operand(out, forms, operands[k], syntax);
     }
 }
 

@@ -67,17 +67,24 @@ Label operand_name(const void* context, std::uint16_t address) {
     return label_at(*names.analysis, address);
 }
 
-// JR and DJNZ.
-bool relative_branch(const Image& image, std::uint16_t address, const Instruction& instruction) {
-    const std::uint8_t op = image.bytes[address];
-    return instruction.length == 2 && (op == 0x10 || op == 0x18 || (op & 0xE7) == 0x20);
+// JR and DJNZ: an operand relative to the instruction.
+bool relative_branch(const Instruction& instruction) {
+    const std::span<const Operand> operands = instruction.operand_list();
+    return std::any_of(operands.begin(), operands.end(), [](const Operand& operand) {
+        return operand.kind == OperandKind::relative;
+    });
 }
 
-// JR and DJNZ whose target lies past either end of memory: an assembler cannot reach it.
-bool branch_wraps(const Image& image, std::uint16_t address, const Instruction& instruction) {
-    if (!relative_branch(image, address, instruction)) return false;
-    const int raw = address + 2 + static_cast<std::int8_t>(image.bytes[(address + 1) & 0xFFFF]);
-    return raw < 0 || raw > 0xFFFF;
+// JR and DJNZ whose target lies past either end of memory: an assembler cannot reach it. The
+// target is modulo 65536, and no relative branch goes farther than 129 bytes.
+bool branch_wraps(const Instruction& instruction) {
+    for (const Operand& operand : instruction.operand_list()) {
+        if (operand.kind != OperandKind::relative) continue;
+        const int raw =
+            instruction.address + static_cast<std::int16_t>(operand.value - instruction.address);
+        return raw < 0 || raw > 0xFFFF;
+    }
+    return false;
 }
 
 // Where a bytes block lies, for rows that must never be text: empty without one. The last
@@ -135,11 +142,6 @@ void add_fill(Text& text, std::size_t count, std::uint8_t value, const Syntax& s
             text.add(spelled);
             return;
     }
-}
-
-bool ends_flow(const Instruction& instruction) {
-    return (instruction.flow == Flow::jump || instruction.flow == Flow::ret) &&
-           !instruction.conditional;
 }
 
 struct Walker {
@@ -274,10 +276,9 @@ struct Walker {
         const Instruction instruction =
             decode({image().bytes + address, size}, statement.address, analysis().set);
         const OperandNames names{&analysis(), referenced_address(instruction),
-                                 d.syntax.relative_to_instruction &&
-                                     relative_branch(image(), statement.address, instruction)};
+                                 d.syntax.relative_to_instruction && relative_branch(instruction)};
         int written = format_not_expressible;
-        if (!branch_wraps(image(), statement.address, instruction))
+        if (!branch_wraps(instruction))
             written = format(instruction, d.syntax, text.chars, {operand_name, &names});
         falls_through = !ends_flow(instruction);
         if (written > 0) {

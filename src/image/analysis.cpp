@@ -135,7 +135,7 @@ struct Walk {
     // The rules' verdict on an instruction just placed.
     tracing::Step ask(const Instruction& instruction) {
         tracing::Step step{instruction, instruction.address + 1u * instruction.length,
-                           !tracing::ends_flow(instruction)};
+                           !ends_flow(instruction)};
         const std::span<const tracing::Rule> rules =
             by_flow ? std::span<const tracing::Rule>(tracing::rules) : tracing::linear_rules;
         for (const tracing::Rule rule : rules) rule(tracer, step);

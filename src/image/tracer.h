@@ -67,10 +67,4 @@ inline constexpr Rule linear_rules[] = {skip_inline_data};
 inline constexpr Rule rules[] = {follow_branch,        stop_after_no_return, enter_mode_1_handler,
                                  follow_pushed_return, skip_inline_data,     follow_jump_table};
 
-// Whether the flow ends after instruction whatever the rules say.
-inline bool ends_flow(const Instruction& instruction) {
-    if (instruction.conditional) return false;
-    return instruction.flow == Flow::jump || instruction.flow == Flow::return_;
-}
-
 }  // namespace kiro::tracing

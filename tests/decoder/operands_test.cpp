@@ -38,39 +38,59 @@ Operand read_operand(const std::string& mnemonic, const std::string& piece, int 
     for (int code = 0; code < 8; ++code) {
         if (branches && (k < count - 1 || mnemonic == "RET") &&
             piece == name_of(static_cast<Condition>(code))) {
-            return {.kind = OperandKind::condition, .condition = static_cast<Condition>(code)};
+            return {.kind = OperandKind::condition,
+                    .condition = static_cast<Condition>(code),
+                    .role = OperandRole::none};
         }
     }
-    if (piece == "(C)") return {.kind = OperandKind::port_c};
+    if (piece == "(C)") return {.kind = OperandKind::port_c, .role = OperandRole::port};
+    // Where JP and CALL go, and what the rest read or write.
+    const OperandRole address_role = mnemonic == "JP" || mnemonic == "CALL"
+                                         ? OperandRole::branch_target
+                                         : OperandRole::data_address;
     if (piece.size() > 2 && piece.front() == '(' && piece.back() == ')') {
         const std::string inside = piece.substr(1, piece.size() - 2);
         if (inside.size() == 5 && inside[2] == '+') {
             return {
                 .kind = OperandKind::indexed,
                 .reg = *register_named(inside.substr(0, 2)),
-                .displacement = static_cast<std::int8_t>(std::stoi(inside.substr(3), nullptr, 16))};
+                .displacement = static_cast<std::int8_t>(std::stoi(inside.substr(3), nullptr, 16)),
+                .role = OperandRole::data_address};
         }
         if (const auto reg = register_named(inside))
-            return {.kind = OperandKind::indirect, .reg = *reg};
+            return {.kind = OperandKind::indirect, .reg = *reg, .role = address_role};
         const auto value = static_cast<std::uint16_t>(std::stoi(inside, nullptr, 16));
-        return {.kind = inside.size() == 4 ? OperandKind::memory : OperandKind::port,
-                .value = value};
+        const bool memory = inside.size() == 4;
+        return {.kind = memory ? OperandKind::memory : OperandKind::port,
+                .value = value,
+                .role = memory ? OperandRole::data_address : OperandRole::port};
     }
     if (const auto reg = register_named(piece)) {
         return {.kind = is_pair(*reg) ? OperandKind::register_pair : OperandKind::register8,
-                .reg = *reg};
+                .reg = *reg,
+                .role = OperandRole::value};
     }
     const auto value = static_cast<std::uint16_t>(std::stoi(piece, nullptr, 16));
-    if (mnemonic == "RST") return {.kind = OperandKind::restart, .value = value};
+    if (mnemonic == "RST") {
+        return {.kind = OperandKind::restart, .value = value, .role = OperandRole::branch_target};
+    }
     if (mnemonic == "JR" || mnemonic == "DJNZ") {  // the text shows the distance
         return {.kind = OperandKind::relative,
-                .value = static_cast<std::uint16_t>(address + value)};
+                .value = static_cast<std::uint16_t>(address + value),
+                .role = OperandRole::branch_target};
     }
-    if (mnemonic == "IM") return {.kind = OperandKind::interrupt_mode, .value = value};
-    if (piece.size() == 1 && k == 0) return {.kind = OperandKind::bit, .value = value};
+    if (mnemonic == "IM") {
+        return {.kind = OperandKind::interrupt_mode, .value = value, .role = OperandRole::value};
+    }
+    if (piece.size() == 1 && k == 0) {
+        return {.kind = OperandKind::bit, .value = value, .role = OperandRole::value};
+    }
     EXPECT_TRUE(is_hex(piece)) << piece;
-    return {.kind = piece.size() == 4 ? OperandKind::immediate16 : OperandKind::immediate8,
-            .value = value};
+    const bool wide = piece.size() == 4;
+    return {.kind = wide ? OperandKind::immediate16 : OperandKind::immediate8,
+            .value = value,
+            .role = wide && address_role == OperandRole::branch_target ? OperandRole::branch_target
+                                                                       : OperandRole::value};
 }
 
 void expect_operands_as_text_shows(const PageCase& c, InstructionSet set) {

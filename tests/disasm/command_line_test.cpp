@@ -339,6 +339,31 @@ TEST(DisasmCommandLine, JsonIndirectJumpsCarryTheirTargets) {
     EXPECT_NE(none.out.find("\"targets\":[],"), std::string::npos) << none.out;
 }
 
+// No assembler reaches a JR or DJNZ target past either end of memory: such a branch is data
+// that names it, and one that ends at 0000h or FFFFh is code.
+TEST(DisasmCommandLine, ARelativeBranchPastEitherEndIsData) {
+    const std::string& head = from_standard_input;
+    const struct {
+        std::vector<std::string> arguments;
+        std::string bytes;
+        std::string out;
+    } cases[] = {
+        {{"-e", "0", "-"},
+         "\x10\xFC\x18\xFE",
+         head + "\tORG 0000h\nL0000:\n" + commented("DEFB 10h,0FCh", "DJNZ 0FFFEh") +
+             "L0002:\n\tJR L0002\n"},
+        {{"-g", "0xFF80", "-e", "0xFF80", "-"},
+         "\x10\x7D\x18\x7D",
+         head + "\tORG 0FF80h\nLFF80:\n\tDJNZ 0FFFFh\n" + commented("DEFB 18h,7Dh", "JR 0001h")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        const kiro_test::RunResult result = disasm(c.arguments, c.bytes);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, c.out);
+    }
+}
+
 TEST(DisasmCommandLine, JsonObjectsCarryEveryField) {
     const kiro_test::RunResult result =
         disasm({"--json", "-e", "0", "-"}, std::string("\x20\xFE\xC9\x41\x42\x43\x44", 7));

@@ -18,17 +18,17 @@ void print(const kiro::Instruction& i) {
     std::printf("%u|%u|", i.address, i.length);
     for (int k = 0; k < i.length; ++k) std::printf("%02X", i.bytes[k]);
     const std::string_view text = i.text.view();
-    std::printf("|%.*s|%d|%d|%d|%d|%u|%u|%.*s|%.*s|", static_cast<int>(text.size()), text.data(),
+    std::printf("|%.*s|%d|%d|%d|%d|%u|%u|%.*s|%.*s|%d|", static_cast<int>(text.size()), text.data(),
                 i.documented, static_cast<int>(i.flow), i.conditional, i.target ? *i.target : -1,
                 i.t_states, i.t_states_taken, static_cast<int>(kiro::name_of(i.mnemonic).size()),
                 kiro::name_of(i.mnemonic).data(),
                 static_cast<int>(kiro::name_of(i.jump_register).size()),
-                kiro::name_of(i.jump_register).data());
+                kiro::name_of(i.jump_register).data(), static_cast<int>(i.forms));
     for (const kiro::Operand& o : i.operand_list()) {
         const std::string_view reg = kiro::name_of(o.reg), condition = kiro::name_of(o.condition);
-        std::printf("%d,%.*s,%.*s,%d,%u;", static_cast<int>(o.kind), static_cast<int>(reg.size()),
-                    reg.data(), static_cast<int>(condition.size()), condition.data(),
-                    o.displacement, o.value);
+        std::printf("%d,%.*s,%.*s,%d,%u,%d;", static_cast<int>(o.kind),
+                    static_cast<int>(reg.size()), reg.data(), static_cast<int>(condition.size()),
+                    condition.data(), o.displacement, o.value, static_cast<int>(o.role));
     }
     std::printf("\n");
 }

@@ -54,11 +54,11 @@ def module_fields(i):
         assert (o.displacement is not None) == (name == "INDEXED"), o
         assert (o.condition is not None) == (name == "CONDITION"), o
         operands += (f"{int(o.kind)},{o.register or ''},{o.condition or ''},"
-                     f"{o.displacement or 0},{o.value or 0};")
+                     f"{o.displacement or 0},{o.value or 0},{int(o.role)};")
     target = -1 if i.target is None else i.target
     return (f"{i.address}|{i.length}|{i.bytes.hex().upper()}|{i.text}|{int(i.documented)}|"
             f"{int(i.flow)}|{int(i.conditional)}|{target}|{i.t_states}|{i.t_states_taken}|"
-            f"{i.mnemonic or ''}|{i.jump_register or ''}|{operands}")
+            f"{i.mnemonic or ''}|{i.jump_register or ''}|{int(i.forms)}|{operands}")
 
 
 def library_operand_fields(line):
@@ -67,12 +67,12 @@ def library_operand_fields(line):
     *head, operands = line.split("|")
     kept = ""
     for operand in filter(None, operands.split(";")):
-        kind, register, condition, displacement, value = operand.split(",")
+        kind, register, condition, displacement, value, role = operand.split(",")
         name = kiro.OperandKind(int(kind)).name
         kept += (f"{kind},{register if name in REGISTER_KINDS else ''},"
                  f"{condition if name == 'CONDITION' else ''},"
                  f"{displacement if name == 'INDEXED' else 0},"
-                 f"{value if name in VALUE_KINDS else 0};")
+                 f"{value if name in VALUE_KINDS else 0},{role};")
     return "|".join(head + [kept])
 
 
@@ -158,11 +158,20 @@ def test_a_buffer_cut_short_ends_the_walk_before_it():
     ("20FE", False, "JR", [("CONDITION", "condition", "NZ"), ("RELATIVE", "value", 0x8000)],
      {"target": 0x8000, "conditional": True, "flow": kiro.Flow.JUMP, "t_states": 7,
       "t_states_taken": 12}),
-    ("DDE9", False, "JP", [("INDIRECT", "register", "IX")],
+    ("DDE9", False, "JP", [("INDIRECT", "register", "IX", "role", kiro.OperandRole.BRANCH_TARGET)],
      {"jump_register": "IX", "target": None, "flow": kiro.Flow.JUMP}),
+    ("2A3412", False, "LD", [("REGISTER_PAIR", "role", kiro.OperandRole.VALUE),
+                             ("MEMORY", "value", 0x1234, "role", kiro.OperandRole.DATA_ADDRESS)],
+     {"forms": kiro.Form(0)}),
+    ("ED6B3412", False, "LD", [("REGISTER_PAIR",), ("MEMORY",)], {"forms": kiro.Form.ALIAS}),
+    ("DDCB0530", True, "SLL", [("INDEXED",), ("REGISTER8", "register", "B")],
+     {"forms": kiro.Form.SLL | kiro.Form.COPY}),
+    ("CD0080", False, "CALL", [("IMMEDIATE16", "role", kiro.OperandRole.BRANCH_TARGET)], {}),
+    ("DBFE", False, "IN", [("REGISTER8",), ("PORT", "role", kiro.OperandRole.PORT)], {}),
     ("08", False, "EX", [("REGISTER_PAIR", "register", "AF"),
                          ("REGISTER_PAIR", "register", "AF'")], {}),
-    ("ED71", True, "OUT", [("PORT_C",), ("IMMEDIATE8", "value", 0)], {"documented": False}),
+    ("ED71", True, "OUT", [("PORT_C",), ("IMMEDIATE8", "value", 0)],
+     {"documented": False, "forms": kiro.Form.OUT_C_ZERO}),
     ("ED71", False, None, [], {"documented": False, "text": " ????  ????", "length": 2}),
     ("FF", False, "RST", [("RESTART", "value", 0x38)], {"target": 0x38, "flow": kiro.Flow.RESTART}),
     ("C9", False, "RET", [], {"flow": kiro.Flow.RETURN, "bytes": b"\xc9", "length": 1}),
@@ -177,6 +186,18 @@ def test_operands_and_facts_by_hand(code, undocumented, mnemonic, operands, extr
             assert getattr(operand, field) == value, (operand, field)
     for field, value in extra.items():
         assert getattr(i, field) == value, field
+
+
+def test_the_z180_decodes_its_own_instructions_and_no_z80_count():
+    mlt = kiro.decode(b"\xed\x4c", cpu="z180", undocumented=True)
+    assert (mlt.mnemonic, mlt.operands[0].register, mlt.t_states) == ("MLT", "BC", 0)
+    assert kiro.decode(b"\xed\x4c", undocumented=True).mnemonic == "NEG"
+    in0 = kiro.decode(b"\xed\x38\x3f", 0x100, cpu="z180")
+    assert (in0.text, in0.length, in0.operands[1].role) == (" IN0   A,(3F)", 3, kiro.OperandRole.PORT)
+    with pytest.raises(ValueError):
+        kiro.decode(b"\xed\x38", cpu="z180")
+    with pytest.raises(ValueError, match="cpu"):
+        kiro.decode(b"\x00", cpu="r800")
 
 
 def test_instructions_are_immutable_values():
