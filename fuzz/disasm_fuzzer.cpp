@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "disasm/block_file.h"
-#include "disasm/statements.h"
+#include "source/block_file.h"
+#include "source/statements.h"
 #include "kiro/analysis.h"
 #include "kiro/image.h"
 #include "statement_coverage.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "disasm/file_contents.h"
-#include "disasm/statements.h"
+#include "source/file_contents.h"
+#include "source/statements.h"
 #include "kiro/analysis.h"
 #include "kiro/file_formats.h"
 #include "statement_coverage.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "disasm/statements.h"
+#include "source/statements.h"
 #include "kiro/analysis.h"
 #include "kiro/image.h"
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "disasm/address_text.h"
+#include "source/address_text.h"
 #include "kiro/file_formats.h"
 
 namespace kiro::disasm {

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "disasm/analyse_image.h"
-#include "disasm/block_file.h"
-#include "disasm/file_contents.h"
+#include "source/analyse_image.h"
+#include "source/block_file.h"
+#include "source/file_contents.h"
 #include "disasm/files.h"
 #include "disasm/options.h"
-#include "disasm/references.h"
-#include "disasm/symbol_file.h"
-#include "disasm/writers.h"
+#include "source/references.h"
+#include "source/symbol_file.h"
+#include "source/writers.h"
 #include "kiro/analysis.h"
 #include "kiro/file_formats.h"
 #include "kiro/image.h"

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "disasm/statements.h"
+#include "source/statements.h"
 #include "platform/output_buffer.h"
 
 namespace kiro::disasm {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "disasm/block_file.h"
-#include "disasm/symbol_file.h"
+#include "source/block_file.h"
+#include "source/symbol_file.h"
 #include "kiro/file_formats.h"
 
 namespace kiro::disasm {

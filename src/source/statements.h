@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "disasm/block_file.h"
-#include "disasm/references.h"
+#include "source/block_file.h"
+#include "source/references.h"
 #include "kiro/analysis.h"
 #include "kiro/format.h"
 #include "kiro/image.h"

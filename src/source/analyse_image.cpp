@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The analysis of an image as kiro-disasm makes it.
-#include "disasm/analyse_image.h"
+#include "source/analyse_image.h"
 
 #include <vector>
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "disasm/block_file.h"
-#include "disasm/statements.h"
-#include "disasm/symbol_names.h"
+#include "source/block_file.h"
+#include "source/statements.h"
+#include "source/symbol_names.h"
 #include "kiro/analysis.h"
 #include "kiro/format.h"
 #include "kiro/image.h"
