@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.vectors = vectors;
     kiro::analyse(*image, options, *analysis);
     const std::vector<std::string> comments(blocks.size(), "a block");
-    const std::vector<kiro::disasm::Reference> references =
+    const std::vector<kiro::Reference> references =
         kiro::disasm::find_references(*image, *analysis);
     const auto syntax = static_cast<kiro::SyntaxName>(1 + size % 4);
     const kiro::disasm::Disassembly disassembly{

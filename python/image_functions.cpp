@@ -294,7 +294,7 @@ py::object disassemble(const PythonImage& image, py::iterable entries,
         const auto analysis = std::make_unique<kiro::Analysis>();
         kiro::disasm::Disassembly disassembly =
             kiro::disasm::analyse_image(*image.image, image_request, *analysis);
-        std::vector<kiro::disasm::Reference> references;
+        std::vector<kiro::Reference> references;
         if (json) references = kiro::disasm::find_references(*image.image, *analysis);
         disassembly.references = references;
         const auto output = std::make_unique<kiro::platform::OutputBuffer>();

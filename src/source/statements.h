@@ -10,7 +10,8 @@
 #include <string_view>
 
 #include "source/block_file.h"
-#include "source/references.h"
+#include "image/analysis_state.h"
+#include "image/references.h"
 #include "kiro/analysis.h"
 #include "kiro/format.h"
 #include "kiro/image.h"
