@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include "source/block_file.h"
-#include "source/statements.h"
 #include "kiro/analysis.h"
 #include "kiro/image.h"
+#include "source/block_file.h"
+#include "source/statements.h"
 #include "statement_coverage.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "source/statements.h"
 #include "kiro/analysis.h"
 #include "kiro/image.h"
+#include "source/statements.h"
 
 namespace fuzz_check {
 

@@ -12,17 +12,17 @@
 #include <pybind11/stl.h>
 
 #include "arguments.h"
+#include "format_function.h"
+#include "kiro/analysis.h"
+#include "kiro/file_formats.h"
+#include "kiro/image.h"
+#include "platform/output_buffer.h"
 #include "source/address_text.h"
 #include "source/analyse_image.h"
 #include "source/block_file.h"
 #include "source/file_contents.h"
 #include "source/symbol_file.h"
 #include "source/writers.h"
-#include "format_function.h"
-#include "kiro/analysis.h"
-#include "kiro/file_formats.h"
-#include "kiro/image.h"
-#include "platform/output_buffer.h"
 
 namespace py = pybind11;
 

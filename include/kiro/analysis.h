@@ -115,8 +115,7 @@ KIRO_API bool is_labelled(const Analysis& analysis, std::uint16_t address);
 KIRO_API std::vector<Region> regions(const Analysis& analysis);
 
 // Every reference to the item that starts at address, ordered by `from`.
-KIRO_API std::span<const Reference> references_to(const Analysis& analysis,
-                                                  std::uint16_t address);
+KIRO_API std::span<const Reference> references_to(const Analysis& analysis, std::uint16_t address);
 
 // The computed jumps that tracing followed, in the order found; a jump may have several.
 KIRO_API std::span<const JumpTable> jump_tables(const Analysis& analysis);

@@ -102,8 +102,7 @@ int kiro_is_labelled(const kiro_analysis* analysis, uint16_t address) {
     return analysis != nullptr && kiro::is_labelled(*analysis->result, address) ? 1 : 0;
 }
 
-int kiro_label_at(const kiro_analysis* analysis, uint16_t address, char* buffer,
-                  size_t capacity) {
+int kiro_label_at(const kiro_analysis* analysis, uint16_t address, char* buffer, size_t capacity) {
     if (analysis == nullptr) return 0;
     const kiro::Label label = kiro::label_at(*analysis->result, address);
     if (label.name.empty()) return 0;

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "source/statements.h"
 #include "platform/output_buffer.h"
+#include "source/statements.h"
 
 namespace kiro::disasm {
 

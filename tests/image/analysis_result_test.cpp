@@ -63,10 +63,14 @@ TEST(AnalysisResult, ItemsAndLabelsThroughTheAccessors) {
         bool labelled;
         const char* label;
     } expected[] = {
-        {0x0000, kiro::Item::code, true, "L0000"},   {0x0001, kiro::Item::code_rest, false, "L0000+1"},
-        {0x0007, kiro::Item::data, false, ""},       {0x0008, kiro::Item::code, true, "C0008"},
-        {0x0010, kiro::Item::data, true, "D0010"},   {0x0012, kiro::Item::absent, false, ""},
-        {0x8001, kiro::Item::code, true, "L8001"},   {0x8004, kiro::Item::code, false, ""},
+        {0x0000, kiro::Item::code, true, "L0000"},
+        {0x0001, kiro::Item::code_rest, false, "L0000+1"},
+        {0x0007, kiro::Item::data, false, ""},
+        {0x0008, kiro::Item::code, true, "C0008"},
+        {0x0010, kiro::Item::data, true, "D0010"},
+        {0x0012, kiro::Item::absent, false, ""},
+        {0x8001, kiro::Item::code, true, "L8001"},
+        {0x8004, kiro::Item::code, false, ""},
         {0x8007, kiro::Item::absent, false, ""},
     };
     for (const auto& e : expected) {
