@@ -20,15 +20,17 @@ else()
   kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/man/kiro.1 ${CMAKE_CURRENT_BINARY_DIR}/kiro.1.gz)
   kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/man/kiro-disasm.1 ${CMAKE_CURRENT_BINARY_DIR}/kiro-disasm.1.gz)
   kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/man/kiro-decoder.3 ${CMAKE_CURRENT_BINARY_DIR}/kiro-decoder.3.gz)
+  kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/man/kiro-analysis.3 ${CMAKE_CURRENT_BINARY_DIR}/kiro-analysis.3.gz)
   kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
   add_custom_target(kiro_documents ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/kiro.1.gz
     ${CMAKE_CURRENT_BINARY_DIR}/kiro-disasm.1.gz
-    ${CMAKE_CURRENT_BINARY_DIR}/kiro-decoder.3.gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+    ${CMAKE_CURRENT_BINARY_DIR}/kiro-decoder.3.gz ${CMAKE_CURRENT_BINARY_DIR}/kiro-analysis.3.gz
+    ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
   set(kiro_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiro.1.gz ${CMAKE_CURRENT_BINARY_DIR}/kiro-disasm.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiro-decoder.3.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man3
-    COMPONENT dev)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiro-decoder.3.gz ${CMAKE_CURRENT_BINARY_DIR}/kiro-analysis.3.gz
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT dev)
 endif()
 foreach(program kiro kiro-disasm)
   install(FILES packaging/completions/${program}.bash
