@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "image/analysis_state.h"
 #include "kiro/analysis.h"
 #include "kiro/image.h"
 #include "source/block_file.h"

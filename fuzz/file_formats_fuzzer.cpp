@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "image/analysis_state.h"
 #include "kiro/analysis.h"
 #include "kiro/file_formats.h"
 #include "source/file_contents.h"

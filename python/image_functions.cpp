@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // kiro.Image, kiro.disassemble and the errors of their inputs, over the library's image and
-// analysis and the writers of kiro-disasm.
+// analysis and its writers.
 #include "image_functions.h"
 
 #include <cstdio>
@@ -13,6 +13,7 @@
 
 #include "arguments.h"
 #include "format_function.h"
+#include "image/analysis_state.h"
 #include "kiro/analysis.h"
 #include "kiro/file_formats.h"
 #include "kiro/image.h"
