@@ -102,9 +102,8 @@ using AnalysisResult = std::unique_ptr<Analysis, AnalysisDeleter>;
 // pointer entry, and every address inside the image that an instruction refers to (below);
 // one inside an instruction or word labels its first byte. A made-up label is C and the
 // address for a call or RST target, L for a jump target, entry or word table entry, D for
-// data only; the first of these that applies.
-// Gives null where memory for the work (about 1 MiB) runs out. image and the symbols' names
-// must outlive the result.
+// data only; the first of these that applies. The result is null where memory for the
+// work (about 1 MiB) runs out; image and the symbols' names must outlive it.
 KIRO_API AnalysisResult analyse(const Image& image, const AnalysisOptions& options);
 
 // What address holds, and whether the item that starts there has a label.
@@ -120,8 +119,8 @@ KIRO_API std::span<const Reference> references_to(const Analysis& analysis, std:
 // The computed jumps that tracing followed, in the order found; a jump may have several.
 KIRO_API std::span<const JumpTable> jump_tables(const Analysis& analysis);
 
-// The JP (HL), (IX) and (IY) reached by tracing that it did not follow through a table and
-// that do not return through HL, in address order.
+// The JP (HL), (IX) and (IY) of the code that no table was followed through and that do
+// not return through HL, in address order.
 KIRO_API std::vector<std::uint16_t> unresolved_jumps(const Analysis& analysis);
 
 // The address an instruction refers to: its branch target, the nn of its (nn), or the nn

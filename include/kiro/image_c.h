@@ -113,7 +113,8 @@ KIRO_API size_t kiro_references_to(const struct kiro_analysis* analysis, uint16_
 KIRO_API size_t kiro_regions(const struct kiro_analysis* analysis, struct kiro_region* regions,
                              size_t capacity);
 
-/* The JP (HL), (IX) and (IY) that tracing reached but did not follow, in address order. */
+/* The JP (HL), (IX) and (IY) of the code that no table was followed through and that do
+   not return through HL, in address order. */
 KIRO_API size_t kiro_unresolved_jumps(const struct kiro_analysis* analysis, uint16_t* jumps,
                                       size_t capacity);
 
