@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Installing: the program and its man page, and the decoder library (static, or shared with
-# BUILD_SHARED_LIBS) with its headers, a CMake package (find_package(kiro) gives
-# kiro::decoder) and a pkg-config file.
+# Installing: the program and its man page, and the decoder and analysis libraries (static,
+# or shared with BUILD_SHARED_LIBS) with their headers, a CMake package (find_package(kiro)
+# gives kiro::decoder and kiro::analysis) and a pkg-config file each.
 include(CMakePackageConfigHelpers)
 
 # The program's package: the program, its manual, shell completions and the documents.
@@ -20,15 +20,17 @@ else()
   kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/man/kiro.1 ${CMAKE_CURRENT_BINARY_DIR}/kiro.1.gz)
   kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/man/kiro-disasm.1 ${CMAKE_CURRENT_BINARY_DIR}/kiro-disasm.1.gz)
   kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/man/kiro-decoder.3 ${CMAKE_CURRENT_BINARY_DIR}/kiro-decoder.3.gz)
+  kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/man/kiro-analysis.3 ${CMAKE_CURRENT_BINARY_DIR}/kiro-analysis.3.gz)
   kiro_gzip(${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
   add_custom_target(kiro_documents ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/kiro.1.gz
     ${CMAKE_CURRENT_BINARY_DIR}/kiro-disasm.1.gz
-    ${CMAKE_CURRENT_BINARY_DIR}/kiro-decoder.3.gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+    ${CMAKE_CURRENT_BINARY_DIR}/kiro-decoder.3.gz ${CMAKE_CURRENT_BINARY_DIR}/kiro-analysis.3.gz
+    ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
   set(kiro_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiro.1.gz ${CMAKE_CURRENT_BINARY_DIR}/kiro-disasm.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiro-decoder.3.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man3
-    COMPONENT dev)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiro-decoder.3.gz ${CMAKE_CURRENT_BINARY_DIR}/kiro-analysis.3.gz
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT dev)
 endif()
 foreach(program kiro kiro-disasm)
   install(FILES packaging/completions/${program}.bash
@@ -55,8 +57,14 @@ install(TARGETS kiro_decoder EXPORT kiroTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
   FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+install(TARGETS kiro_analysis EXPORT kiroTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT analysis NAMELINK_COMPONENT dev
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT analysis
+  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 if(BUILD_SHARED_LIBS)
   kiro_documents(runtime libkiro-decoder${PROJECT_VERSION_MAJOR})
+  kiro_documents(analysis libkiro-analysis${PROJECT_VERSION_MAJOR})
 endif()
 
 # The Python module's package, where Debian's python3 finds modules.
@@ -84,5 +92,6 @@ else()
   set(KIRO_PC_CFLAGS " -DKIRO_STATIC")  # for Windows, where a DLL's interface is imported
 endif()
 configure_file(cmake/kiro.pc.in ${CMAKE_CURRENT_BINARY_DIR}/kiro.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiro.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-  COMPONENT dev)
+configure_file(cmake/kiro-analysis.pc.in ${CMAKE_CURRENT_BINARY_DIR}/kiro-analysis.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kiro.pc ${CMAKE_CURRENT_BINARY_DIR}/kiro-analysis.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)

@@ -19,10 +19,11 @@
 #include <string_view>
 #include <vector>
 
-#include "disasm/block_file.h"
-#include "disasm/statements.h"
+#include "image/analysis_state.h"
 #include "kiro/analysis.h"
 #include "kiro/image.h"
+#include "source/block_file.h"
+#include "source/statements.h"
 #include "statement_coverage.h"
 
 namespace {
@@ -129,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     comments.erase(std::unique(comments.begin(), comments.end(),
                                [](const auto& a, const auto& b) { return a.address == b.address; }),
                    comments.end());
-    const std::vector<kiro::disasm::Reference> references =
+    const std::vector<kiro::Reference> references =
         kiro::disasm::find_references(*image, *analysis);
     const auto syntax = static_cast<kiro::SyntaxName>(1 + size % 4);
     const kiro::disasm::Disassembly disassembly{

@@ -8,10 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "disasm/file_contents.h"
-#include "disasm/statements.h"
+#include "image/analysis_state.h"
 #include "kiro/analysis.h"
 #include "kiro/file_formats.h"
+#include "source/file_contents.h"
+#include "source/statements.h"
 #include "statement_coverage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

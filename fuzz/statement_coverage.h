@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "disasm/statements.h"
 #include "kiro/analysis.h"
 #include "kiro/image.h"
+#include "source/statements.h"
 
 namespace fuzz_check {
 
@@ -21,7 +21,7 @@ inline void count(void* context, const kiro::disasm::Statement& statement) {
     if (statement.kind == kiro::disasm::StatementKind::origin) return;
     if (statement.length == 0) std::abort();
     auto& coverage = *static_cast<Coverage*>(context);
-    for (const kiro::disasm::Reference& reference : statement.refs)
+    for (const kiro::Reference& reference : statement.refs)
         if (reference.to != statement.address) std::abort();
     if (statement.data_kind == kiro::disasm::DataKind::fill)
         for (std::size_t k = 1; k < statement.length; ++k)

@@ -8,9 +8,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "disasm/block_file.h"
-#include "disasm/symbol_file.h"
-#include "disasm/symbol_names.h"
+#include "source/block_file.h"
+#include "source/symbol_file.h"
+#include "source/symbol_names.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;

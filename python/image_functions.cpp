@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // kiro.Image, kiro.disassemble and the errors of their inputs, over the library's image and
-// analysis and the writers of kiro-disasm.
+// analysis and its writers.
 #include "image_functions.h"
 
 #include <cstdio>
@@ -12,18 +12,18 @@
 #include <pybind11/stl.h>
 
 #include "arguments.h"
-#include "disasm/address_text.h"
-#include "disasm/analyse_image.h"
-#include "disasm/block_file.h"
-#include "disasm/file_contents.h"
-#include "disasm/files.h"
-#include "disasm/symbol_file.h"
-#include "disasm/writers.h"
 #include "format_function.h"
+#include "image/analysis_state.h"
 #include "kiro/analysis.h"
 #include "kiro/file_formats.h"
 #include "kiro/image.h"
 #include "platform/output_buffer.h"
+#include "source/address_text.h"
+#include "source/analyse_image.h"
+#include "source/block_file.h"
+#include "source/file_contents.h"
+#include "source/symbol_file.h"
+#include "source/writers.h"
 
 namespace py = pybind11;
 
@@ -295,7 +295,7 @@ py::object disassemble(const PythonImage& image, py::iterable entries,
         const auto analysis = std::make_unique<kiro::Analysis>();
         kiro::disasm::Disassembly disassembly =
             kiro::disasm::analyse_image(*image.image, image_request, *analysis);
-        std::vector<kiro::disasm::Reference> references;
+        std::vector<kiro::Reference> references;
         if (json) references = kiro::disasm::find_references(*image.image, *analysis);
         disassembly.references = references;
         const auto output = std::make_unique<kiro::platform::OutputBuffer>();

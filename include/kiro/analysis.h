@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 // What each byte of an image is: code traced by control flow from entry points (or decoded
 // linearly where there are none), data, word tables and text, with a label at every
-// target. One pass over flat tables: nothing allocates.
+// target. One pass over flat tables: nothing allocates but the result.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "kiro/api.h"
 #include "kiro/decoder.h"
@@ -69,24 +71,25 @@ struct JumpTable {
     TableKind kind = TableKind::words;
 };
 
-inline constexpr std::size_t most_jump_tables = 4096;  // more are left unfollowed
-
-// About 1 MiB: allocate it once, never on a small stack.
-struct Analysis {
-    Item item[image_size];
-    std::uint8_t labelled[image_size];  // 1 where an item starts that a label names
-    std::uint16_t symbol[image_size];   // 1 + the index of the address's symbol; 0 for none
-    // "C8000", "L8000", "D8000" (or "L.C8000" where a symbol is spelled "C8000"): labelled,
-    // and no symbol names it; NUL after a shorter one.
-    char made_up[image_size][8];
-    std::uint16_t flags[image_size];          // the analysis's own
-    std::uint16_t pending[image_size];        // the analysis's own
-    std::uint16_t skip[image_size];           // the analysis's own
-    JumpTable jump_tables[most_jump_tables];  // in the order found; a jump may have several
-    std::size_t jump_table_count = 0;
-    std::span<const Symbol> symbols;
-    InstructionSet set = InstructionSet::documented;
+// Who refers to an item: an instruction or table word whose address lies in it.
+struct Reference {
+    std::uint16_t to = 0;    // the first byte of the item referred to
+    std::uint16_t from = 0;  // the instruction or word that refers to it
 };
+
+// A run of addresses that the image holds, first to last, both included.
+struct Region {
+    std::uint16_t first = 0;
+    std::uint16_t last = 0;
+};
+
+// What analyse finds, opaque: read through the functions below.
+struct Analysis;
+
+struct AnalysisDeleter {
+    KIRO_API void operator()(Analysis* analysis) const noexcept;
+};
+using AnalysisResult = std::unique_ptr<Analysis, AnalysisDeleter>;
 
 // Classifies every address of image. Code is traced from the entries inside the image:
 // it falls through except after JP, JR, RET, RETI, RETN and JP (HL)/(IX)/(IY) without a
@@ -99,8 +102,26 @@ struct Analysis {
 // pointer entry, and every address inside the image that an instruction refers to (below);
 // one inside an instruction or word labels its first byte. A made-up label is C and the
 // address for a call or RST target, L for a jump target, entry or word table entry, D for
-// data only; the first of these that applies.
-KIRO_API void analyse(const Image& image, const AnalysisOptions& options, Analysis& analysis);
+// data only; the first of these that applies. The result is null where memory for the
+// work (about 1 MiB) runs out; image and the symbols' names must outlive it.
+KIRO_API AnalysisResult analyse(const Image& image, const AnalysisOptions& options);
+
+// What address holds, and whether the item that starts there has a label.
+KIRO_API Item item_at(const Analysis& analysis, std::uint16_t address);
+KIRO_API bool is_labelled(const Analysis& analysis, std::uint16_t address);
+
+// The image's regions, in address order.
+KIRO_API std::vector<Region> regions(const Analysis& analysis);
+
+// Every reference to the item that starts at address, ordered by `from`.
+KIRO_API std::span<const Reference> references_to(const Analysis& analysis, std::uint16_t address);
+
+// The computed jumps that tracing followed, in the order found; a jump may have several.
+KIRO_API std::span<const JumpTable> jump_tables(const Analysis& analysis);
+
+// The JP (HL), (IX) and (IY) of the code that no table was followed through and that do
+// not return through HL, in address order.
+KIRO_API std::vector<std::uint16_t> unresolved_jumps(const Analysis& analysis);
 
 // The address an instruction refers to: its branch target, the nn of its (nn), or the nn
 // that LD HL/DE/IX/IY/SP,nn loads. None for any other operand: LD BC,nn and 8-bit values
@@ -112,7 +133,7 @@ KIRO_API std::optional<std::uint16_t> referenced_address(const Instruction& inst
 KIRO_API Label label_at(const Analysis& analysis, std::uint16_t address);
 
 // The first table that tracing followed the jump at address through, or null; the others
-// follow it in jump_tables.
+// follow it in jump_tables(analysis).
 KIRO_API const JumpTable* jump_table_at(const Analysis& analysis, std::uint16_t address);
 
 // Whether the JP (HL) at address, reached by tracing, returns: HL popped just before it

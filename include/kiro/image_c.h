@@ -64,6 +64,60 @@ KIRO_API int kiro_analyse(const struct kiro_image* image, const uint16_t* entrie
                           size_t entry_count, const struct kiro_block* blocks, size_t block_count,
                           int set, uint8_t* items, uint8_t* labelled);
 
+/* The analysis as a handle, read by the functions below: made by kiro_analysis_new, freed
+   by kiro_analysis_free. */
+struct kiro_analysis;
+
+/* A name the caller gives an address (NUL-terminated); the caller keeps it while the
+   analysis lives. */
+struct kiro_symbol {
+    const char* name;
+    uint16_t address;
+};
+
+struct kiro_region {
+    uint16_t first;
+    uint16_t last; /* included */
+};
+
+/* Analyses image as kiro_analyse does, with symbols naming addresses: a handle, or NULL for
+   a NULL image, a NULL list with a count, a symbol with a NULL name, or when memory runs
+   out. The handle keeps its own copy of the image. */
+KIRO_API struct kiro_analysis* kiro_analysis_new(const struct kiro_image* image,
+                                                 const uint16_t* entries, size_t entry_count,
+                                                 const struct kiro_block* blocks,
+                                                 size_t block_count,
+                                                 const struct kiro_symbol* symbols,
+                                                 size_t symbol_count, int set);
+
+/* Frees a handle; NULL is ignored. */
+KIRO_API void kiro_analysis_free(struct kiro_analysis* analysis);
+
+/* What address holds (enum kiro_item), and 1 where an item starts there that has a label. */
+KIRO_API int kiro_item_at(const struct kiro_analysis* analysis, uint16_t address);
+KIRO_API int kiro_is_labelled(const struct kiro_analysis* analysis, uint16_t address);
+
+/* The name of address ("NAME", or "NAME+3" inside an item), NUL-terminated into buffer:
+   its length, 0 where it has none, or -1 where it does not fit in capacity bytes. */
+KIRO_API int kiro_label_at(const struct kiro_analysis* analysis, uint16_t address, char* buffer,
+                           size_t capacity);
+
+/* The lists below give their whole count and fill at most capacity entries (a NULL list
+   with capacity 0 asks for the count alone). */
+
+/* The addresses of the instructions and table words that refer to the item at address. */
+KIRO_API size_t kiro_references_to(const struct kiro_analysis* analysis, uint16_t address,
+                                   uint16_t* from, size_t capacity);
+
+/* The runs of addresses that the image holds, in address order. */
+KIRO_API size_t kiro_regions(const struct kiro_analysis* analysis, struct kiro_region* regions,
+                             size_t capacity);
+
+/* The JP (HL), (IX) and (IY) of the code that no table was followed through and that do
+   not return through HL, in address order. */
+KIRO_API size_t kiro_unresolved_jumps(const struct kiro_analysis* analysis, uint16_t* jumps,
+                                      size_t capacity);
+
 #ifdef __cplusplus
 }
 #endif

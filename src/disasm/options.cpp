@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "disasm/address_text.h"
 #include "kiro/file_formats.h"
+#include "source/address_text.h"
 
 namespace kiro::disasm {
 namespace {

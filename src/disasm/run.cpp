@@ -7,20 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "disasm/analyse_image.h"
-#include "disasm/block_file.h"
-#include "disasm/file_contents.h"
 #include "disasm/files.h"
 #include "disasm/options.h"
-#include "disasm/references.h"
-#include "disasm/symbol_file.h"
-#include "disasm/writers.h"
+#include "image/analysis_state.h"
+#include "image/references.h"
 #include "kiro/analysis.h"
 #include "kiro/file_formats.h"
 #include "kiro/image.h"
 #include "kiro/version.h"
 #include "platform/output_file.h"
 #include "platform/system.h"
+#include "source/analyse_image.h"
+#include "source/block_file.h"
+#include "source/file_contents.h"
+#include "source/symbol_file.h"
+#include "source/writers.h"
 
 namespace kiro::disasm {
 namespace {

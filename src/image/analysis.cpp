@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "image/analysis_state.h"
 #include "image/reference_filter.h"
 #include "image/tracer.h"
 
@@ -328,6 +329,8 @@ void analyse(const Image& image, const AnalysisOptions& options, Analysis& out) 
     out.jump_table_count = 0;
     out.symbols = options.symbols;
     out.set = options.set;
+    out.image = &image;
+    out.references.clear();
 
     force(image, options.blocks, out);
     pair_words(image, out);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "image/analysis_state.h"
 #include "kiro/analysis.h"
 
 namespace kiro::tracing {

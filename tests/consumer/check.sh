@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs the decoder library static and shared into temporary trees and builds, against
-# each, the C++ consumer (find_package, no C++ standard set) and the C consumer (pkg-config,
-# compiled as C99); each must print the expected listing. Nothing outside the trees changes.
+# Installs the decoder and analysis libraries static and shared into temporary trees and
+# builds, against each, the C++ consumers (find_package, no C++ standard set) and the C
+# consumers (pkg-config, compiled as C99); each must print what it is expected to. Nothing
+# outside the trees changes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 here=$root/tests/consumer
@@ -24,17 +25,26 @@ for kind in static shared; do
   static_flag=$([ $kind = static ] && echo --static || true)
   cc -std=c99 -Wall -Wextra -Wpedantic -Werror "$here/consumer.c" -o "$work/$kind/c_consumer" \
     $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config $static_flag --cflags --libs kiro)
-  for program in consumer/consumer c_consumer; do
+  cc -std=c99 -Wall -Wextra -Wpedantic -Werror "$here/analysis_consumer.c" \
+    -o "$work/$kind/c_analysis_consumer" \
+    $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config $static_flag --cflags --libs kiro-analysis)
+  for program in consumer/consumer c_consumer consumer/analysis_consumer c_analysis_consumer; do
+    expected=$here/expected_output.txt
+    case $program in *analysis*) expected=$here/expected_analysis.txt ;; esac
     LD_LIBRARY_PATH="$libdir" "$work/$kind/$program" > "$work/out"
-    diff -u "$here/expected_output.txt" "$work/out" || { echo "$kind $program differs"; exit 1; }
-    echo "$kind: $program lists the code"
+    diff -u "$expected" "$work/out" || { echo "$kind $program differs"; exit 1; }
+    echo "$kind: $program gives what it should"
   done
   if [ $kind = shared ]; then
     ldd "$work/shared/c_consumer" | grep -q 'libkiro-decoder.so.1 ' ||
       { echo "the C consumer does not use libkiro-decoder.so.1"; exit 1; }
-    exported=$(nm -D --defined-only "$libdir/libkiro-decoder.so.1" | awk '{print $3}' | c++filt |
-      sed 's/(.*//' | grep -v -x -F -f "$here/exported_names.txt" || true)
-    [ -z "$exported" ] || { echo "exported beyond the API:"; echo "$exported"; exit 1; }
-    echo "shared: libkiro-decoder.so.1 exports the API only"
+    ldd "$work/shared/c_analysis_consumer" | grep -q 'libkiro-analysis.so.1 ' ||
+      { echo "the C analysis consumer does not use libkiro-analysis.so.1"; exit 1; }
+    for library in decoder analysis; do
+      exported=$(nm -D --defined-only "$libdir/libkiro-$library.so.1" | awk '{print $3}' |
+        c++filt | sed 's/(.*//' | grep -v -x -F -f "$here/exported_names.txt" || true)
+      [ -z "$exported" ] || { echo "libkiro-$library exports beyond the API:"; echo "$exported"; exit 1; }
+      echo "shared: libkiro-$library.so.1 exports the API only"
+    done
   fi
 done

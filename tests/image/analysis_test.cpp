@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "image/analysis_state.h"
 #include "image/reference_filter.h"
 #include "kiro/analysis.h"
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The image's C interface: HEX and binary loaded into one image and classified, its errors
-// as C strings, and every pointer that comes with a count refused as NULL with a count.
+// as C strings, every pointer that comes with a count refused as NULL with a count, and the
+// analysis handle read through its functions.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -106,6 +107,91 @@ TEST(ImageCInterface, EveryPointerWithACountIsCheckedAlike) {
                   c.result)
             << "case " << k;
     }
+}
+
+// Code at 0000 (LD HL,0010h / CALL 0008h / JP (HL)), a RET at 0008, data at 0010.
+struct Handle {
+    std::unique_ptr<kiro_image> image = std::make_unique<kiro_image>();
+    kiro_analysis* analysis = nullptr;
+    explicit Handle(const kiro_symbol* symbols, size_t symbol_count) {
+        const uint8_t code[] = {0x21, 0x10, 0x00, 0xCD, 0x08, 0x00, 0xE9, 0x00, 0xC9,
+                                0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x41, 0x42};
+        EXPECT_EQ(kiro_load_binary(code, sizeof code, 0, image.get()).error, nullptr);
+        const uint16_t entries[] = {0};
+        analysis = kiro_analysis_new(image.get(), entries, 1, nullptr, 0, symbols, symbol_count, 0);
+    }
+    ~Handle() { kiro_analysis_free(analysis); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+};
+
+TEST(ImageCInterface, TheHandleGivesItemsLabelsAndReferences) {
+    const kiro_symbol symbols[] = {{"print", 0x0008}};
+    const Handle h(symbols, 1);
+    ASSERT_NE(h.analysis, nullptr);
+    EXPECT_EQ(kiro_item_at(h.analysis, 0x0000), KIRO_ITEM_CODE);
+    EXPECT_EQ(kiro_item_at(h.analysis, 0x0001), KIRO_ITEM_CODE_REST);
+    EXPECT_EQ(kiro_item_at(h.analysis, 0x0007), KIRO_ITEM_DATA);
+    EXPECT_EQ(kiro_item_at(h.analysis, 0x0012), KIRO_ITEM_ABSENT);
+    EXPECT_EQ(kiro_is_labelled(h.analysis, 0x0010), 1);
+    EXPECT_EQ(kiro_is_labelled(h.analysis, 0x0011), 0);
+
+    const struct {
+        uint16_t address;
+        size_t capacity;
+        int result;
+        const char* text;
+    } labels[] = {
+        {0x0008, 16, 5, "print"}, {0x0002, 16, 7, "L0000+2"}, {0x0010, 16, 5, "D0010"},
+        {0x0007, 16, 0, ""},      {0x0002, 7, -1, ""},        {0x0002, 8, 7, "L0000+2"},
+    };
+    for (const auto& l : labels) {
+        char buffer[16] = "";
+        EXPECT_EQ(kiro_label_at(h.analysis, l.address, buffer, l.capacity), l.result)
+            << l.address << " in " << l.capacity;
+        if (l.result > 0) {
+            EXPECT_STREQ(buffer, l.text);
+        }
+    }
+
+    uint16_t from[2] = {0, 0};
+    EXPECT_EQ(kiro_references_to(h.analysis, 0x0008, from, 2), 1u);
+    EXPECT_EQ(from[0], 0x0003);
+    EXPECT_EQ(kiro_references_to(h.analysis, 0x0010, nullptr, 0), 1u);
+    EXPECT_EQ(kiro_references_to(h.analysis, 0x0007, from, 2), 0u);
+
+    kiro_region regions[2] = {};
+    EXPECT_EQ(kiro_regions(h.analysis, regions, 2), 1u);
+    EXPECT_EQ(regions[0].first, 0x0000);
+    EXPECT_EQ(regions[0].last, 0x0011);
+    uint16_t jumps[2] = {0, 0};
+    EXPECT_EQ(kiro_unresolved_jumps(h.analysis, jumps, 1), 1u);
+    EXPECT_EQ(jumps[0], 0x0006);
+}
+
+// Lists fill no more than their capacity yet give the whole count; bad handles are refused.
+TEST(ImageCInterface, TheHandleIsCheckedAndBounded) {
+    const Handle h(nullptr, 0);
+    ASSERT_NE(h.analysis, nullptr);
+    uint16_t from[1] = {0xAAAA};
+    EXPECT_EQ(kiro_references_to(h.analysis, 0x0008, from, 0), 1u);
+    EXPECT_EQ(from[0], 0xAAAA);
+
+    const uint16_t entries[] = {0};
+    const kiro_symbol unnamed[] = {{nullptr, 0x0008}};
+    EXPECT_EQ(kiro_analysis_new(nullptr, entries, 1, nullptr, 0, nullptr, 0, 0), nullptr);
+    EXPECT_EQ(kiro_analysis_new(h.image.get(), nullptr, 1, nullptr, 0, nullptr, 0, 0), nullptr);
+    EXPECT_EQ(kiro_analysis_new(h.image.get(), entries, 1, nullptr, 2, nullptr, 0, 0), nullptr);
+    EXPECT_EQ(kiro_analysis_new(h.image.get(), entries, 1, nullptr, 0, nullptr, 1, 0), nullptr);
+    EXPECT_EQ(kiro_analysis_new(h.image.get(), entries, 1, nullptr, 0, unnamed, 1, 0), nullptr);
+    kiro_analysis_free(nullptr);
+    char buffer[8];
+    EXPECT_EQ(kiro_item_at(nullptr, 0), KIRO_ITEM_ABSENT);
+    EXPECT_EQ(kiro_is_labelled(nullptr, 0), 0);
+    EXPECT_EQ(kiro_label_at(nullptr, 0, buffer, sizeof buffer), 0);
+    EXPECT_EQ(kiro_references_to(nullptr, 0, from, 1), 0u);
+    EXPECT_EQ(kiro_regions(nullptr, nullptr, 0), 0u);
+    EXPECT_EQ(kiro_unresolved_jumps(nullptr, nullptr, 0), 0u);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // then origins, labels, instructions and data, with the comments asked for.
 #include <cstring>
 
-#include "disasm/rebuild_commands.h"
-#include "disasm/writers.h"
+#include "source/rebuild_commands.h"
+#include "source/writers.h"
 
 namespace kiro::disasm {
 namespace {

@@ -7,15 +7,11 @@
 #include <span>
 #include <vector>
 
+#include "image/analysis_state.h"
 #include "kiro/analysis.h"
 #include "kiro/image.h"
 
 namespace kiro::disasm {
-
-struct Reference {
-    std::uint16_t to = 0;    // the first byte of the item referred to
-    std::uint16_t from = 0;  // the instruction or word that refers to it
-};
 
 // Every reference to an address inside the image, ordered by `to`, then by `from`.
 std::vector<Reference> find_references(const Image& image, const Analysis& analysis);

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "disasm/statements.h"
 #include "platform/output_buffer.h"
+#include "source/statements.h"
 
 namespace kiro::disasm {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The names an assembler takes as labels.
-#include "disasm/symbol_names.h"
+#include "source/symbol_names.h"
 
 #include <algorithm>
 #include <cctype>

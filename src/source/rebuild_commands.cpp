@@ -2,7 +2,7 @@
 // Rebuild commands for each assembler: pasmo and z80asm write the binary themselves; sdas
 // needs its linker and makebin, which drops what lies below the origin; gas needs objcopy,
 // whose binary starts at 0, and tail to drop the bytes below the origin.
-#include "disasm/rebuild_commands.h"
+#include "source/rebuild_commands.h"
 
 namespace kiro::disasm {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "disasm/writers.h"
+#include "source/writers.h"
 
 namespace kiro::disasm {
 namespace {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Reading an address in any of the usual spellings.
-#include "disasm/address_text.h"
+#include "source/address_text.h"
 
 #include "decoder/hex_text.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Walking an analysed image statement by statement.
-#include "disasm/statements.h"
+#include "source/statements.h"
 
-#include "disasm/instruction_cache.h"
+#include "source/instruction_cache.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // JSON Lines: one object per equate, then per instruction or data item, with the text of
 // its source line, what refers to it and the decode's operands.
-#include "disasm/writers.h"
+#include "source/writers.h"
 
 namespace kiro::disasm {
 namespace {

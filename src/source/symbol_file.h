@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "disasm/block_file.h"
-#include "disasm/symbol_names.h"
+#include "source/block_file.h"
+#include "source/symbol_names.h"
 
 namespace kiro::disasm {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // References gathered in one walk over the items, then ordered by what they refer to.
-#include "disasm/references.h"
+#include "image/references.h"
 
 #include <algorithm>
 

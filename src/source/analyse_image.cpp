@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The analysis of an image as kiro-disasm makes it.
-#include "disasm/analyse_image.h"
+#include "source/analyse_image.h"
 
 #include <vector>
 
@@ -58,45 +58,32 @@ void add_hex4(std::string& text, std::uint32_t value) {
     for (int shift = 12; shift >= 0; shift -= 4) text += digits[(value >> shift) & 0xF];
 }
 
-bool unfollowed_jump(const Image& image, const Analysis& analysis, std::uint32_t address) {
-    if (analysis.item[address] != Item::code || jump_table_at(analysis, address) != nullptr ||
-        returns_through_hl(analysis, static_cast<std::uint16_t>(address)))
-        return false;
-    const std::uint8_t op = image.bytes[address];
-    if (op == 0xE9) return true;
-    return (op == 0xDD || op == 0xFD) && address + 1 < image_size &&
-           image.bytes[address + 1] == 0xE9;
-}
-
 }  // namespace
 
 std::string analysis_summary(const Image& image, const Analysis& analysis) {
-    std::string regions = "regions:";
-    std::string jumps = "indirect jumps not followed:";
-    std::size_t code = 0, data = 0, labels = 0, unfollowed = 0;
+    std::string text = "regions:";
+    for (const Region& region : regions(analysis)) {
+        text += ' ';
+        add_hex4(text, region.first);
+        text += '-';
+        add_hex4(text, region.last);
+    }
+    std::size_t code = 0, data = 0, labels = 0;
     for (std::uint32_t address = 0; address < image_size; ++address) {
         if (!image.present[address]) continue;
-        if (address == 0 || !image.present[address - 1]) {
-            regions += ' ';
-            add_hex4(regions, address);
-            regions += '-';
-            std::uint32_t last = address;
-            while (last + 1 < image_size && image.present[last + 1]) ++last;
-            add_hex4(regions, last);
-        }
         const Item item = analysis.item[address];
         (item == Item::code || item == Item::code_rest ? code : data) += 1;
         labels += analysis.labelled[address] != 0;
-        if (unfollowed_jump(image, analysis, address)) {
-            jumps += ' ';
-            add_hex4(jumps, address);
-            ++unfollowed;
-        }
     }
-    if (unfollowed == 0) jumps += " none";
-    return regions + "\ncode bytes: " + std::to_string(code) +
-           "\ndata bytes: " + std::to_string(data) + "\nlabels: " + std::to_string(labels) + "\n" +
-           jumps + "\n";
+    text += "\ncode bytes: " + std::to_string(code) + "\ndata bytes: " + std::to_string(data) +
+            "\nlabels: " + std::to_string(labels) + "\nindirect jumps not followed:";
+    const std::vector<std::uint16_t> jumps = unresolved_jumps(analysis);
+    for (const std::uint16_t jump : jumps) {
+        text += ' ';
+        add_hex4(text, jump);
+    }
+    if (jumps.empty()) text += " none";
+    return text + "\n";
 }
 
 }  // namespace kiro::disasm

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "disasm/block_file.h"
-#include "disasm/symbol_file.h"
 #include "kiro/file_formats.h"
+#include "source/block_file.h"
+#include "source/symbol_file.h"
 
 namespace kiro::disasm {
 

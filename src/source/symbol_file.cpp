@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Reading the symbol files of the assemblers and sdcc's linker.
-#include "disasm/symbol_file.h"
+#include "source/symbol_file.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "disasm/address_text.h"
+#include "source/address_text.h"
 
 namespace kiro::disasm {
 namespace {

@@ -9,11 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "disasm/block_file.h"
-#include "disasm/references.h"
+#include "image/analysis_state.h"
+#include "image/references.h"
 #include "kiro/analysis.h"
 #include "kiro/format.h"
 #include "kiro/image.h"
+#include "source/block_file.h"
 
 namespace kiro::disasm {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "disasm/block_file.h"
-#include "disasm/statements.h"
-#include "disasm/symbol_names.h"
 #include "kiro/analysis.h"
 #include "kiro/format.h"
 #include "kiro/image.h"
+#include "source/block_file.h"
+#include "source/statements.h"
+#include "source/symbol_names.h"
 
 namespace kiro::disasm {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Reading the block file.
-#include "disasm/block_file.h"
+#include "source/block_file.h"
 
 #include <algorithm>
 
-#include "disasm/address_text.h"
+#include "source/address_text.h"
 
 namespace kiro::disasm {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A format's blocks and labels among the user's.
-#include "disasm/file_contents.h"
+#include "source/file_contents.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+// The analysis's work arrays, behind the opaque kiro::Analysis: for the library's own
+// writers, kiro-disasm (which keeps one in static storage) and the tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "kiro/analysis.h"
+#include "kiro/image.h"
+
+namespace kiro {
+
+inline constexpr std::size_t most_jump_tables = 4096;  // more are left unfollowed
+
+// About 1 MiB: allocate it once, never on a small stack.
+struct Analysis {
+    Item item[image_size];
+    std::uint8_t labelled[image_size];  // 1 where an item starts that a label names
+    std::uint16_t symbol[image_size];   // 1 + the index of the address's symbol; 0 for none
+    // "C8000", "L8000", "D8000" (or "L.C8000" where a symbol is spelled "C8000"): labelled,
+    // and no symbol names it; NUL after a shorter one.
+    char made_up[image_size][8];
+    std::uint16_t flags[image_size];          // the analysis's own
+    std::uint16_t pending[image_size];        // the analysis's own
+    std::uint16_t skip[image_size];           // the analysis's own
+    JumpTable jump_tables[most_jump_tables];  // in the order found; a jump may have several
+    std::size_t jump_table_count = 0;
+    std::span<const Symbol> symbols;
+    InstructionSet set = InstructionSet::documented;
+    const Image* image = nullptr;       // the one analysed
+    std::vector<Reference> references;  // found by the allocating analyse only
+};
+
+// analyse into storage the caller keeps: what kiro::analyse does but for the references.
+void analyse(const Image& image, const AnalysisOptions& options, Analysis& analysis);
+
+}  // namespace kiro
