@@ -104,7 +104,8 @@ PythonImage from_binary(py::handle data, py::handle origin, std::optional<std::s
     return result;
 }
 
-py::list regions(const PythonImage& image) {
+// Half-open, as Python's ranges are: range(0x8000, 0x8010) holds 8000 to 800F.
+py::tuple regions(const PythonImage& image) {
     py::list found;
     const std::uint8_t* present = image.image->present;
     for (std::size_t at = 0; at < kiro::image_size;) {
@@ -114,9 +115,9 @@ py::list regions(const PythonImage& image) {
         }
         const std::size_t first = at;
         while (at < kiro::image_size && present[at]) ++at;
-        found.append(py::make_tuple(first, at - 1));
+        found.append(py::module_::import("builtins").attr("range")(first, at));
     }
-    return found;
+    return py::tuple(found);
 }
 
 // A path as text.
@@ -382,9 +383,9 @@ for a file that cannot be read.)")
         .def_property_readonly(
             "name", [](const PythonImage& image) { return image.name; },
             "What the input is called in messages and the source's header.")
-        .def("regions", regions,
-             "regions() -> list[tuple[int, int]]\n\nThe runs of addresses that hold bytes, as "
-             "(first, last) pairs in address order.")
+        .def_property_readonly("regions", regions,
+                               "The runs of addresses that hold bytes, in address order: a tuple "
+                               "of ranges,\nhalf-open (range(0x8000, 0x8010) is 8000 to 800F).")
         .def("__len__",
              [](const PythonImage& image) {
                  std::size_t count = 0;

@@ -225,12 +225,19 @@ def test_bad_tracing_options_raise(options, message):
 
 def test_an_image_shows_what_it_holds(files):
     image = kiro.Image.from_intel_hex(files["hex"].read_text())
-    assert image.regions() == [(0x8000, 0x8000 + len(CODE) - 1), (0x9000, 0x9006)]
+    # Half-open ranges, as Python's own: their addresses are exactly those the image holds.
+    assert image.regions == (range(0x8000, 0x8000 + len(CODE)), range(0x9000, 0x9007))
+    assert sum(len(r) for r in image.regions) == len(image)
+    assert all(a in image for r in image.regions for a in r)
     assert len(image) == len(CODE) + 7 and image.start == 0x8000
     assert image[0x8000] == 0x31 and 0x9006 in image and 0x9007 not in image
     with pytest.raises(KeyError):
         image[0x9007]
-    assert kiro.Image.from_intel_hex(files["hex"].read_bytes()).regions() == image.regions()
+    assert kiro.Image.from_intel_hex(files["hex"].read_bytes()).regions == image.regions
+    # One byte, and a run to the top of memory, whose end is past FFFF.
+    assert kiro.Image.from_binary(b"\x00").regions == (range(0, 1),)
+    assert kiro.Image.from_binary(b"\x00\x01", 0xFFFE).regions == (range(0xFFFE, 0x10000),)
+    assert kiro.Image.from_binary(bytes(0x10000)).regions == (range(0, 0x10000),)
     assert kiro.Image.from_intel_hex(files["hex"]).name == str(files["hex"])
 
 
