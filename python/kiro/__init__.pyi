@@ -2,7 +2,7 @@
 """Z80 machine code decoded by the kiro library."""
 import enum
 import os
-from typing import Callable, Iterable, Iterator, Mapping, Optional, Tuple, Union
+from typing import IO, Callable, Iterable, Iterator, Mapping, Optional, Tuple, Union
 
 from typing_extensions import Buffer as _Buffer
 
@@ -292,6 +292,12 @@ class HexError(InputError):
     """A bad Intel HEX record."""
 
 _Path = Union[str, "os.PathLike[str]"]
+# A block or symbol file: a path, a file object, or its text (bytes, or a str with a line end).
+_File = Union[_Path, bytes, IO[str], IO[bytes]]
+# A block file's line as data: (kind, start, end[, comment]), end exclusive, or
+# (kind, range[, comment]); ("entry", address), ("noreturn", address), ("inline", address, spec).
+_Block = Union[Tuple[str, int, int], Tuple[str, int, int, str], Tuple[str, range],
+               Tuple[str, range, str], Tuple[str, int], Tuple[str, int, Union[int, str]]]
 
 class Image:
     """A Z80 memory image: 64 KiB, and which addresses hold a byte."""
@@ -330,8 +336,8 @@ def disassemble(
     syntax: str = "pasmo",
     *,
     undocumented: bool = False,
-    blocks: Optional[_Path] = None,
-    symbols: Union[Mapping[str, int], _Path, Iterable[_Path]] = (),
+    blocks: Union[_File, Iterable[_Block], None] = None,
+    symbols: Union[Mapping[str, int], _File, Iterable[_File]] = (),
     address: bool = False,
     bytes: bool = False,
     timing: bool = False,
