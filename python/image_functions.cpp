@@ -48,6 +48,12 @@ PyObject* hex_error = nullptr;    // kiro.HexError(InputError)
     throw py::error_already_set();
 }
 
+std::string hex4(std::uint16_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", value);
+    return text;
+}
+
 struct PythonImage {
     std::unique_ptr<kiro::Image> image = std::make_unique<kiro::Image>();
     std::optional<std::uint16_t> start;
@@ -104,7 +110,8 @@ PythonImage from_binary(py::handle data, py::handle origin, std::optional<std::s
     return result;
 }
 
-py::list regions(const PythonImage& image) {
+// Half-open, as Python's ranges are: range(0x8000, 0x8010) holds 8000 to 800F.
+py::tuple regions(const PythonImage& image) {
     py::list found;
     const std::uint8_t* present = image.image->present;
     for (std::size_t at = 0; at < kiro::image_size;) {
@@ -114,9 +121,9 @@ py::list regions(const PythonImage& image) {
         }
         const std::size_t first = at;
         while (at < kiro::image_size && present[at]) ++at;
-        found.append(py::make_tuple(first, at - 1));
+        found.append(py::module_::import("builtins").attr("range")(first, at));
     }
-    return found;
+    return py::tuple(found);
 }
 
 // A path as text.
@@ -132,6 +139,27 @@ bool is_path(py::handle value) {
 std::string file_text(py::handle path, std::string& name) {
     name = text_name(path);
     return py::module_::import("io").attr("open")(name, "rb").attr("read")().cast<std::string>();
+}
+
+// A block or symbol file as a path (str or os.PathLike), a file object (its read()), or the
+// text itself: a str that holds a line end, or bytes. A str without one is a path, as a file
+// name never holds a line end in practice and a file's text nearly always does.
+bool is_file_source(py::handle value) {
+    return is_path(value) || py::isinstance<py::bytes>(value) || py::hasattr(value, "read");
+}
+
+std::string source_text(py::handle source, const char* what, std::string& name) {
+    const bool text =
+        py::isinstance<py::str>(source) && py::str(source).attr("__contains__")("\n").cast<bool>();
+    if (!text && is_path(source)) return file_text(source, name);
+    const py::object contents = text || py::isinstance<py::bytes>(source)
+                                    ? py::reinterpret_borrow<py::object>(source)
+                                    : source.attr("read")();
+    name = py::hasattr(source, "name") && py::isinstance<py::str>(source.attr("name"))
+               ? source.attr("name").cast<std::string>()
+               : std::string("<") + what + ">";
+    if (py::isinstance<py::bytes>(contents)) return contents.cast<std::string>();
+    return text_argument(contents, what);
 }
 
 // A file in its format, named or told, with what the format says beside its bytes.
@@ -188,12 +216,79 @@ void read_inline_data(py::handle inline_data, Request& request) {
     }
 }
 
+// A word of a block line from Python: a str without blanks or line ends.
+std::string block_word(py::handle value, const char* what) {
+    std::string word = text_argument(value, what);
+    if (word.empty() || word.find_first_of(" \t\r\n") != std::string::npos)
+        throw py::value_error(std::string(what) + " " + py::repr(value).cast<std::string>() +
+                              " is not one word");
+    return word;
+}
+
+std::string address_word(py::handle value, const char* what) {
+    return "$" + hex4(address_argument(value, what));
+}
+
+// Blocks as Python data, each item the line of a block file it stands for: (kind, start, end)
+// with end exclusive, or (kind, range), either with a comment after; ("entry", address),
+// ("noreturn", address), ("inline", address, spec).
+std::string block_lines(py::handle blocks) {
+    std::string lines;
+    for (const py::handle item : blocks) {
+        if (!py::isinstance<py::tuple>(item) && !py::isinstance<py::list>(item))
+            throw py::type_error("a block is a tuple (kind, start, end[, comment]), not " +
+                                 type_name(item));
+        const py::sequence parts = py::reinterpret_borrow<py::sequence>(item);
+        const std::size_t size = parts.size();
+        const std::string kind = size ? block_word(parts[0], "a block's kind") : "";
+        if (kind == "entry" || kind == "noreturn" || kind == "inline") {
+            if (size != (kind == "inline" ? 3u : 2u))
+                throw py::value_error(kind + (kind == "inline"
+                                                  ? " takes an address and what follows"
+                                                  : " takes one address"));
+            lines += kind + " " + address_word(parts[1], "a block's address");
+            if (kind == "inline") lines += " " + block_word(py::str(parts[2]), "inline data");
+            lines += "\n";
+            continue;
+        }
+        const bool ranged =
+            size >= 2 && py::isinstance(parts[1], py::module_::import("builtins").attr("range"));
+        const std::size_t words = ranged ? 2 : 3;
+        if (size < words || size > words + 1)
+            throw py::value_error(
+                "a block is (kind, start, end[, comment]) or (kind, range[, "
+                "comment]), not " +
+                py::repr(item).cast<std::string>());
+        const py::object start = ranged ? py::object(parts[1].attr("start")) : py::object(parts[1]);
+        const py::object end = ranged ? py::object(parts[1].attr("stop")) : py::object(parts[2]);
+        if (ranged && parts[1].attr("step").cast<py::int_>().cast<long>() != 1)
+            throw py::value_error("a block's range has a step of 1");
+        const std::uint16_t first = address_argument(start, "a block's start");
+        const long stop = py::int_(end.attr("__index__")()).cast<long>();
+        if (stop <= first || stop > 0x10000)
+            throw py::value_error("a block's end " + py::str(end).cast<std::string>() +
+                                  " is not past its start and at most 0x10000");
+        lines += kind + " $" + hex4(first) + " $" + hex4(static_cast<std::uint16_t>(stop - 1));
+        if (size > words) {
+            const std::string comment = text_argument(parts[words], "a block's comment");
+            if (comment.find_first_of("\r\n") != std::string::npos)
+                throw py::value_error("a block's comment is one line");
+            lines += " " + comment;
+        }
+        lines += "\n";
+    }
+    return lines;
+}
+
 void read_blocks(py::handle blocks, const kiro::Image& image, Request& request) {
     if (blocks.is_none()) return;
-    if (!is_path(blocks))
-        throw py::type_error("blocks is a path (str or os.PathLike), not " + type_name(blocks));
-    std::string name;
-    const std::string text = file_text(blocks, name);
+    if (!is_file_source(blocks) && !py::isinstance<py::iterable>(blocks))
+        throw py::type_error(
+            "blocks is a path (str or os.PathLike), a file, its text or a list of blocks, not " +
+            type_name(blocks));
+    std::string name = "<blocks>";
+    const std::string text =
+        is_file_source(blocks) ? source_text(blocks, "blocks", name) : block_lines(blocks);
     kiro::disasm::TextError error;
     if (!kiro::disasm::read_block_file(text, request.blocks, error))
         raise_input_error(input_error, name, error.line, error.reason);
@@ -206,10 +301,11 @@ void read_blocks(py::handle blocks, const kiro::Image& image, Request& request) 
 }
 
 void read_symbol_file(py::handle file, Request& request) {
-    if (!is_path(file))
-        throw py::type_error("symbols holds paths (str or os.PathLike), not " + type_name(file));
+    if (!is_file_source(file))
+        throw py::type_error("symbols holds paths (str or os.PathLike), files or their text, not " +
+                             type_name(file));
     std::string name;
-    const std::string text = file_text(file, name);
+    const std::string text = source_text(file, "symbols", name);
     kiro::disasm::TextError error;
     if (!kiro::disasm::read_symbol_file(text, request.named, error))
         raise_input_error(input_error, name, error.line, error.reason);
@@ -218,7 +314,7 @@ void read_symbol_file(py::handle file, Request& request) {
 // A mapping of names to addresses, a symbol file, or symbol files. The names go through the
 // program's checks: those no assembler takes are passed over.
 void read_symbols(py::handle symbols, Request& request) {
-    if (is_path(symbols)) return read_symbol_file(symbols, request);
+    if (is_file_source(symbols)) return read_symbol_file(symbols, request);
     if (py::hasattr(symbols, "items")) {
         for (const py::handle item : symbols.attr("items")()) {
             const py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
@@ -231,12 +327,6 @@ void read_symbols(py::handle symbols, Request& request) {
         throw py::type_error("symbols is a mapping of names to addresses or paths, not " +
                              type_name(symbols));
     for (const py::handle file : symbols) read_symbol_file(file, request);
-}
-
-std::string hex4(std::uint16_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value);
-    return text;
 }
 
 py::object disassemble(const PythonImage& image, py::iterable entries,
@@ -382,9 +472,9 @@ for a file that cannot be read.)")
         .def_property_readonly(
             "name", [](const PythonImage& image) { return image.name; },
             "What the input is called in messages and the source's header.")
-        .def("regions", regions,
-             "regions() -> list[tuple[int, int]]\n\nThe runs of addresses that hold bytes, as "
-             "(first, last) pairs in address order.")
+        .def_property_readonly("regions", regions,
+                               "The runs of addresses that hold bytes, in address order: a tuple "
+                               "of ranges,\nhalf-open (range(0x8000, 0x8010) is 8000 to 800F).")
         .def("__len__",
              [](const PythonImage& image) {
                  std::size_t count = 0;
@@ -421,12 +511,17 @@ The image as labelled source that the syntax's assembler ("pasmo", "z80asm",
 Code is traced from the entry points (and the image's start) by control flow;
 without any, every region is decoded from its first byte. blocks is a block file
 (its lines "code|bytes|words|pointers|text START END [comment]", "entry ADDR",
-"inline ADDR SPEC" and "noreturn ADDR"); inline maps routines to the data after
+"inline ADDR SPEC" and "noreturn ADDR"), or its lines as a list of tuples:
+(kind, start, end[, comment]) with end exclusive or (kind, range[, comment]),
+("entry", address), ("noreturn", address), ("inline", address, spec). A block
+or symbol file is a path (str or os.PathLike), a file object (its read()), or
+the text itself: bytes, or a str that holds a line end (a str without one is a
+path). inline maps routines to the data after
 their calls (a count 1-255, "string" or "bit7"), noreturn gives routines whose
 calls do not come back, and vectors=True traces 0000, the restart vectors and
 0066 too, as --inline, --noreturn and --vectors;
 symbols names addresses: a mapping of names to addresses, or a symbol file
-(a path: str or os.PathLike) or several, of the kinds -S reads (pasmo, z80asm,
+or a list of them, of the kinds -S reads (pasmo, z80asm,
 sdcc, rgbds, WLA, no$gmb, z88dk); names that some assembler would not take (A,
 HL, NZ, HIGH, "a b", longer than 64 characters) are passed over, as the program
 passes them over in a file. address, bytes and timing add the comments of

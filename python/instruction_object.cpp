@@ -2,8 +2,10 @@
 // kiro.Instruction, kiro.Operand and the enums of their fields.
 #include "instruction_object.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <type_traits>
 
@@ -34,9 +36,9 @@ constexpr std::size_t role_count = static_cast<std::size_t>(kiro::OperandRole::p
 // shares these objects, so a field read makes nothing.
 PyTypeObject* instruction_type = nullptr;
 PyTypeObject* operand_type = nullptr;
-std::array<PyObject*, mnemonic_count> mnemonic_names{};
-std::array<PyObject*, register_count> register_names{};
-std::array<PyObject*, condition_count> condition_names{};
+std::array<PyObject*, mnemonic_count> mnemonic_members{};
+std::array<PyObject*, register_count> register_members{};
+std::array<PyObject*, condition_count> condition_members{};
 std::array<PyObject*, flow_count> flow_members{};
 std::array<PyObject*, kind_count> kind_members{};
 std::array<PyObject*, role_count> role_members{};
@@ -116,13 +118,13 @@ PyGetSetDef instruction_fields[] = {
         return PyUnicode_FromStringAndSize(i.text.chars, i.text.length);
     }>("text", "The classic text, as the kiro program lists it: ' LD    A,01'."),
     instruction_field<+[](const kiro::Instruction& i) {
-        return shared(mnemonic_names, i.mnemonic);
-    }>("mnemonic", "The Zilog mnemonic in capitals ('LD'); None for an unknown encoding."),
+        return shared(mnemonic_members, i.mnemonic);
+    }>("mnemonic", "The Zilog mnemonic: a Mnemonic (Mnemonic.LD); None for an unknown encoding."),
     instruction_field<operand_tuple>(
         "operands", "The operands in Zilog order, destination first: a tuple of Operand."),
     instruction_field<+[](const kiro::Instruction& i) {
-        return shared(register_names, i.jump_register);
-    }>("jump_register", "'HL', 'IX' or 'IY' for JP (HL), JP (IX), JP (IY); else None."),
+        return shared(register_members, i.jump_register);
+    }>("jump_register", "Register.HL, IX or IY for JP (HL), JP (IX), JP (IY); else None."),
     instruction_field<+[](const kiro::Instruction& i) { return PyBool_FromLong(i.documented); }>(
         "documented", "False for an undocumented form and for an unknown encoding."),
     instruction_field<+[](const kiro::Instruction& i) { return shared(flow_members, i.flow); }>(
@@ -171,6 +173,67 @@ Py_hash_t hash_instruction(PyObject* self) {
     return hash == -1 ? -2 : hash;
 }
 
+PyObject* rebuild_function = nullptr;  // kiro._kiro._decoded, which unpickles an instruction
+
+// An instruction pickles as its bytes, address, set and CPU, which decode to it again. A lone
+// DD or FD is one byte whose meaning the next byte decides: a NOP after it stands for any.
+PyObject* reduce_instruction(PyObject* self, PyObject*) {
+    const kiro::Instruction& i = instruction_of(self);
+    std::array<std::uint8_t, 5> padded{};
+    std::copy_n(i.bytes, i.length, padded.begin());
+    for (const std::size_t length : {std::size_t{i.length}, std::size_t{i.length} + 1u})
+        for (const kiro::Cpu cpu : {kiro::Cpu::z80, kiro::Cpu::z180})
+            for (const kiro::InstructionSet set :
+                 {kiro::InstructionSet::documented, kiro::InstructionSet::undocumented})
+                if (same(kiro::decode({padded.data(), length}, i.address, set, cpu), i))
+                    return Py_BuildValue(
+                        "O(Niii)", rebuild_function,
+                        PyBytes_FromStringAndSize(reinterpret_cast<const char*>(padded.data()),
+                                                  static_cast<Py_ssize_t>(length)),
+                        i.address, static_cast<int>(set), static_cast<int>(cpu));
+    PyErr_SetString(PyExc_TypeError, "this Instruction is no decoding of its bytes");
+    return nullptr;
+}
+
+// A plain C function of the module, where pickle finds it by its name.
+PyObject* rebuild_instruction(PyObject*, PyObject* arguments) {
+    PyObject* data = nullptr;
+    int address = 0, set = 0, cpu = 0;
+    if (!PyArg_ParseTuple(arguments, "Siii", &data, &address, &set, &cpu)) return nullptr;
+    const kiro::Instruction instruction =
+        kiro::decode({reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(data)),
+                      static_cast<std::size_t>(PyBytes_GET_SIZE(data))},
+                     static_cast<std::uint16_t>(address), static_cast<kiro::InstructionSet>(set),
+                     kiro::cpu_of(cpu));
+    if (instruction.length == 0) {
+        PyErr_SetString(PyExc_ValueError, "no instruction in these bytes");
+        return nullptr;
+    }
+    return new_instruction(instruction);
+}
+
+PyMethodDef rebuild_definition = {"_decoded", rebuild_instruction, METH_VARARGS,
+                                  "Unpickles an Instruction."};
+
+// Immutable: a copy, deep or not, is the object itself, as a tuple's is.
+PyObject* same_object(PyObject* self, PyObject*) {
+    Py_INCREF(self);
+    return self;
+}
+
+PyMethodDef instruction_methods[] = {
+    {"__reduce__", reduce_instruction, METH_NOARGS, nullptr},
+    {"__copy__", same_object, METH_NOARGS, nullptr},
+    {"__deepcopy__", same_object, METH_O, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyMethodDef operand_methods[] = {
+    {"__copy__", same_object, METH_NOARGS, nullptr},
+    {"__deepcopy__", same_object, METH_O, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
 PyObject* instruction_repr(PyObject* self) {
     const kiro::Instruction& i = instruction_of(self);
     char text[64];
@@ -182,9 +245,11 @@ PyObject* instruction_repr(PyObject* self) {
 PyType_Slot instruction_slots[] = {
     {Py_tp_doc, const_cast<char*>(
                     "One decoded Z80 instruction, as kiro.decode gives it. Immutable; equal when "
-                    "every field is.")},
+                    "every field is, hashable, copied as itself, and pickled as its bytes, "
+                    "address, set and CPU.")},
     {Py_tp_dealloc, reinterpret_cast<void*>(free_object)},
     {Py_tp_getset, instruction_fields},
+    {Py_tp_methods, instruction_methods},
     {Py_tp_repr, reinterpret_cast<void*>(instruction_repr)},
     {Py_tp_richcompare, reinterpret_cast<void*>(compare_instructions)},
     {Py_tp_hash, reinterpret_cast<void*>(hash_instruction)},
@@ -208,10 +273,10 @@ PyGetSetDef operand_fields[] = {
     operand_field<+[](const kiro::Operand& o) { return shared(kind_members, o.kind); }>(
         "kind", "What the operand is: an OperandKind."),
     operand_field<+[](const kiro::Operand& o) {
-        return has_register(o.kind) ? shared(register_names, o.reg) : none();
+        return has_register(o.kind) ? shared(register_members, o.reg) : none();
     }>("register",
-       "The register ('A', 'HL', \"AF'\", 'IX') of a REGISTER8, REGISTER_PAIR, INDIRECT or "
-       "INDEXED operand; else None."),
+       "The register (a Register: Register.A, HL, AF_SHADOW for AF', IX) of a REGISTER8, "
+       "REGISTER_PAIR, INDIRECT or INDEXED operand; else None."),
     operand_field<+[](const kiro::Operand& o) {
         return has_value(o.kind) ? number(o.value) : none();
     }>("value",
@@ -221,9 +286,10 @@ PyGetSetDef operand_fields[] = {
         return o.kind == kiro::OperandKind::indexed ? number(o.displacement) : none();
     }>("displacement", "The signed d of an INDEXED operand (IX+d); else None."),
     operand_field<+[](const kiro::Operand& o) {
-        return o.kind == kiro::OperandKind::condition ? shared(condition_names, o.condition)
+        return o.kind == kiro::OperandKind::condition ? shared(condition_members, o.condition)
                                                       : none();
-    }>("condition", "The condition ('NZ', 'PE') of a CONDITION operand; else None."),
+    }>("condition",
+       "The condition (a Condition: Condition.NZ, PE) of a CONDITION operand; else None."),
     operand_field<+[](const kiro::Operand& o) { return shared(role_members, o.role); }>(
         "role",
         "What the operand stands for: an OperandRole (a VALUE, the DATA_ADDRESS it reads or "
@@ -253,15 +319,12 @@ PyObject* operand_repr(PyObject* self) {
         std::string text = "<kiro.Operand " +
                            py::str(py::handle(kind_members[static_cast<int>(o.kind)]).attr("name"))
                                .cast<std::string>();
-        if (has_register(o.kind))
-            text += " register=" +
-                    py::repr(register_names[static_cast<int>(o.reg)]).cast<std::string>();
+        if (has_register(o.kind)) text += " register=" + std::string(kiro::name_of(o.reg));
         if (o.kind == kiro::OperandKind::indexed)
             text += " displacement=" + std::to_string(o.displacement);
         if (has_value(o.kind)) text += " value=" + std::to_string(o.value);
         if (o.kind == kiro::OperandKind::condition)
-            text += " condition=" +
-                    py::repr(condition_names[static_cast<int>(o.condition)]).cast<std::string>();
+            text += " condition=" + std::string(kiro::name_of(o.condition));
         text += ">";
         return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
     } catch (py::error_already_set& error) {
@@ -275,6 +338,7 @@ PyType_Slot operand_slots[] = {
                                   "the kind uses; the others are None. Immutable.")},
     {Py_tp_dealloc, reinterpret_cast<void*>(free_object)},
     {Py_tp_getset, operand_fields},
+    {Py_tp_methods, operand_methods},
     {Py_tp_repr, reinterpret_cast<void*>(operand_repr)},
     {Py_tp_richcompare, reinterpret_cast<void*>(compare_operands)},
     {Py_tp_hash, reinterpret_cast<void*>(hash_operand)},
@@ -289,17 +353,57 @@ PyTypeObject* make_type(const char* name, int size, PyType_Slot* slots) {
     return reinterpret_cast<PyTypeObject*>(type);
 }
 
-template <std::size_t count>
-void name_all(std::array<PyObject*, count>& names, auto name_of) {
+// str() of a member: its name ("JUMP", "ALIAS|COPY"), where IntEnum's own gives its number.
+// format() as str() does, f"{Mnemonic.LD:6}" too; a number's format spec ("d", "02X") gives the
+// number.
+void format_as_text(const py::object& type) {
+    type.attr("__format__") = py::cpp_function(
+        [](py::handle self, const std::string& spec) {
+            const bool numeric =
+                !spec.empty() &&
+                std::string_view("bcdoxXneEfFgG%").find(spec.back()) != std::string_view::npos;
+            const py::object shown = numeric ? py::object(self.attr("value")) : py::str(self);
+            return py::module_::import("builtins").attr("format")(shown, spec);
+        },
+        py::is_method(type));
+}
+
+void name_as_text(const py::object& type) {
+    type.attr("__str__") = py::cpp_function(
+        [](py::handle self) {
+            const py::object name = self.attr("name");
+            return name.is_none() ? py::str(self.attr("value")) : py::str(name);
+        },
+        py::is_method(type));
+    format_as_text(type);
+}
+
+// An enum.IntEnum of the Zilog names of a library enum, each member's str() its spelling
+// ("LD", "AF'"), kept in members; the value without a name (unknown, none) has no member.
+// A quote is no part of a Python name: AF' is AF_SHADOW.
+template <typename Enum, std::size_t count>
+py::object spelled_enum(const char* name, const char* doc, std::array<PyObject*, count>& members) {
+    py::list pairs;
     for (std::size_t k = 0; k < count; ++k) {
-        const std::string_view name = name_of(k);
-        if (name.empty()) continue;
-        PyObject* text =
-            PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
-        if (text == nullptr) throw py::error_already_set();
-        PyUnicode_InternInPlace(&text);
-        names[k] = text;
+        std::string spelling(kiro::name_of(static_cast<Enum>(k)));
+        if (spelling.empty()) continue;
+        if (spelling.ends_with('\'')) spelling.replace(spelling.size() - 1, 1, "_SHADOW");
+        pairs.append(py::make_tuple(spelling, k));
     }
+    py::object type =
+        py::module_::import("enum").attr("IntEnum")(name, pairs, py::arg("module") = "kiro");
+    type.attr("__doc__") = doc;
+    for (std::size_t k = 0; k < count; ++k)
+        if (!kiro::name_of(static_cast<Enum>(k)).empty()) members[k] = type(k).release().ptr();
+    type.attr("__str__") = py::cpp_function(
+        [](py::handle self) {
+            const std::string_view spelling =
+                kiro::name_of(static_cast<Enum>(self.attr("value").cast<int>()));
+            return py::str(spelling.data(), spelling.size());
+        },
+        py::is_method(type));
+    format_as_text(type);
+    return type;
 }
 
 // An enum.IntEnum of the library's values, in their order, with its members kept in members;
@@ -319,6 +423,7 @@ py::object int_enum(const char* name, const char* doc, const std::array<const ch
         py::module_::import("enum").attr("IntEnum")(name, pairs, py::arg("module") = "kiro");
     type.attr("__doc__") = doc;
     for (std::size_t k = 0; k < count; ++k) members[k] = type(k).release().ptr();
+    name_as_text(type);
     return type;
 }
 
@@ -333,15 +438,21 @@ const kiro::Instruction* instruction_in(PyObject* object) {
 }
 
 void add_instruction_types(py::module_& module) {
-    name_all(mnemonic_names,
-             [](std::size_t k) { return kiro::name_of(static_cast<kiro::Mnemonic>(k)); });
-    name_all(register_names,
-             [](std::size_t k) { return kiro::name_of(static_cast<kiro::Register>(k)); });
-    name_all(condition_names,
-             [](std::size_t k) { return kiro::name_of(static_cast<kiro::Condition>(k)); });
+    module.attr("Mnemonic") = spelled_enum<kiro::Mnemonic>(
+        "Mnemonic", "A Zilog mnemonic: Mnemonic.LD; str() spells it, 'LD'.", mnemonic_members);
+    module.attr("Register") = spelled_enum<kiro::Register>(
+        "Register",
+        "A register: Register.A, IXH, HL, AF_SHADOW (AF'); str() spells it, 'A', \"AF'\".",
+        register_members);
+    module.attr("Condition") = spelled_enum<kiro::Condition>(
+        "Condition", "A condition of JP, JR, CALL and RET: NZ, Z, NC, C, PO, PE, P or M.",
+        condition_members);
     instruction_type = make_type("kiro.Instruction", sizeof(InstructionObject), instruction_slots);
     operand_type = make_type("kiro.Operand", sizeof(OperandObject), operand_slots);
     module.attr("Instruction") = py::handle(reinterpret_cast<PyObject*>(instruction_type));
+    rebuild_function = PyCFunction_NewEx(&rebuild_definition, module.ptr(), nullptr);
+    if (rebuild_function == nullptr) throw py::error_already_set();
+    module.attr("_decoded") = py::handle(rebuild_function);
     module.attr("Operand") = py::handle(reinterpret_cast<PyObject*>(operand_type));
     module.attr("Flow") = int_enum<flow_count>(
         "Flow",
@@ -387,6 +498,7 @@ void add_instruction_types(py::module_& module) {
         "LONE_PREFIX (DD or FD before an instruction without HL), INDEX_HALF (IXH, IXL, IYH, "
         "IYL), INDEX_HALF_BEYOND_LOAD (one outside LD r,IXH with r not A, LD IXH,r, LD IXH,n), "
         "COPY (RLC (IX+d),B), IN_F (IN F,(C)), OUT_C_ZERO (OUT (C),0) and SLL.";
+    name_as_text(form);
     form_type = form.release().ptr();
     module.attr("Form") = py::handle(form_type);
 }

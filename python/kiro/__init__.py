@@ -7,15 +7,18 @@ flow, targets and T-states, documented or undocumented.
     <kiro.Instruction 0100 ' LD    A,01'>
 """
 from kiro._kiro import (
+    Condition,
     Flow,
     Form,
     HexError,
     Image,
     InputError,
     Instruction,
+    Mnemonic,
     Operand,
     OperandKind,
     OperandRole,
+    Register,
     __version__,
     decode,
     decode_all,
@@ -25,15 +28,18 @@ from kiro._kiro import (
 )
 
 __all__ = [
+    "Condition",
     "Flow",
     "Form",
     "HexError",
     "Image",
     "InputError",
     "Instruction",
+    "Mnemonic",
     "Operand",
     "OperandKind",
     "OperandRole",
+    "Register",
     "decode",
     "decode_all",
     "decode_many",

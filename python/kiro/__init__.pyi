@@ -2,11 +2,14 @@
 """Z80 machine code decoded by the kiro library."""
 import enum
 import os
-from typing import Callable, Iterable, Iterator, Mapping, Optional, Tuple, Union
+from typing import IO, Callable, Iterable, Iterator, Mapping, Optional, Tuple, Union
 
 from typing_extensions import Buffer as _Buffer
 
 __version__: str
+
+# Each enum's str() and format() give a member's name (Register's and the like: its spelling),
+# a numeric format spec its number.
 
 class Flow(enum.IntEnum):
     """An instruction's control flow."""
@@ -46,6 +49,130 @@ class OperandRole(enum.IntEnum):
     BRANCH_TARGET = 3
     PORT = 4
 
+class Mnemonic(enum.IntEnum):
+    """A Zilog mnemonic; str() spells it: 'LD'."""
+
+    ADC = 1
+    ADD = 2
+    AND = 3
+    BIT = 4
+    CALL = 5
+    CCF = 6
+    CP = 7
+    CPD = 8
+    CPDR = 9
+    CPI = 10
+    CPIR = 11
+    CPL = 12
+    DAA = 13
+    DEC = 14
+    DI = 15
+    DJNZ = 16
+    EI = 17
+    EX = 18
+    EXX = 19
+    HALT = 20
+    IM = 21
+    IN = 22
+    INC = 23
+    IND = 24
+    INDR = 25
+    INI = 26
+    INIR = 27
+    JP = 28
+    JR = 29
+    LD = 30
+    LDD = 31
+    LDDR = 32
+    LDI = 33
+    LDIR = 34
+    NEG = 35
+    NOP = 36
+    OR = 37
+    OTDR = 38
+    OTIR = 39
+    OUT = 40
+    OUTD = 41
+    OUTI = 42
+    POP = 43
+    PUSH = 44
+    RES = 45
+    RET = 46
+    RETI = 47
+    RETN = 48
+    RL = 49
+    RLA = 50
+    RLC = 51
+    RLCA = 52
+    RLD = 53
+    RR = 54
+    RRA = 55
+    RRC = 56
+    RRCA = 57
+    RRD = 58
+    RST = 59
+    SBC = 60
+    SCF = 61
+    SET = 62
+    SLA = 63
+    SLL = 64
+    SRA = 65
+    SRL = 66
+    SUB = 67
+    XOR = 68
+    IN0 = 69
+    OUT0 = 70
+    TST = 71
+    MLT = 72
+    TSTIO = 73
+    SLP = 74
+    INIM = 75
+    INDM = 76
+    INIMR = 77
+    INDMR = 78
+    OTIM = 79
+    OTDM = 80
+    OTIMR = 81
+    OTDMR = 82
+
+class Register(enum.IntEnum):
+    """A register; str() spells it: 'A', "AF'" for AF_SHADOW."""
+
+    B = 1
+    C = 2
+    D = 3
+    E = 4
+    H = 5
+    L = 6
+    A = 7
+    F = 8
+    I = 9
+    R = 10
+    IXH = 11
+    IXL = 12
+    IYH = 13
+    IYL = 14
+    BC = 15
+    DE = 16
+    HL = 17
+    SP = 18
+    AF = 19
+    AF_SHADOW = 20
+    IX = 21
+    IY = 22
+
+class Condition(enum.IntEnum):
+    """A condition of JP, JR, CALL and RET; str() spells it: 'NZ'."""
+
+    NZ = 0
+    Z = 1
+    NC = 2
+    C = 3
+    PO = 4
+    PE = 5
+    P = 6
+    M = 7
+
 class Form(enum.IntFlag):
     """The forms an encoding is, which assemblers disagree on."""
 
@@ -65,8 +192,8 @@ class Operand:
     @property
     def kind(self) -> OperandKind: ...
     @property
-    def register(self) -> Optional[str]:
-        """'A', 'HL', "AF'", 'IX' of REGISTER8, REGISTER_PAIR, INDIRECT, INDEXED."""
+    def register(self) -> Optional[Register]:
+        """Of REGISTER8, REGISTER_PAIR, INDIRECT, INDEXED: Register.A, HL, AF_SHADOW, IX."""
     @property
     def value(self) -> Optional[int]:
         """The number of IMMEDIATE8, IMMEDIATE16, MEMORY, PORT, BIT, INTERRUPT_MODE, RESTART
@@ -75,13 +202,14 @@ class Operand:
     def displacement(self) -> Optional[int]:
         """The signed d of INDEXED, (IX+d)."""
     @property
-    def condition(self) -> Optional[str]:
-        """'NZ', 'Z', 'NC', 'C', 'PO', 'PE', 'P', 'M' of CONDITION."""
+    def condition(self) -> Optional[Condition]:
+        """Of CONDITION."""
     @property
     def role(self) -> OperandRole: ...
 
 class Instruction:
-    """One decoded instruction. Immutable; equal when every field is."""
+    """One decoded instruction. Immutable; equal when every field is, hashable, copied as
+    itself, and pickled as its bytes, address, set and CPU."""
 
     @property
     def address(self) -> int: ...
@@ -94,14 +222,14 @@ class Instruction:
     def text(self) -> str:
         """The classic text, as the kiro program lists it: ' LD    A,01'."""
     @property
-    def mnemonic(self) -> Optional[str]:
-        """'LD'; None for an unknown encoding."""
+    def mnemonic(self) -> Optional[Mnemonic]:
+        """Mnemonic.LD; None for an unknown encoding."""
     @property
     def operands(self) -> Tuple[Operand, ...]:
         """In Zilog order, destination first."""
     @property
-    def jump_register(self) -> Optional[str]:
-        """'HL', 'IX' or 'IY' for JP (HL), JP (IX), JP (IY)."""
+    def jump_register(self) -> Optional[Register]:
+        """Register.HL, IX or IY for JP (HL), JP (IX), JP (IY)."""
     @property
     def documented(self) -> bool: ...
     @property
@@ -164,6 +292,12 @@ class HexError(InputError):
     """A bad Intel HEX record."""
 
 _Path = Union[str, "os.PathLike[str]"]
+# A block or symbol file: a path, a file object, or its text (bytes, or a str with a line end).
+_File = Union[_Path, bytes, IO[str], IO[bytes]]
+# A block file's line as data: (kind, start, end[, comment]), end exclusive, or
+# (kind, range[, comment]); ("entry", address), ("noreturn", address), ("inline", address, spec).
+_Block = Union[Tuple[str, int, int], Tuple[str, int, int, str], Tuple[str, range],
+               Tuple[str, range, str], Tuple[str, int], Tuple[str, int, Union[int, str]]]
 
 class Image:
     """A Z80 memory image: 64 KiB, and which addresses hold a byte."""
@@ -189,8 +323,9 @@ class Image:
         """The entry points that the file's format gives."""
     @property
     def name(self) -> str: ...
-    def regions(self) -> list[Tuple[int, int]]:
-        """(first, last) of each run of addresses that hold bytes."""
+    @property
+    def regions(self) -> Tuple[range, ...]:
+        """Each run of addresses that hold bytes, half-open: range(0x8000, 0x8010)."""
     def __len__(self) -> int: ...
     def __contains__(self, address: int) -> bool: ...
     def __getitem__(self, address: int) -> int: ...
@@ -201,8 +336,8 @@ def disassemble(
     syntax: str = "pasmo",
     *,
     undocumented: bool = False,
-    blocks: Optional[_Path] = None,
-    symbols: Union[Mapping[str, int], _Path, Iterable[_Path]] = (),
+    blocks: Union[_File, Iterable[_Block], None] = None,
+    symbols: Union[Mapping[str, int], _File, Iterable[_File]] = (),
     address: bool = False,
     bytes: bool = False,
     timing: bool = False,

@@ -2,9 +2,12 @@
 """kiro.decode, decode_all and decode_many against the C++ library, field by field, over
 every row of the decoder's case files in both sets; the buffers they read; their errors."""
 import array
+import copy
+import enum
 import mmap
 import os
 import pathlib
+import pickle
 import subprocess
 
 import pytest
@@ -43,6 +46,11 @@ def library_fields(requests):
             for block in out.split("end\n")[:-1]]
 
 
+def text(member):
+    """An enum member as the library spells it; '' for None."""
+    return "" if member is None else str(member)
+
+
 def module_fields(i):
     """The module's instruction in the dumper's form, its operands checked for the fields
     their kinds leave unused."""
@@ -53,12 +61,12 @@ def module_fields(i):
         assert (o.value is not None) == (name in VALUE_KINDS), o
         assert (o.displacement is not None) == (name == "INDEXED"), o
         assert (o.condition is not None) == (name == "CONDITION"), o
-        operands += (f"{int(o.kind)},{o.register or ''},{o.condition or ''},"
+        operands += (f"{int(o.kind)},{text(o.register)},{text(o.condition)},"
                      f"{o.displacement or 0},{o.value or 0},{int(o.role)};")
     target = -1 if i.target is None else i.target
     return (f"{i.address}|{i.length}|{i.bytes.hex().upper()}|{i.text}|{int(i.documented)}|"
             f"{int(i.flow)}|{int(i.conditional)}|{target}|{i.t_states}|{i.t_states_taken}|"
-            f"{i.mnemonic or ''}|{i.jump_register or ''}|{int(i.forms)}|{operands}")
+            f"{text(i.mnemonic)}|{text(i.jump_register)}|{int(i.forms)}|{operands}")
 
 
 def library_operand_fields(line):
@@ -177,21 +185,25 @@ def test_a_buffer_cut_short_ends_the_walk_before_it():
     ("C9", False, "RET", [], {"flow": kiro.Flow.RETURN, "bytes": b"\xc9", "length": 1}),
 ])
 def test_operands_and_facts_by_hand(code, undocumented, mnemonic, operands, extra):
+    # Names in the table are the spellings, which str() of the enum members gives.
     i = kiro.decode(bytes.fromhex(code), 0x8000, undocumented=undocumented)
-    assert i.mnemonic == mnemonic
+    assert text(i.mnemonic) == (mnemonic or "")
     assert len(i.operands) == len(operands)
     for operand, (kind, *fields) in zip(i.operands, operands):
         assert operand.kind == kiro.OperandKind[kind]
         for field, value in zip(fields[::2], fields[1::2]):
-            assert getattr(operand, field) == value, (operand, field)
+            got = getattr(operand, field)
+            assert (str(got) if isinstance(value, str) else got) == value, (operand, field)
     for field, value in extra.items():
-        assert getattr(i, field) == value, field
+        got = getattr(i, field)
+        assert (text(got) if field == "jump_register" else got) == value, field
 
 
 def test_the_z180_decodes_its_own_instructions_and_no_z80_count():
     mlt = kiro.decode(b"\xed\x4c", cpu="z180", undocumented=True)
-    assert (mlt.mnemonic, mlt.operands[0].register, mlt.t_states) == ("MLT", "BC", 0)
-    assert kiro.decode(b"\xed\x4c", undocumented=True).mnemonic == "NEG"
+    assert (mlt.mnemonic, mlt.operands[0].register, mlt.t_states) == (
+        kiro.Mnemonic.MLT, kiro.Register.BC, 0)
+    assert kiro.decode(b"\xed\x4c", undocumented=True).mnemonic is kiro.Mnemonic.NEG
     in0 = kiro.decode(b"\xed\x38\x3f", 0x100, cpu="z180")
     assert (in0.text, in0.length, in0.operands[1].role) == (" IN0   A,(3F)", 3, kiro.OperandRole.PORT)
     with pytest.raises(ValueError):
@@ -211,7 +223,7 @@ def test_instructions_are_immutable_values():
     with pytest.raises(TypeError):
         kiro.Instruction()
     assert repr(kiro.decode(b"\xdd\x7e\xfe").operands[1]) == (
-        "<kiro.Operand INDEXED register='IX' displacement=-2>")
+        "<kiro.Operand INDEXED register=IX displacement=-2>")
 
 
 def test_return_flow_is_one_word_with_its_older_name_as_alias():
@@ -219,3 +231,71 @@ def test_return_flow_is_one_word_with_its_older_name_as_alias():
     assert flow is kiro.Flow.RETURN and flow is kiro.Flow.RET
     assert flow.name == "RETURN" and int(flow) == 3
     assert [f.name for f in kiro.Flow] == ["NONE", "JUMP", "CALL", "RETURN", "RESTART"]
+
+
+def every_kind_of_instruction():
+    """The case files' instructions in both Z80 sets, at an address where they wrap past
+    FFFF, and the Z180's ED page."""
+    stream = b"".join(code for p in sorted(CASES.glob("*.txt")) for code in case_bytes(p.name))
+    z80 = [i for u in (False, True) for i in kiro.decode_many(stream, 0xFFF0, undocumented=u)]
+    return z80 + [kiro.decode(bytes([0xED, b, 0x3F, 0]), 0x4000, cpu="z180") for b in range(256)]
+
+
+def test_instructions_copy_pickle_and_hash_as_values():
+    instructions = every_kind_of_instruction()
+    assert {i.mnemonic for i in instructions} >= {kiro.Mnemonic.MLT, kiro.Mnemonic.SLL, None}
+    for i in instructions:
+        for again in (pickle.loads(pickle.dumps(i, protocol)) for protocol in (0, pickle.HIGHEST_PROTOCOL)):
+            assert again == i and hash(again) == hash(i), i
+            assert again.text == i.text and again.operands == i.operands
+        assert copy.copy(i) == i and copy.deepcopy([i])[0] == i
+        assert copy.deepcopy(i.operands) == i.operands
+    # A pickle says the set and the CPU: ED 71 is OUT (C),0 only when asked for, ED 4C MLT
+    # only on the Z180.
+    out = kiro.decode(b"\xed\x71", undocumented=True)
+    assert pickle.loads(pickle.dumps(out)).mnemonic is kiro.Mnemonic.OUT
+    assert pickle.loads(pickle.dumps(kiro.decode(b"\xed\x71"))).mnemonic is None
+    mlt = kiro.decode(b"\xed\x4c", cpu="z180")
+    assert pickle.loads(pickle.dumps(mlt)).mnemonic is kiro.Mnemonic.MLT
+    assert len(set(instructions)) == len(set(map(pickle.dumps, instructions)))
+
+
+@pytest.mark.parametrize("member, name, spelled, value", [
+    (kiro.Mnemonic.LD, "LD", "LD", None),
+    (kiro.Mnemonic.OTDMR, "OTDMR", "OTDMR", None),
+    (kiro.Register.AF_SHADOW, "AF_SHADOW", "AF'", None),
+    (kiro.Register.IXH, "IXH", "IXH", None),
+    (kiro.Register.B, "B", "B", 1),
+    (kiro.Condition.NZ, "NZ", "NZ", 0),
+    (kiro.Condition.M, "M", "M", 7),
+    (kiro.Flow.RETURN, "RETURN", "RETURN", 3),
+    (kiro.OperandKind.INDEXED, "INDEXED", "INDEXED", 7),
+    (kiro.OperandRole.BRANCH_TARGET, "BRANCH_TARGET", "BRANCH_TARGET", 3),
+    (kiro.Form.SLL | kiro.Form.COPY, None, "COPY|SLL", 0x120),
+])
+def test_enum_members_read_as_their_names(member, name, spelled, value):
+    assert isinstance(member, int) and isinstance(member, enum.Enum)
+    if name is not None:
+        assert member.name == name and type(member)[name] is member
+    assert str(member) == spelled and f"{member}" == spelled and f"{member:>9}" == f"{spelled:>9}"
+    assert f"{member:d}" == str(int(member))
+    if value is not None:
+        assert member == value
+
+
+def test_every_enumerated_field_is_an_int_enum_with_the_librarys_names():
+    fields = {"mnemonic": kiro.Mnemonic, "flow": kiro.Flow, "jump_register": kiro.Register,
+              "forms": kiro.Form}
+    operand_fields = {"kind": kiro.OperandKind, "register": kiro.Register,
+                      "condition": kiro.Condition, "role": kiro.OperandRole}
+    seen = set()
+    for i in every_kind_of_instruction():
+        for holder, table in [(i, fields)] + [(o, operand_fields) for o in i.operands]:
+            for field, kind in table.items():
+                value = getattr(holder, field)
+                if value is not None:
+                    assert type(value) is kind, (i, field)
+                    seen.add((kind, value))
+    # Every member of the Zilog names turns up, so each has its library value.
+    for kind in (kiro.Register, kiro.Condition, kiro.Mnemonic):
+        assert {(kind, member) for member in kind} <= seen, kind

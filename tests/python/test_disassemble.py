@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 """kiro.Image and kiro.disassemble write what kiro-disasm writes, option for option, and fail
 with its messages; pasmo assembles a random image's source back to its bytes."""
+import io
 import os
 import pathlib
 import random
@@ -195,8 +196,21 @@ def test_symbols_as_one_path(files):
     ({"symbols": {"x": 2**80}}, ValueError, "an address in symbols 0x1000.* is outside"),
     ({"symbols": {"\udcff": 5}}, ValueError, "a name in symbols '.udcff' holds a character"),
     ({"symbols": 5}, TypeError, "symbols is a mapping of names to addresses or paths, not int"),
-    ({"symbols": [5]}, TypeError, r"symbols holds paths \(str or os.PathLike\), not int"),
-    ({"blocks": [5]}, TypeError, r"blocks is a path \(str or os.PathLike\), not list"),
+    ({"symbols": [5]}, TypeError, r"symbols holds paths \(str or os.PathLike\), files or "
+     "their text, not int"),
+    ({"blocks": 5}, TypeError, r"blocks is a path \(str or os.PathLike\), a file, its text or "
+     "a list of blocks, not int"),
+    ({"blocks": [5]}, TypeError, r"a block is a tuple \(kind, start, end\[, comment\]\), not int"),
+    ({"blocks": [("code", "0", 1)]}, TypeError, "a block's start: 'str' object"),
+    ({"blocks": [("code", 0x9000, 0x9000)]}, ValueError, "a block's end 36864 is not past its"),
+    ({"blocks": [("code", 0x9000, 0x10001)]}, ValueError, "is not past its start and at most"),
+    ({"blocks": [("code", range(0x9000, 0x9006, 2))]}, ValueError, "range has a step of 1"),
+    ({"blocks": [("code", 0x9000)]}, ValueError, r"a block is \(kind, start, end"),
+    ({"blocks": [("code 9000", 0, 1)]}, ValueError, "a block's kind 'code 9000' is not one word"),
+    ({"blocks": [("code", 0, 1, "two\nlines")]}, ValueError, "a block's comment is one line"),
+    ({"blocks": [("entry", 1, 2)]}, ValueError, "entry takes one address"),
+    ({"blocks": [("inline", 0x9000)]}, ValueError, "inline takes an address and what follows"),
+    ({"symbols": "start EQU 08000H"}, FileNotFoundError, "start EQU 08000H"),
     ({"entries": ["x"]}, TypeError, "entry point: 'str' object"),
 ])
 def test_bad_arguments_name_themselves(files, options, error, message):
@@ -225,12 +239,19 @@ def test_bad_tracing_options_raise(options, message):
 
 def test_an_image_shows_what_it_holds(files):
     image = kiro.Image.from_intel_hex(files["hex"].read_text())
-    assert image.regions() == [(0x8000, 0x8000 + len(CODE) - 1), (0x9000, 0x9006)]
+    # Half-open ranges, as Python's own: their addresses are exactly those the image holds.
+    assert image.regions == (range(0x8000, 0x8000 + len(CODE)), range(0x9000, 0x9007))
+    assert sum(len(r) for r in image.regions) == len(image)
+    assert all(a in image for r in image.regions for a in r)
     assert len(image) == len(CODE) + 7 and image.start == 0x8000
     assert image[0x8000] == 0x31 and 0x9006 in image and 0x9007 not in image
     with pytest.raises(KeyError):
         image[0x9007]
-    assert kiro.Image.from_intel_hex(files["hex"].read_bytes()).regions() == image.regions()
+    assert kiro.Image.from_intel_hex(files["hex"].read_bytes()).regions == image.regions
+    # One byte, and a run to the top of memory, whose end is past FFFF.
+    assert kiro.Image.from_binary(b"\x00").regions == (range(0, 1),)
+    assert kiro.Image.from_binary(b"\x00\x01", 0xFFFE).regions == (range(0xFFFE, 0x10000),)
+    assert kiro.Image.from_binary(bytes(0x10000)).regions == (range(0, 0x10000),)
     assert kiro.Image.from_intel_hex(files["hex"]).name == str(files["hex"])
 
 
@@ -243,3 +264,44 @@ def test_pasmo_assembles_a_random_image_back(tmp_path):
     subprocess.run([pasmo, "--bin", "image.asm", "image.out"], cwd=tmp_path, check=True,
                    capture_output=True)
     assert (tmp_path / "image.out").read_bytes() == data
+
+
+# The blocks of the fixture's block files, and the symbols of its symbol file, as data.
+AS_DATA = {
+    "blocks": [("words", 0x8010, 0x8014, "jump table"), ("text", range(0x8019, 0x8026)),
+               ("entry", 0x8015)],
+    "tracing": [("entry", 0x8000), ("inline", 0x8008, 1), ["pointers", range(0x8010, 0x8014)]],
+    "symbols": {"start": 0x8000, "puts": 0xC000},
+}
+
+
+def every_form(path, data):
+    """A block or symbol file given each way disassemble takes it."""
+    text = path.read_text()
+    return {"path": path, "str": str(path), "text": text, "bytes": text.encode(),
+            "file": io.StringIO(text), "open file": path.open("rb"), "data": data}
+
+
+@pytest.mark.parametrize("form", list(every_form(pathlib.Path(__file__), None)))
+@pytest.mark.parametrize("blocks", ["blocks", "tracing"])
+def test_a_path_its_text_and_its_data_give_the_programs_source(files, blocks, form):
+    expected = program("-b", files[blocks], "-S", files["symbols"], files["hex"])
+    assert expected.returncode == 0, expected.stderr
+    image = kiro.Image.from_intel_hex(files["hex"])
+    given = every_form(files[blocks], AS_DATA[blocks])[form]
+    symbols = every_form(files["symbols"], AS_DATA["symbols"])[form]
+    assert kiro.disassemble(image, blocks=given, symbols=symbols) == expected.stdout
+
+
+@pytest.mark.parametrize("options, message", [
+    ({"blocks": "code 0000 0000\nbytes 10 zz\n"}, "<blocks>:2: bad address 'zz'"),
+    ({"blocks": io.StringIO("code 0000 0000\nbytes 10 zz\n")}, "<blocks>:2: bad address 'zz'"),
+    ({"blocks": [("code", 0, 1), ("nope", 2, 3)]}, "<blocks>:2: unknown block kind 'nope'"),
+    ({"blocks": [("inline", 0x8008, 0)]}, "<blocks>:1: bad inline data '0'"),
+    ({"symbols": b"start EQU 08000H\n?\n"}, "<symbols>:2: not a symbol definition"),
+])
+def test_text_and_data_errors_name_the_argument_and_its_line(files, options, message):
+    image = kiro.Image.from_intel_hex(files["hex"])
+    with pytest.raises(kiro.InputError) as raised:
+        kiro.disassemble(image, **options)
+    assert str(raised.value).startswith(message)

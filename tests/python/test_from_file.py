@@ -68,7 +68,7 @@ def test_each_format_gives_what_the_program_gives(files, name):
 def test_named_formats_origins_and_the_users_names(files):
     cart = files / "cart.rom"
     image = kiro.Image.from_file(files / "code.bin", "binary", 0x8000)
-    assert image.regions() == [(0x8000, 0x8000 + len(ROUTINE) - 1)]
+    assert image.regions == (range(0x8000, 0x8000 + len(ROUTINE)),)
     assert kiro.disassemble(image) == program("-g", "0x8000", files / "code.bin").replace(
         str(files / "code.bin"), image.name)
     # The user's name wins over the format's, and a later block over the header's.
