@@ -58,6 +58,11 @@ constexpr Cpu cpu_of(int value) {
     return value == static_cast<int>(Cpu::z180) ? Cpu::z180 : Cpu::z80;
 }
 
+// A CPU's bit in a set of CPUs.
+constexpr std::uint8_t cpu_bit(Cpu cpu) {
+    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(cpu));
+}
+
 // Zilog mnemonics; `unknown` for an encoding that the set does not decode. and, or and xor
 // are C++ keywords, hence the underscores.
 enum class Mnemonic : std::uint8_t {
@@ -221,7 +226,8 @@ enum class Form : std::uint16_t {
     in_f = 1 << 6,        // IN F,(C)
     out_c_zero = 1 << 7,  // OUT (C),0
     sll = 1 << 8,         // SLL
-    every = (1 << 9) - 1,
+    inim = 1 << 9,        // INIM, INDM, INIMR, INDMR: Z180 block inputs that some assemblers lack
+    every = (1 << 10) - 1,
 };
 
 constexpr Form operator|(Form a, Form b) {

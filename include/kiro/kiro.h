@@ -122,7 +122,8 @@ enum kiro_form {
     KIRO_FORM_COPY = 1 << 5,       /* RLC (IX+d),B: the result also goes to a register */
     KIRO_FORM_IN_F = 1 << 6,       /* IN F,(C) */
     KIRO_FORM_OUT_C_ZERO = 1 << 7, /* OUT (C),0 */
-    KIRO_FORM_SLL = 1 << 8
+    KIRO_FORM_SLL = 1 << 8,
+    KIRO_FORM_INIM = 1 << 9 /* INIM, INDM, INIMR, INDMR (Z180) */
 };
 
 /* What an operand stands for (the order of kiro::OperandRole). */

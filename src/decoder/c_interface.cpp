@@ -19,6 +19,7 @@ static_assert(static_cast<int>(kiro::Flow::none) == KIRO_FLOW_NONE &&
 static_assert(static_cast<int>(kiro::OperandKind::condition) == KIRO_OPERAND_CONDITION &&
               static_cast<int>(kiro::OperandRole::port) == KIRO_ROLE_PORT &&
               static_cast<int>(kiro::Form::sll) == KIRO_FORM_SLL &&
+              static_cast<int>(kiro::Form::inim) == KIRO_FORM_INIM &&
               static_cast<int>(kiro::Form::lone_prefix) == KIRO_FORM_LONE_PREFIX &&
               static_cast<int>(kiro::Form::index_half_beyond_load) ==
                   KIRO_FORM_INDEX_HALF_BEYOND_LOAD);

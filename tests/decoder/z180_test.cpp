@@ -142,10 +142,7 @@ TEST(Z180, EveryExtendedInstructionAssemblesBackToItsBytes) {
                 if (instruction.mnemonic == Mnemonic::unknown) continue;
                 char text[32];
                 const int length = format(instruction, syntax, text);
-                const bool lacked = (instruction.mnemonic >= Mnemonic::inim &&
-                                     instruction.mnemonic <= Mnemonic::indmr) ||
-                                    length < 0;
-                if (lacked) {
+                if (length < 0) {
                     source << "\t" << syntax.byte_directive;
                     for (int k = 0; k < instruction.length; ++k)
                         source << (k == 0 ? " " : ",") << int{bytes[k]};

@@ -3,7 +3,8 @@
 """Whole images through kiro-disasm and back through one profile's own assembler: the
 bytes must come back exactly. Real programs (sdcc-compiled C, a pasmo source), random 64 KiB
 images and HEX files with gaps and records out of order, traced and linear; --json's bytes
-must rebuild each image and its texts equal the source lines.
+must rebuild each image and its texts equal the source lines. Profiles that spell the Z180
+take its compiled code, pages and random images with --cpu=z180 too.
 
     round_trip.py PROFILE KIRO_DISASM FIXTURES CORPUS [TOOL=PATH]...
 
@@ -21,7 +22,8 @@ import trace_fixtures
 
 PROFILE, DISASM, FIXTURES, CORPUS = sys.argv[1:5]
 TOOLS = dict(word.split("=", 1) for word in sys.argv[5:])
-GAS_MARCH = "-march=z80+xyhl+infc+outc0+sli+xdcb"
+GAS_MARCH = {"z80": "-march=z80+xyhl+infc+outc0+sli+xdcb", "z180": "-march=z180"}
+Z180 = "--cpu=z180"
 ORIGIN_WORDS = {"pasmo": "ORG ", "z80asm": "org ", "sdas": ".org ", "gas": ".org "}
 
 
@@ -60,7 +62,7 @@ def write_hex(path, records):
         out.write(":00000001FF\r\n")
 
 
-def assemble(source, work, image):
+def assemble(source, work, image, cpu="z80"):
     """The profile's assembler on source: the bytes it made, as address -> byte, and how
     they relate to the image: "exact", "filled" (gaps filled with 0) or "joined" (the
     regions one after another, as Debian's z80asm writes them)."""
@@ -77,7 +79,7 @@ def assemble(source, work, image):
         run([TOOLS["sdasz80"], "-o", work + "/out.rel", source])
         run([TOOLS["sdldz80"], "-i", work + "/out.ihx", work + "/out.rel"])
         return read_hex(work + "/out.ihx"), "exact"
-    run([TOOLS["as"], GAS_MARCH, "-o", work + "/out.o", source])
+    run([TOOLS["as"], GAS_MARCH[cpu], "-o", work + "/out.o", source])
     run([TOOLS["objcopy"], "-O", "ihex", work + "/out.o", work + "/out.hex"])
     return read_hex(work + "/out.hex"), "filled"
 
@@ -111,7 +113,7 @@ def check_json(name, image, source_lines, arguments):
     if rebuilt != image:
         raise SystemExit(f"{name}: --json's bytes differ from the image")
     statements = [line[1:] for line in source_lines if line.startswith("\t")
-                  and not line[1:].startswith((ORIGIN_WORDS[PROFILE], ".area"))]
+                  and not line[1:].startswith((ORIGIN_WORDS[PROFILE], ".area", ".hd64"))]
     # A statement of several lines (sdas's fill) has them apart by a newline and a tab.
     texts = [line for item in objects for line in item["text"].split("\n\t")]
     # A line may go on with a comment: blanks, then the comment mark.
@@ -129,7 +131,7 @@ def round_trip(name, image, arguments, work, json_check=True):
     source = run([DISASM, "-s", PROFILE] + arguments).decode()
     path = f"{work}/{name}.asm"
     open(path, "w").write(source)
-    made, mode = assemble(path, work, image)
+    made, mode = assemble(path, work, image, "z180" if Z180 in arguments else "z80")
     compare(name, image, made, mode)
     objects = None
     if json_check and "-a" not in arguments:
@@ -138,15 +140,15 @@ def round_trip(name, image, arguments, work, json_check=True):
     return objects, source
 
 
-def rebuild_from_header(name, data, origin, work):
+def rebuild_from_header(name, data, origin, work, cpu_arguments=()):
     """The commands that the source's header gives, run where the source is, must write
     the binary again byte for byte."""
     folder = f"{work}/{name}"
     os.mkdir(folder)
     open(f"{folder}/{name}.bin", "wb").write(data)
     source = f"{name}.{'s' if PROFILE in ('sdas', 'gas') else 'asm'}"
-    run([DISASM, "-s", PROFILE, "-e", str(origin), "-g", str(origin), "-o", source, f"{name}.bin"],
-        cwd=folder)
+    run([DISASM, "-s", PROFILE, *cpu_arguments, "-e", str(origin), "-g", str(origin), "-o", source,
+         f"{name}.bin"], cwd=folder)
     lines = open(f"{folder}/{source}").read().splitlines()
     start = lines.index("; The image again, byte for byte:") + 1
     commands = []
@@ -378,6 +380,30 @@ def main():
             image = random_hex_with_gaps(path, seed)
             round_trip(f"gaps-{seed}", image, [path], work)
             round_trip(f"gaps-{seed}-traced", image, ["-u", "-e", str(min(image)), path], work)
+
+        if PROFILE in ("sdas", "gas"):
+            z180_round_trips(work, pages)
+
+
+def z180_round_trips(work, pages):
+    """The Z180: compiled code (whose multiplies are MLT), every page and a random image,
+    and the header's commands on code of its own (IN0, MLT, TST n, OTDMR, INIM as data)."""
+    if "sdcc" in TOOLS:
+        run([TOOLS["sdcc"], "-mz180", "--opt-code-speed", f"{CORPUS}/sample.c", "-o",
+             f"{work}/z180.ihx"], cwd=work)
+        image = read_hex(f"{work}/z180.ihx")
+        objects, _ = round_trip("z180-sdcc-traced", image, [Z180, "-e", "0", f"{work}/z180.ihx"],
+                                work)
+        if not any(item["text"].lower().startswith("mlt") for item in objects):
+            raise SystemExit("z180-sdcc-traced: no MLT in sdcc's Z180 code")
+        round_trip("z180-sdcc-linear", image, [Z180, f"{work}/z180.ihx"], work)
+    round_trip("z180-all-pages", dict(enumerate(pages)), [Z180, f"{CORPUS}/all_pages.bin"], work)
+    data = random.Random(6).randbytes(0x10000)
+    open(f"{work}/random-z180.bin", "wb").write(data)
+    round_trip("z180-random", dict(enumerate(data)), [Z180, "-e", "0", f"{work}/random-z180.bin"],
+               work)
+    code = bytes.fromhex("ed3812ed4ced6405ed9bed82c9")
+    rebuild_from_header("header-z180", code, 0x8000, work, [Z180])
 
 
 main()
