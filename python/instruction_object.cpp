@@ -376,6 +376,7 @@ void add_instruction_types(py::module_& module) {
         {"IN_F", kiro::Form::in_f},
         {"OUT_C_ZERO", kiro::Form::out_c_zero},
         {"SLL", kiro::Form::sll},
+        {"INIM", kiro::Form::inim},
     };
     for (const auto& [name, form] : form_names)
         forms.append(py::make_tuple(name, static_cast<int>(form)));
@@ -386,7 +387,8 @@ void add_instruction_types(py::module_& module) {
         "one with a shorter one, ED 63), MIRROR (a copy the CPU reads the same, ED 4C), "
         "LONE_PREFIX (DD or FD before an instruction without HL), INDEX_HALF (IXH, IXL, IYH, "
         "IYL), INDEX_HALF_BEYOND_LOAD (one outside LD r,IXH with r not A, LD IXH,r, LD IXH,n), "
-        "COPY (RLC (IX+d),B), IN_F (IN F,(C)), OUT_C_ZERO (OUT (C),0) and SLL.";
+        "COPY (RLC (IX+d),B), IN_F (IN F,(C)), OUT_C_ZERO (OUT (C),0), SLL and INIM "
+        "(the Z180's INIM, INDM, INIMR and INDMR).";
     form_type = form.release().ptr();
     module.attr("Form") = py::handle(form_type);
 }

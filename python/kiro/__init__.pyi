@@ -58,6 +58,7 @@ class Form(enum.IntFlag):
     IN_F = 64
     OUT_C_ZERO = 128
     SLL = 256
+    INIM = 512
 
 class Operand:
     """One operand of an Instruction; the fields its kind does not use are None."""

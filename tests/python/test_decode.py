@@ -196,6 +196,10 @@ def test_the_z180_decodes_its_own_instructions_and_no_z80_count():
     assert (in0.text, in0.length, in0.operands[1].role) == (" IN0   A,(3F)", 3, kiro.OperandRole.PORT)
     with pytest.raises(ValueError):
         kiro.decode(b"\xed\x38", cpu="z180")
+    # The block inputs that binutils and sdas lack: a form of their own, no spelling there.
+    inim = kiro.decode(b"\xed\x82", cpu="z180")
+    assert (inim.mnemonic, inim.forms) == ("INIM", kiro.Form.INIM)
+    assert kiro.format(inim, "gas") is None and kiro.format(inim, "classic") is not None
     with pytest.raises(ValueError, match="cpu"):
         kiro.decode(b"\x00", cpu="r800")
 
