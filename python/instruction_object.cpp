@@ -23,7 +23,7 @@ struct OperandObject {
     PyObject_HEAD kiro::Operand value;
 };
 
-constexpr std::size_t mnemonic_count = static_cast<std::size_t>(kiro::Mnemonic::otdmr) + 1;
+constexpr std::size_t mnemonic_count = static_cast<std::size_t>(kiro::Mnemonic::brlc) + 1;
 constexpr std::size_t register_count = static_cast<std::size_t>(kiro::Register::iy) + 1;
 constexpr std::size_t condition_count = static_cast<std::size_t>(kiro::Condition::m) + 1;
 constexpr std::size_t flow_count = static_cast<std::size_t>(kiro::Flow::restart) + 1;

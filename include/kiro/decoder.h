@@ -51,11 +51,14 @@ enum class InstructionSet : std::uint8_t { documented, undocumented };
 // The processor whose instructions decode: the Z80, or the Z180 (HD64180), which adds its own
 // ED instructions (IN0, OUT0, TST, MLT, TSTIO, SLP, INIM to OTDMR), some of them three bytes
 // long, and runs none of the Z80's undocumented ones.
-enum class Cpu : std::uint8_t { z80, z180 };
+// The Z80N of the ZX Spectrum Next runs the Z80's instructions and adds its own ED ones.
+enum class Cpu : std::uint8_t { z80, z180, z80n };
 
 // The CPU of a number as the C interface takes it (enum kiro_cpu); any other is the Z80.
 constexpr Cpu cpu_of(int value) {
-    return value == static_cast<int>(Cpu::z180) ? Cpu::z180 : Cpu::z80;
+    return value == static_cast<int>(Cpu::z180)   ? Cpu::z180
+           : value == static_cast<int>(Cpu::z80n) ? Cpu::z80n
+                                                  : Cpu::z80;
 }
 
 // A CPU's bit in a set of CPUs.
@@ -150,6 +153,27 @@ enum class Mnemonic : std::uint8_t {
     otdm,
     otimr,
     otdmr,
+    // The Z80N's own (Cpu::z80n).
+    ldix,
+    ldws,
+    ldirx,
+    lddx,
+    lddrx,
+    ldpirx,
+    outinb,
+    mul,
+    swapnib,
+    mirror,
+    nextreg,
+    pixeldn,
+    pixelad,
+    setae,
+    test,
+    bsla,
+    bsra,
+    bsrl,
+    bsrf,
+    brlc,
 };
 
 enum class Register : std::uint8_t {
@@ -285,7 +309,10 @@ KIRO_API Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t a
 
 // Decodes as the CPU runs the bytes: Cpu::z80 as decode above. The Z180 has no undocumented
 // set, and its counts are not in the tables yet: t_states and t_states_taken are 0 for each of
-// its instructions (a Z80's count would be wrong on it).
+// its instructions (a Z80's count would be wrong on it). The Z80N runs the Z80's instructions in
+// either set with their counts; its own ED ones have 0 (not known). Its NEXTREG n,n fills both
+// operands' values, its PUSH nn takes nn big-endian, and its JP (C) jumps where the port's value
+// says: flow jump without a target or jump register.
 KIRO_API Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address,
                             InstructionSet set, Cpu cpu);
 

@@ -27,6 +27,7 @@ static_assert(static_cast<int>(kiro::OperandKind::condition) == KIRO_OPERAND_CON
 namespace {
 
 static_assert(static_cast<int>(kiro::Cpu::z180) == KIRO_CPU_Z180);
+static_assert(static_cast<int>(kiro::Cpu::z80n) == KIRO_CPU_Z80N);
 
 kiro::InstructionSet set_of(int set) {
     return set == KIRO_SET_UNDOCUMENTED ? kiro::InstructionSet::undocumented

@@ -54,7 +54,7 @@ constexpr Syntax gas_profile{
     .numbers = NumberStyle::prefix_0x,
     .relative_to_instruction = true,
     .forms = Form::every & ~(Form::alias | Form::mirror | Form::lone_prefix | Form::inim),
-    .cpus = cpu_bit(Cpu::z80) | cpu_bit(Cpu::z180),
+    .cpus = cpu_bit(Cpu::z80) | cpu_bit(Cpu::z180) | cpu_bit(Cpu::z80n),
     .byte_directive = ".db",
     .word_directive = ".dw",
     .text_directive = ".ascii",

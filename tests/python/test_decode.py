@@ -204,6 +204,15 @@ def test_the_z180_decodes_its_own_instructions_and_no_z80_count():
         kiro.decode(b"\x00", cpu="r800")
 
 
+def test_the_z80n_decodes_two_immediates_and_a_big_endian_word():
+    nextreg = kiro.decode(b"\xed\x91\x07\x03", cpu="z80n")
+    assert [o.value for o in nextreg.operands] == [7, 3]
+    assert kiro.format(nextreg, "gas") == "nextreg 0x07,0x03"
+    push = kiro.decode(b"\xed\x8a\x12\x34", cpu="z80n")
+    assert (push.text, push.operands[0].value) == (" PUSH  1234", 0x1234)
+    assert kiro.decode(b"\xed\x91\x07\x03").length == 2  # none on a Z80
+
+
 def test_instructions_are_immutable_values():
     i = kiro.decode(b"\x3e\x01", 0x0100)
     assert repr(i) == "<kiro.Instruction 0100 ' LD    A,01'>"
