@@ -76,8 +76,9 @@ std::vector<std::string> rebuild_commands(const RebuildPlan& plan) {
         }
         case SyntaxName::gas: {
             const std::string object = name(".o");
-            const std::string_view march =
-                plan.cpu == Cpu::z180 ? "z180" : "z80+xyhl+infc+outc0+sli+xdcb";
+            const std::string_view march = plan.cpu == Cpu::z180   ? "z180"
+                                           : plan.cpu == Cpu::z80n ? "z80n"
+                                                                   : "z80+xyhl+infc+outc0+sli+xdcb";
             lines.push_back("z80-unknown-coff-as -march=" + std::string(march) + " -o " + object +
                             " " + source);
             if (plan.first == 0) {

@@ -76,13 +76,18 @@ TEST(DisasmCommandLine, BadCommandLinesAndInputs) {
          2,
          "kiro-disasm: unknown format 'elf' (auto, binary, ihex, com, msxrom, sna, z80 or tap)" +
              see_help},
-        {{"--cpu=z8000", hex}, 2, "kiro-disasm: unknown CPU 'z8000' (z80 or z180)" + see_help},
+        {{"--cpu=z8000", hex},
+         2,
+         "kiro-disasm: unknown CPU 'z8000' (z80, z180 or z80n)" + see_help},
         {{"--cpu", "r800", "-s", "gas", hex},
          2,
-         "kiro-disasm: CPU 'r800' is not supported yet (z80 or z180)" + see_help},
+         "kiro-disasm: CPU 'r800' is not supported yet (z80, z180 or z80n)" + see_help},
         {{"--cpu=z180", hex},
          2,
          "kiro-disasm: syntax 'pasmo' cannot spell the z180 (sdas or gas can)" + see_help},
+        {{"--cpu=z80n", "-s", "sdas", hex},
+         2,
+         "kiro-disasm: syntax 'sdas' cannot spell the z80n (gas can)" + see_help},
         {{hex, "--cpu=z180", "-s", "z80asm"},
          2,
          "kiro-disasm: syntax 'z80asm' cannot spell the z180 (sdas or gas can)" + see_help},
@@ -317,6 +322,20 @@ TEST(DisasmCommandLine, TheZ180AsItsAssemblersSpellIt) {
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, "");
     }
+}
+
+// The Z80N's own through gas with -march=z80n: NEXTREG's two immediates, PUSH's big-endian
+// word, and JP (C), whose target the port chooses: tracing stops there, the byte after it is
+// data.
+TEST(DisasmCommandLine, TheZ80NThroughGas) {
+    const std::string bytes("\xED\x91\x07\x03\xED\x8A\x12\x34\xED\x98\x00", 11);
+    const kiro_test::RunResult result = disasm({"--cpu=z80n", "-s", "gas", "-e", "0", "-"}, bytes);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, header("standard input",
+                                 "z80-unknown-coff-as -march=z80n -o source.o source.s\n;   "
+                                 "z80-unknown-coff-objcopy -O binary source.o source.bin") +
+                              "\t.org 0x0000\nL0000:\n\tnextreg 0x07,0x03\n\tpush 0x1234\n"
+                              "\tjp (c)\n\t.db 0x00\n");
 }
 
 // Code that runs into the end of the bytes: the instruction it began is named beside them,

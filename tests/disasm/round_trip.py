@@ -4,7 +4,7 @@
 bytes must come back exactly. Real programs (sdcc-compiled C, a pasmo source), random 64 KiB
 images and HEX files with gaps and records out of order, traced and linear; --json's bytes
 must rebuild each image and its texts equal the source lines. Profiles that spell the Z180
-take its compiled code, pages and random images with --cpu=z180 too.
+or the Z80N take its compiled code, pages and random images with --cpu too.
 
     round_trip.py PROFILE KIRO_DISASM FIXTURES CORPUS [TOOL=PATH]...
 
@@ -22,8 +22,14 @@ import trace_fixtures
 
 PROFILE, DISASM, FIXTURES, CORPUS = sys.argv[1:5]
 TOOLS = dict(word.split("=", 1) for word in sys.argv[5:])
-GAS_MARCH = {"z80": "-march=z80+xyhl+infc+outc0+sli+xdcb", "z180": "-march=z180"}
-Z180 = "--cpu=z180"
+GAS_MARCH = {"z80": "-march=z80+xyhl+infc+outc0+sli+xdcb", "z180": "-march=z180",
+             "z80n": "-march=z80n"}
+# Per CPU: the profiles that spell it, an instruction of its own that sdcc's code for it
+# holds, and code of its own for the header's commands.
+CPUS = {
+    "z180": (("sdas", "gas"), "mlt", "ed3812ed4ced6405ed9bed82c9"),  # IN0, MLT, TST n, OTDMR, INIM
+    "z80n": (("gas",), "mul", "ed910703ed8a1234ed340080ed30c9"),  # NEXTREG, PUSH, ADD HL,nn, MUL
+}
 ORIGIN_WORDS = {"pasmo": "ORG ", "z80asm": "org ", "sdas": ".org ", "gas": ".org "}
 
 
@@ -131,7 +137,8 @@ def round_trip(name, image, arguments, work, json_check=True):
     source = run([DISASM, "-s", PROFILE] + arguments).decode()
     path = f"{work}/{name}.asm"
     open(path, "w").write(source)
-    made, mode = assemble(path, work, image, "z180" if Z180 in arguments else "z80")
+    cpu = next((a[6:] for a in arguments if a.startswith("--cpu=")), "z80")
+    made, mode = assemble(path, work, image, cpu)
     compare(name, image, made, mode)
     objects = None
     if json_check and "-a" not in arguments:
@@ -381,29 +388,33 @@ def main():
             round_trip(f"gaps-{seed}", image, [path], work)
             round_trip(f"gaps-{seed}-traced", image, ["-u", "-e", str(min(image)), path], work)
 
-        if PROFILE in ("sdas", "gas"):
-            z180_round_trips(work, pages)
+        for cpu, (profiles, _, _) in CPUS.items():
+            if PROFILE in profiles:
+                cpu_round_trips(cpu, work, pages)
 
 
-def z180_round_trips(work, pages):
-    """The Z180: compiled code (whose multiplies are MLT), every page and a random image,
-    and the header's commands on code of its own (IN0, MLT, TST n, OTDMR, INIM as data)."""
+def cpu_round_trips(cpu, work, pages):
+    """Another CPU: sdcc's code for it (with an instruction of its own), every page and a
+    random image in both sets, and the header's commands on code of its own."""
+    _, own, code = CPUS[cpu]
+    option = f"--cpu={cpu}"
     if "sdcc" in TOOLS:
-        run([TOOLS["sdcc"], "-mz180", "--opt-code-speed", f"{CORPUS}/sample.c", "-o",
-             f"{work}/z180.ihx"], cwd=work)
-        image = read_hex(f"{work}/z180.ihx")
-        objects, _ = round_trip("z180-sdcc-traced", image, [Z180, "-e", "0", f"{work}/z180.ihx"],
+        run([TOOLS["sdcc"], f"-m{cpu}", "--opt-code-speed", f"{CORPUS}/sample.c", "-o",
+             f"{work}/{cpu}.ihx"], cwd=work)
+        image = read_hex(f"{work}/{cpu}.ihx")
+        objects, _ = round_trip(f"{cpu}-sdcc-traced", image, [option, "-e", "0", f"{work}/{cpu}.ihx"],
                                 work)
-        if not any(item["text"].lower().startswith("mlt") for item in objects):
-            raise SystemExit("z180-sdcc-traced: no MLT in sdcc's Z180 code")
-        round_trip("z180-sdcc-linear", image, [Z180, f"{work}/z180.ihx"], work)
-    round_trip("z180-all-pages", dict(enumerate(pages)), [Z180, f"{CORPUS}/all_pages.bin"], work)
+        if not any(item["text"].lower().startswith(own) for item in objects):
+            raise SystemExit(f"{cpu}-sdcc-traced: no {own} in sdcc's code")
+        round_trip(f"{cpu}-sdcc-linear", image, [option, f"{work}/{cpu}.ihx"], work)
+    for arguments in ([], ["-u"]):
+        round_trip(f"{cpu}-all-pages" + "".join(arguments), dict(enumerate(pages)),
+                   [option, *arguments, f"{CORPUS}/all_pages.bin"], work)
     data = random.Random(6).randbytes(0x10000)
-    open(f"{work}/random-z180.bin", "wb").write(data)
-    round_trip("z180-random", dict(enumerate(data)), [Z180, "-e", "0", f"{work}/random-z180.bin"],
-               work)
-    code = bytes.fromhex("ed3812ed4ced6405ed9bed82c9")
-    rebuild_from_header("header-z180", code, 0x8000, work, [Z180])
+    open(f"{work}/random-{cpu}.bin", "wb").write(data)
+    round_trip(f"{cpu}-random", dict(enumerate(data)),
+               [option, "-u", "-e", "0", f"{work}/random-{cpu}.bin"], work)
+    rebuild_from_header(f"header-{cpu}", bytes.fromhex(code), 0x8000, work, [option])
 
 
 main()
