@@ -133,6 +133,27 @@ void decode_z180(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// The Z80N over the same buffer in a set: no read past it, each instruction of 1 to 4 bytes
+// with the bytes it read and a text that fits, and outside the ED page the Z80's instruction
+// in that set with its count.
+void decode_z80n(const std::uint8_t* data, std::size_t size, int set) {
+    for (std::size_t position = 0; position < size;) {
+        kiro_instruction out, z80;
+        kiro_details details;
+        const std::size_t length = kiro_decode_for(data + position, size - position, 0, set,
+                                                   KIRO_CPU_Z80N, &out, &details);
+        if (length == 0) return;
+        check(length >= 1 && length <= 4 && position + length <= size);
+        check(out.text[0] == ' ' && std::strlen(out.text) <= 18);
+        check(std::memcmp(details.bytes, data + position, length) == 0);
+        if (data[position] != 0xED) {
+            check(kiro_decode_in(data + position, size - position, 0, set, &z80) == length &&
+                  std::strcmp(z80.text, out.text) == 0 && z80.t_states == out.t_states);
+        }
+        position += length;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -142,5 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decode_batches(data, size, KIRO_SET_DOCUMENTED);
     decode_batches(data, size, KIRO_SET_UNDOCUMENTED);
     decode_z180(data, size);
+    decode_z80n(data, size, KIRO_SET_DOCUMENTED);
+    decode_z80n(data, size, KIRO_SET_UNDOCUMENTED);
     return 0;
 }

@@ -60,7 +60,8 @@ kiro::InstructionSet set_of(bool undocumented) {
 kiro::Cpu cpu_named(const std::string& name) {
     if (name == "z80") return kiro::Cpu::z80;
     if (name == "z180") return kiro::Cpu::z180;
-    throw py::value_error("cpu must be \"z80\" or \"z180\", not \"" + name + "\"");
+    if (name == "z80n") return kiro::Cpu::z80n;
+    throw py::value_error("cpu must be \"z80\", \"z180\" or \"z80n\", not \"" + name + "\"");
 }
 
 py::object decode(py::handle data, py::handle address_value, bool undocumented,
@@ -198,6 +199,8 @@ set they are unknown encodings: documented False, mnemonic None, their CPU lengt
 cpu="z180" decodes as the Z180 runs the bytes: its own ED instructions (IN0, OUT0,
 TST, MLT, TSTIO, SLP, INIM to OTDMR), none of the undocumented ones, and
 t_states and t_states_taken 0, its counts not being in the tables yet.
+cpu="z80n" decodes as the ZX Spectrum Next's Z80N: the Z80's instructions and its
+own ED ones (LDIX, MUL D,E, NEXTREG, PUSH nn big-endian, ...), their counts 0.
 
 Raises ValueError when data ends before the instruction does, or when address is
 outside 0 to 0xFFFF; TypeError when data has no buffer protocol.)");

@@ -54,6 +54,7 @@ struct AnalysisOptions {
     std::span<const Block> blocks;           // a later block wins where two overlap
     std::span<const Symbol> symbols;         // the first name of an address wins
     InstructionSet set = InstructionSet::documented;
+    Cpu cpu = Cpu::z80;
     std::span<const InlineData> inline_data;
     std::span<const std::uint16_t> no_return;  // routines whose CALL or RST does not come back
     bool vectors = false;  // also trace 0000, the restart vectors and 0066 in the image

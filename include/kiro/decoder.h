@@ -51,11 +51,19 @@ enum class InstructionSet : std::uint8_t { documented, undocumented };
 // The processor whose instructions decode: the Z80, or the Z180 (HD64180), which adds its own
 // ED instructions (IN0, OUT0, TST, MLT, TSTIO, SLP, INIM to OTDMR), some of them three bytes
 // long, and runs none of the Z80's undocumented ones.
-enum class Cpu : std::uint8_t { z80, z180 };
+// The Z80N of the ZX Spectrum Next runs the Z80's instructions and adds its own ED ones.
+enum class Cpu : std::uint8_t { z80, z180, z80n };
 
 // The CPU of a number as the C interface takes it (enum kiro_cpu); any other is the Z80.
 constexpr Cpu cpu_of(int value) {
-    return value == static_cast<int>(Cpu::z180) ? Cpu::z180 : Cpu::z80;
+    return value == static_cast<int>(Cpu::z180)   ? Cpu::z180
+           : value == static_cast<int>(Cpu::z80n) ? Cpu::z80n
+                                                  : Cpu::z80;
+}
+
+// A CPU's bit in a set of CPUs.
+constexpr std::uint8_t cpu_bit(Cpu cpu) {
+    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(cpu));
 }
 
 // Zilog mnemonics; `unknown` for an encoding that the set does not decode. and, or and xor
@@ -145,6 +153,27 @@ enum class Mnemonic : std::uint8_t {
     otdm,
     otimr,
     otdmr,
+    // The Z80N's own (Cpu::z80n).
+    ldix,
+    ldws,
+    ldirx,
+    lddx,
+    lddrx,
+    ldpirx,
+    outinb,
+    mul,
+    swapnib,
+    mirror,
+    nextreg,
+    pixeldn,
+    pixelad,
+    setae,
+    test,
+    bsla,
+    bsra,
+    bsrl,
+    bsrf,
+    brlc,
 };
 
 enum class Register : std::uint8_t {
@@ -221,7 +250,8 @@ enum class Form : std::uint16_t {
     in_f = 1 << 6,        // IN F,(C)
     out_c_zero = 1 << 7,  // OUT (C),0
     sll = 1 << 8,         // SLL
-    every = (1 << 9) - 1,
+    inim = 1 << 9,        // INIM, INDM, INIMR, INDMR: Z180 block inputs that some assemblers lack
+    every = (1 << 10) - 1,
 };
 
 constexpr Form operator|(Form a, Form b) {
@@ -279,7 +309,10 @@ KIRO_API Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t a
 
 // Decodes as the CPU runs the bytes: Cpu::z80 as decode above. The Z180 has no undocumented
 // set, and its counts are not in the tables yet: t_states and t_states_taken are 0 for each of
-// its instructions (a Z80's count would be wrong on it).
+// its instructions (a Z80's count would be wrong on it). The Z80N runs the Z80's instructions in
+// either set with their counts; its own ED ones have 0 (not known). Its NEXTREG n,n fills both
+// operands' values, its PUSH nn takes nn big-endian, and its JP (C) jumps where the port's value
+// says: flow jump without a target or jump register.
 KIRO_API Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address,
                             InstructionSet set, Cpu cpu);
 

@@ -44,7 +44,8 @@ struct Syntax {
     // expressible. Form::alias, Form::mirror and Form::lone_prefix: the encodings that the
     // assemblers write otherwise, spelled as the CPU reads them (a lone prefix as `unknown`).
     Form forms = Form::every & ~(Form::alias | Form::mirror | Form::lone_prefix);
-    std::string_view unknown = "";  // the text of an encoding the set does not decode
+    std::uint8_t cpus = cpu_bit(Cpu::z80);  // the CPUs its assembler takes (cpu_bit)
+    std::string_view unknown = "";          // the text of an encoding the set does not decode
     // The spellings of undocumented names, used where forms takes Form::sll and
     // Form::index_half.
     std::string_view sll = "SLL";
@@ -60,6 +61,9 @@ struct Syntax {
 };
 
 KIRO_API const Syntax& syntax_profile(SyntaxName name);
+
+// Whether the syntax's assembler takes the CPU's instructions.
+constexpr bool spells(const Syntax& syntax, Cpu cpu) { return (syntax.cpus & cpu_bit(cpu)) != 0; }
 
 // The profile of a name as the program's --syntax takes it: "classic", "pasmo", "z80asm",
 // "sdas", "gas".

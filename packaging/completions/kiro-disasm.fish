@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# fish completion for kiro-disasm: its options, the values of -f and -s, and files.
+# fish completion for kiro-disasm: its options, the values of -f, -s and --cpu, and files.
 complete -c kiro-disasm -s f -l format -x -a 'auto binary ihex com msxrom sna z80 tap' -d 'Input format'
 complete -c kiro-disasm -s g -l origin -x -d 'Where a binary begins'
 complete -c kiro-disasm -s e -l entry -x -d 'Trace code from an address'
@@ -9,6 +9,7 @@ complete -c kiro-disasm -l vectors -d 'Trace 0000, the restart vectors and 0066 
 complete -c kiro-disasm -s b -l blocks -r -F -d 'Block file'
 complete -c kiro-disasm -s s -l syntax -x -a 'pasmo z80asm sdas gas' -d 'Assembler syntax'
 complete -c kiro-disasm -s u -l undocumented -d 'Decode the undocumented instructions too'
+complete -c kiro-disasm -l cpu -x -a 'z80 z180 z80n' -d 'Processor to decode for'
 complete -c kiro-disasm -s S -l symbols -r -F -d 'Symbol file to read'
 complete -c kiro-disasm -l write-symbols -r -F -d 'Write the labels as a symbol file'
 complete -c kiro-disasm -s a -l address -d 'Comment with the address'

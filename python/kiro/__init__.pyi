@@ -134,6 +134,26 @@ class Mnemonic(enum.IntEnum):
     OTDM = 80
     OTIMR = 81
     OTDMR = 82
+    LDIX = 83
+    LDWS = 84
+    LDIRX = 85
+    LDDX = 86
+    LDDRX = 87
+    LDPIRX = 88
+    OUTINB = 89
+    MUL = 90
+    SWAPNIB = 91
+    MIRROR = 92
+    NEXTREG = 93
+    PIXELDN = 94
+    PIXELAD = 95
+    SETAE = 96
+    TEST = 97
+    BSLA = 98
+    BSRA = 99
+    BSRL = 100
+    BSRF = 101
+    BRLC = 102
 
 class Register(enum.IntEnum):
     """A register; str() spells it: 'A', "AF'" for AF_SHADOW."""
@@ -185,6 +205,7 @@ class Form(enum.IntFlag):
     IN_F = 64
     OUT_C_ZERO = 128
     SLL = 256
+    INIM = 512
 
 class Operand:
     """One operand of an Instruction; the fields its kind does not use are None."""

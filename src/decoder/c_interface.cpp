@@ -19,6 +19,7 @@ static_assert(static_cast<int>(kiro::Flow::none) == KIRO_FLOW_NONE &&
 static_assert(static_cast<int>(kiro::OperandKind::condition) == KIRO_OPERAND_CONDITION &&
               static_cast<int>(kiro::OperandRole::port) == KIRO_ROLE_PORT &&
               static_cast<int>(kiro::Form::sll) == KIRO_FORM_SLL &&
+              static_cast<int>(kiro::Form::inim) == KIRO_FORM_INIM &&
               static_cast<int>(kiro::Form::lone_prefix) == KIRO_FORM_LONE_PREFIX &&
               static_cast<int>(kiro::Form::index_half_beyond_load) ==
                   KIRO_FORM_INDEX_HALF_BEYOND_LOAD);
@@ -26,6 +27,7 @@ static_assert(static_cast<int>(kiro::OperandKind::condition) == KIRO_OPERAND_CON
 namespace {
 
 static_assert(static_cast<int>(kiro::Cpu::z180) == KIRO_CPU_Z180);
+static_assert(static_cast<int>(kiro::Cpu::z80n) == KIRO_CPU_Z80N);
 
 kiro::InstructionSet set_of(int set) {
     return set == KIRO_SET_UNDOCUMENTED ? kiro::InstructionSet::undocumented

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "batch.h"
+#include "hex_text.h"
 #include "lookup.h"
 #include "names.h"
 
@@ -69,6 +70,29 @@ template <bool prefixed>
     }
 }
 
+// The value's hex digits into the text from `at` on.
+void put_digits(InstructionText& text, std::size_t at, std::uint16_t value, int digits) {
+    for (int k = digits - 1; k >= 0; --k, value >>= 4)
+        text.chars[at + k] = detail::hex_digits[value & 0xF];
+}
+
+// What the Z80N's ED page leaves to decoding: NEXTREG n,n's register, which stands where a
+// displacement would, and PUSH nn, whose nn is big-endian; the classic text after them
+// (" NEXTREG 12,34", " PUSH  1234").
+void z80n_operands(Instruction& instruction) {
+    Operand* const operands = instruction.operands;
+    if (instruction.mnemonic == Mnemonic::nextreg && instruction.length == 4) {
+        operands[0].value = instruction.bytes[2];
+        operands[0].displacement = 0;
+        put_digits(instruction.text, 9, operands[0].value, 2);
+    } else if (instruction.mnemonic == Mnemonic::push &&
+               operands[0].kind == OperandKind::immediate16) {
+        operands[0].value =
+            static_cast<std::uint16_t>(instruction.bytes[2] << 8 | instruction.bytes[3]);
+        put_digits(instruction.text, 7, operands[0].value, 4);
+    }
+}
+
 }  // namespace
 
 InstructionText decode_instruction(std::uint8_t op, std::uint8_t b1, std::uint8_t b2,
@@ -94,16 +118,21 @@ Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, I
     return instruction;
 }
 
-// On a Z180 only the ED page differs from the Z80's documented set; no count is known.
+// On a Z180 only the ED page differs from the Z80's documented set; no count is known. A Z80N
+// runs the Z80's instructions as a Z80 does and has an ED page of its own.
 Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, InstructionSet set,
                    Cpu cpu) {
-    if (cpu != Cpu::z180) return decode(bytes, address, set);
+    if (cpu == Cpu::z80) return decode(bytes, address, set);
+    const bool z180 = cpu == Cpu::z180;
     if (bytes.size() < 2 || bytes[0] != 0xED) {
-        Instruction instruction = decode(bytes, address, InstructionSet::documented);
-        instruction.t_states = instruction.t_states_taken = 0;
+        Instruction instruction = decode(bytes, address, z180 ? InstructionSet::documented : set);
+        if (z180) instruction.t_states = instruction.t_states_taken = 0;
         return instruction;
     }
-    const lookup::PageEntry entry{&detail::z180_extended_page, bytes[1]};
+    const lookup::PageEntry entry{
+        z180 ? &detail::z180_extended_page
+             : &detail::z80n_extended_pages[set == InstructionSet::undocumented],
+        bytes[1]};
     const int length = entry.image().prototype.length;
     if (bytes.size() < static_cast<std::size_t>(length)) {
         Instruction cut_short;
@@ -114,6 +143,7 @@ Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, I
     for (int k = 0; k < length; ++k) whole.code |= std::uint32_t{bytes[k]} << 8 * k;
     Instruction instruction = entry.image().prototype;
     fill_in<true>(instruction, whole);
+    if (!z180) z80n_operands(instruction);
     return instruction;
 }
 

@@ -10,16 +10,20 @@
 namespace kiro::detail {
 
 inline constexpr std::string_view mnemonic_names[] = {
-    "",      "ADC",   "ADD",  "AND",  "BIT",   "CALL",  "CCF",  "CP",    "CPD",  "CPDR", "CPI",
-    "CPIR",  "CPL",   "DAA",  "DEC",  "DI",    "DJNZ",  "EI",   "EX",    "EXX",  "HALT", "IM",
-    "IN",    "INC",   "IND",  "INDR", "INI",   "INIR",  "JP",   "JR",    "LD",   "LDD",  "LDDR",
-    "LDI",   "LDIR",  "NEG",  "NOP",  "OR",    "OTDR",  "OTIR", "OUT",   "OUTD", "OUTI", "POP",
-    "PUSH",  "RES",   "RET",  "RETI", "RETN",  "RL",    "RLA",  "RLC",   "RLCA", "RLD",  "RR",
-    "RRA",   "RRC",   "RRCA", "RRD",  "RST",   "SBC",   "SCF",  "SET",   "SLA",  "SLL",  "SRA",
-    "SRL",   "SUB",   "XOR",  "IN0",  "OUT0",  "TST",   "MLT",  "TSTIO", "SLP",  "INIM", "INDM",
-    "INIMR", "INDMR", "OTIM", "OTDM", "OTIMR", "OTDMR",
+    "",      "ADC",     "ADD",    "AND",     "BIT",     "CALL",    "CCF",   "CP",     "CPD",
+    "CPDR",  "CPI",     "CPIR",   "CPL",     "DAA",     "DEC",     "DI",    "DJNZ",   "EI",
+    "EX",    "EXX",     "HALT",   "IM",      "IN",      "INC",     "IND",   "INDR",   "INI",
+    "INIR",  "JP",      "JR",     "LD",      "LDD",     "LDDR",    "LDI",   "LDIR",   "NEG",
+    "NOP",   "OR",      "OTDR",   "OTIR",    "OUT",     "OUTD",    "OUTI",  "POP",    "PUSH",
+    "RES",   "RET",     "RETI",   "RETN",    "RL",      "RLA",     "RLC",   "RLCA",   "RLD",
+    "RR",    "RRA",     "RRC",    "RRCA",    "RRD",     "RST",     "SBC",   "SCF",    "SET",
+    "SLA",   "SLL",     "SRA",    "SRL",     "SUB",     "XOR",     "IN0",   "OUT0",   "TST",
+    "MLT",   "TSTIO",   "SLP",    "INIM",    "INDM",    "INIMR",   "INDMR", "OTIM",   "OTDM",
+    "OTIMR", "OTDMR",   "LDIX",   "LDWS",    "LDIRX",   "LDDX",    "LDDRX", "LDPIRX", "OUTINB",
+    "MUL",   "SWAPNIB", "MIRROR", "NEXTREG", "PIXELDN", "PIXELAD", "SETAE", "TEST",   "BSLA",
+    "BSRA",  "BSRL",    "BSRF",   "BRLC",
 };
-static_assert(std::size(mnemonic_names) == static_cast<int>(Mnemonic::otdmr) + 1);
+static_assert(std::size(mnemonic_names) == static_cast<int>(Mnemonic::brlc) + 1);
 
 inline constexpr std::string_view register_names[] = {
     "",    "B",   "C",   "D",  "E",  "H",  "L",  "A",  "F",   "I",  "R",  "IXH",

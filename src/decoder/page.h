@@ -175,9 +175,10 @@ constexpr Page make_page(Rule rule, PageShape shape, InstructionSet set) {
 extern const Page unprefixed_page;
 extern const Page bit_pages[2];
 extern const Page extended_pages[2];
-extern const Page index_pages[2][2];      // by InstructionSet, then DD, FD
-extern const Page index_bit_pages[2][2];  // DD CB d op and FD CB d op, by op
-extern const Page z180_extended_page;     // Cpu::z180's ED page
+extern const Page index_pages[2][2];       // by InstructionSet, then DD, FD
+extern const Page index_bit_pages[2][2];   // DD CB d op and FD CB d op, by op
+extern const Page z180_extended_page;      // Cpu::z180's ED page
+extern const Page z80n_extended_pages[2];  // Cpu::z80n's ED pages, by InstructionSet
 
 // The length a Z80 gives an instruction by its first two bytes, the same in both sets, for a
 // walk that finds where instructions begin without their entries: by op (0 for a prefix),

@@ -27,13 +27,15 @@ constexpr Syntax z80asm_profile{
     .equate = "equ",
 };
 
-// sdasz80 in its Z80 mode refuses every undocumented form.
+// sdasz80 in its Z80 mode refuses every undocumented form; with .hd64 it takes the Z180's
+// own but the four block inputs.
 constexpr Syntax sdas_profile{
     .name = SyntaxName::sdas,
     .letter_case = LetterCase::lower,
     .numbers = NumberStyle::hash_0x,
     .index_after = true,
     .forms = Form::none,
+    .cpus = cpu_bit(Cpu::z80) | cpu_bit(Cpu::z180),
     .sll = "",
     .index_halves = {},
     .byte_directive = ".db",
@@ -44,12 +46,15 @@ constexpr Syntax sdas_profile{
 };
 
 // binutils' as with -march=z80+xyhl+infc+outc0+sli+xdcb takes every undocumented form; it
-// refuses a relative branch to an absolute address.
+// refuses a relative branch to an absolute address. With -march=z180 it takes the Z180's own
+// but the four block inputs.
 constexpr Syntax gas_profile{
     .name = SyntaxName::gas,
     .letter_case = LetterCase::lower,
     .numbers = NumberStyle::prefix_0x,
     .relative_to_instruction = true,
+    .forms = Form::every & ~(Form::alias | Form::mirror | Form::lone_prefix | Form::inim),
+    .cpus = cpu_bit(Cpu::z80) | cpu_bit(Cpu::z180) | cpu_bit(Cpu::z80n),
     .byte_directive = ".db",
     .word_directive = ".dw",
     .text_directive = ".ascii",

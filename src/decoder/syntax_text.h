@@ -155,6 +155,7 @@ constexpr void put_instruction(Out& out, Mnemonic mnemonic, Form forms,
     if (operands.empty() && !filled) return;
     if (syntax.classic_layout) {
         for (std::size_t k = name.size(); k < 6; ++k) out.put(' ');
+        if (name.size() >= 6) out.put(' ');  // the Z80N's NEXTREG n,n
     } else {
         out.put(' ');
     }

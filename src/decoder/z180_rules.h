@@ -11,6 +11,12 @@
 
 namespace kiro::detail {
 
+constexpr Entry block_input(Mnemonic mnemonic) {
+    Entry entry = instruction(mnemonic, 0);
+    entry.forms = Form::inim;
+    return entry;
+}
+
 constexpr Entry z180_own_entry(std::uint8_t b1) {
     const std::uint8_t x = b1 >> 6, y = (b1 >> 3) & 7, z = b1 & 7;
     const IndexContext plain = IndexContext::none;
@@ -26,13 +32,13 @@ constexpr Entry z180_own_entry(std::uint8_t b1) {
         case 0x64: return instruction(Mnemonic::tst, 0, n);
         case 0x74: return instruction(Mnemonic::tstio, 0, n);
         case 0x76: return instruction(Mnemonic::slp, 0);
-        case 0x82: return instruction(Mnemonic::inim, 0);
+        case 0x82: return block_input(Mnemonic::inim);
         case 0x83: return instruction(Mnemonic::otim, 0);
-        case 0x8A: return instruction(Mnemonic::indm, 0);
+        case 0x8A: return block_input(Mnemonic::indm);
         case 0x8B: return instruction(Mnemonic::otdm, 0);
-        case 0x92: return instruction(Mnemonic::inimr, 0);
+        case 0x92: return block_input(Mnemonic::inimr);
         case 0x93: return instruction(Mnemonic::otimr, 0);
-        case 0x9A: return instruction(Mnemonic::indmr, 0);
+        case 0x9A: return block_input(Mnemonic::indmr);
         case 0x9B: return instruction(Mnemonic::otdmr, 0);
         default: return no_instruction(0);
     }

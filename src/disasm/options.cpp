@@ -3,7 +3,9 @@
 // --name=VALUE, --name VALUE, unambiguous abbreviations of long names, and "--".
 #include "disasm/options.h"
 
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "kiro/file_formats.h"
 #include "source/address_text.h"
@@ -22,6 +24,7 @@ enum class Id {
     blocks,
     syntax,
     undocumented,
+    cpu,
     symbols,
     write_symbols,
     address,
@@ -42,16 +45,27 @@ struct OptionForm {
 };
 
 constexpr OptionForm option_forms[] = {
-    {Id::format, 'f', "format", true},       {Id::origin, 'g', "origin", true},
-    {Id::entry, 'e', "entry", true},         {Id::inline_data, '\0', "inline", true},
-    {Id::no_return, '\0', "noreturn", true}, {Id::vectors, '\0', "vectors", false},
-    {Id::verbose, 'v', "verbose", false},    {Id::blocks, 'b', "blocks", true},
-    {Id::syntax, 's', "syntax", true},       {Id::undocumented, 'u', "undocumented", false},
-    {Id::symbols, 'S', "symbols", true},     {Id::write_symbols, '\0', "write-symbols", true},
-    {Id::address, 'a', "address", false},    {Id::bytes, 't', "bytes", false},
-    {Id::timing, '\0', "timing", false},     {Id::xref, '\0', "xref", false},
-    {Id::json, '\0', "json", false},         {Id::output, 'o', "output", true},
-    {Id::help, '\0', "help", false},         {Id::version, '\0', "version", false},
+    {Id::format, 'f', "format", true},
+    {Id::origin, 'g', "origin", true},
+    {Id::entry, 'e', "entry", true},
+    {Id::inline_data, '\0', "inline", true},
+    {Id::no_return, '\0', "noreturn", true},
+    {Id::vectors, '\0', "vectors", false},
+    {Id::verbose, 'v', "verbose", false},
+    {Id::blocks, 'b', "blocks", true},
+    {Id::syntax, 's', "syntax", true},
+    {Id::undocumented, 'u', "undocumented", false},
+    {Id::cpu, '\0', "cpu", true},
+    {Id::symbols, 'S', "symbols", true},
+    {Id::write_symbols, '\0', "write-symbols", true},
+    {Id::address, 'a', "address", false},
+    {Id::bytes, 't', "bytes", false},
+    {Id::timing, '\0', "timing", false},
+    {Id::xref, '\0', "xref", false},
+    {Id::json, '\0', "json", false},
+    {Id::output, 'o', "output", true},
+    {Id::help, '\0', "help", false},
+    {Id::version, '\0', "version", false},
 };
 
 const OptionForm* short_option(char name) {
@@ -75,6 +89,49 @@ const OptionForm* long_option(std::string_view name, std::string& error) {
     error = std::string(matches == 0 ? "unrecognized option '--" : "ambiguous option '--") +
             std::string(name) + "'";
     return nullptr;
+}
+
+// The CPUs by their names on the command line; those not built yet have none.
+constexpr std::pair<std::string_view, std::optional<Cpu>> cpu_names[] = {
+    {"z80", Cpu::z80},      {"z180", Cpu::z180},    {"z80n", Cpu::z80n},
+    {"r800", std::nullopt}, {"8080", std::nullopt}, {"8085", std::nullopt},
+};
+
+constexpr std::pair<std::string_view, SyntaxName> syntax_names[] = {
+    {"pasmo", SyntaxName::pasmo},
+    {"z80asm", SyntaxName::z80asm},
+    {"sdas", SyntaxName::sdas},
+    {"gas", SyntaxName::gas},
+};
+
+bool choose_cpu(std::string_view text, Options& options, std::string& error) {
+    for (const auto& [name, cpu] : cpu_names) {
+        if (name != text) continue;
+        if (!cpu) {
+            error = "CPU '" + std::string(text) + "' is not supported yet (z80, z180 or z80n)";
+            return false;
+        }
+        options.cpu = *cpu;
+        return true;
+    }
+    error = "unknown CPU '" + std::string(text) + "' (z80, z180 or z80n)";
+    return false;
+}
+
+// "" where the syntax spells the CPU, else why not and which syntaxes do.
+std::string cpu_refusal(const Options& options) {
+    if (spells(syntax_profile(options.syntax), options.cpu)) return {};
+    std::string_view cpu_name, syntax_name;
+    for (const auto& [name, cpu] : cpu_names)
+        if (cpu == options.cpu) cpu_name = name;
+    std::string others;
+    for (const auto& [name, syntax] : syntax_names) {
+        if (syntax == options.syntax) syntax_name = name;
+        if (!spells(syntax_profile(syntax), options.cpu)) continue;
+        others += (others.empty() ? "" : " or ") + std::string(name);
+    }
+    return "syntax '" + std::string(syntax_name) + "' cannot spell the " + std::string(cpu_name) +
+           " (" + others + " can)";
 }
 
 std::string shown(const OptionForm& form) {
@@ -141,6 +198,7 @@ bool apply(const OptionForm& form, const char* value, Options& options, std::str
             return true;
         }
         case Id::undocumented: options.undocumented = true; return true;
+        case Id::cpu: return choose_cpu(text, options, error);
         case Id::symbols: options.symbol_files.push_back(value); return true;
         case Id::write_symbols: options.write_symbols = value; return true;
         case Id::address: options.address = true; return true;
@@ -211,7 +269,8 @@ bool parse_options(std::span<const char* const> arguments, Options& options, std
         error = "no input file";
         return false;
     }
-    return true;
+    error = cpu_refusal(options);
+    return error.empty();
 }
 
 const char usage_text[] =
@@ -233,6 +292,8 @@ const char usage_text[] =
     "                           inline data and routines that do not return\n"
     "  -s, --syntax=NAME        pasmo (the default), z80asm, sdas or gas\n"
     "  -u, --undocumented       decode the undocumented instructions too\n"
+    "      --cpu=NAME           z80 (the default), z180 (sdas or gas) or z80n (the ZX\n"
+    "                           Spectrum Next's; gas)\n"
     "  -S, --symbols=FILE       names from a symbol file of pasmo, z80asm, sdcc (.noi,\n"
     "                           .map), rgbds, WLA, no$gmb or z88dk (.map); repeatable\n"
     "      --write-symbols=FILE write every label and symbol to FILE\n"

@@ -38,6 +38,7 @@ struct Options {
     const char* blocks = nullptr;
     SyntaxName syntax = SyntaxName::pasmo;
     bool undocumented = false;
+    Cpu cpu = Cpu::z80;
     std::vector<const char*> symbol_files;
     const char* write_symbols = nullptr;
     bool address = false;  // comments

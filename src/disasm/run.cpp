@@ -264,6 +264,7 @@ int run(std::span<const char* const> arguments) {
         .blocks = blocks,
         .symbols = symbols,
         .set = options.undocumented ? InstructionSet::undocumented : InstructionSet::documented,
+        .cpu = options.cpu,
         .syntax = syntax_profile(options.syntax),
         .commented = options.address || options.bytes || options.timing,
         .inline_data = options.inline_data,

@@ -40,7 +40,8 @@ std::size_t Tracer::room(std::uint32_t address) const {
 Instruction Tracer::place(std::uint16_t address) {
     const std::size_t size = room(address);
     if (size == 0) return {};
-    const Instruction instruction = decode({image.bytes + address, size}, address, out.set);
+    const Instruction instruction =
+        decode({image.bytes + address, size}, address, out.set, out.cpu);
     if (instruction.length == 0) return instruction;
     out.item[address] = Item::code;
     for (std::size_t k = 1; k < instruction.length; ++k) out.item[address + k] = Item::code_rest;
@@ -50,7 +51,7 @@ Instruction Tracer::place(std::uint16_t address) {
 Instruction Tracer::read(std::uint16_t address) const {
     std::size_t size = 0;
     while (size < 4 && address + size < image_size && image.present[address + size]) ++size;
-    return decode({image.bytes + address, size}, address, out.set);
+    return decode({image.bytes + address, size}, address, out.set, out.cpu);
 }
 
 void Tracer::queue(std::uint16_t address) {
@@ -256,8 +257,9 @@ void place_labels(const Image& image, Analysis& out) {
                    out.item[address + length] == Item::code_rest)
                 ++length;
             if (!detail::may_refer(image.bytes + address, length)) continue;
-            const Instruction instruction = decode({image.bytes + address, length},
-                                                   static_cast<std::uint16_t>(address), out.set);
+            const Instruction instruction =
+                decode({image.bytes + address, length}, static_cast<std::uint16_t>(address),
+                       out.set, out.cpu);
             if (const std::optional<std::uint16_t> referred = referenced_address(instruction))
                 label(image, *referred, reference_kind(instruction), out);
         }
@@ -331,6 +333,7 @@ void analyse(const Image& image, const AnalysisOptions& options, Analysis& out) 
     out.set = options.set;
     out.image = &image;
     out.references.clear();
+    out.cpu = options.cpu;
 
     force(image, options.blocks, out);
     pair_words(image, out);

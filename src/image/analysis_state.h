@@ -30,6 +30,7 @@ struct Analysis {
     std::size_t jump_table_count = 0;
     std::span<const Symbol> symbols;
     InstructionSet set = InstructionSet::documented;
+    Cpu cpu = Cpu::z80;
     const Image* image = nullptr;       // the one analysed
     std::vector<Reference> references;  // found by the allocating analyse only
 };

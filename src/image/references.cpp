@@ -22,8 +22,9 @@ std::vector<Reference> find_references(const Image& image, const Analysis& analy
             while (size < 4 && address + size < image_size &&
                    analysis.item[address + size] == Item::code_rest)
                 ++size;
-            const Instruction instruction = decode(
-                {image.bytes + address, size}, static_cast<std::uint16_t>(address), analysis.set);
+            const Instruction instruction =
+                decode({image.bytes + address, size}, static_cast<std::uint16_t>(address),
+                       analysis.set, analysis.cpu);
             if (const std::optional<std::uint16_t> referred = referenced_address(instruction))
                 add(*referred, address);
         }

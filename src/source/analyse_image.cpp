@@ -31,6 +31,7 @@ Disassembly analyse_image(const Image& image, const ImageRequest& request, Analy
     options.blocks = request.blocks.blocks;
     options.symbols = request.symbols;
     options.set = request.set;
+    options.cpu = request.cpu;
     std::vector<InlineData> inline_data(request.inline_data.begin(), request.inline_data.end());
     inline_data.insert(inline_data.end(), request.blocks.inline_data.begin(),
                        request.blocks.inline_data.end());

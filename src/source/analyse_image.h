@@ -22,6 +22,7 @@ struct ImageRequest {
     const BlockList& blocks;
     std::span<const Symbol> symbols;  // the analysis keeps them: they outlive it
     InstructionSet set = InstructionSet::documented;
+    Cpu cpu = Cpu::z80;
     const Syntax& syntax;
     bool commented = false;  // comments on every line: data rows of 8 bytes, not 16
     std::span<const InlineData> inline_data;   // beside the blocks' own

@@ -76,7 +76,10 @@ std::vector<std::string> rebuild_commands(const RebuildPlan& plan) {
         }
         case SyntaxName::gas: {
             const std::string object = name(".o");
-            lines.push_back("z80-unknown-coff-as -march=z80+xyhl+infc+outc0+sli+xdcb -o " + object +
+            const std::string_view march = plan.cpu == Cpu::z180   ? "z180"
+                                           : plan.cpu == Cpu::z80n ? "z80n"
+                                                                   : "z80+xyhl+infc+outc0+sli+xdcb";
+            lines.push_back("z80-unknown-coff-as -march=" + std::string(march) + " -o " + object +
                             " " + source);
             if (plan.first == 0) {
                 lines.push_back("z80-unknown-coff-objcopy -O binary " + object + " " + image);

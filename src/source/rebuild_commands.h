@@ -14,6 +14,7 @@ namespace kiro::disasm {
 
 struct RebuildPlan {
     SyntaxName syntax = SyntaxName::pasmo;
+    Cpu cpu = Cpu::z80;
     std::string_view source;  // the source's file name; "" to make one from input
     std::string_view input;   // the image's file name; "" or "-" for standard input
     std::uint16_t first = 0;  // the image's lowest address

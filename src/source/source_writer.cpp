@@ -146,7 +146,7 @@ void put_equates(const Disassembly& d, platform::OutputBuffer& output) {
 
 void put_rebuild_commands(const Disassembly& d, const SourceNames& names,
                           platform::OutputBuffer& output) {
-    RebuildPlan plan{d.syntax.name, names.source, names.input};
+    RebuildPlan plan{d.syntax.name, d.analysis.cpu, names.source, names.input};
     std::uint32_t first = 0;
     while (first < image_size && !d.image.present[first]) ++first;
     if (first == image_size) return;
@@ -193,7 +193,10 @@ void write_source(const Disassembly& d, Comments comments, const SourceNames& na
     }
     put_rebuild_commands(d, names, output);
     // sdasz80 places .org only in an absolute area.
-    if (d.syntax.name == SyntaxName::sdas) put(output, "\t.area\t_IMAGE (ABS)\n");
+    if (d.syntax.name == SyntaxName::sdas) {
+        if (d.analysis.cpu == Cpu::z180) put(output, "\t.hd64\n");  // its own instructions
+        put(output, "\t.area\t_IMAGE (ABS)\n");
+    }
     put_equates(d, output);
     SourceContext context{d, comments, output};
     for_each_statement(d, put_statement, &context);

@@ -249,7 +249,7 @@ struct Walker {
         std::uint8_t padded[4] = {};
         std::memcpy(padded, image().bytes + address, count);
         const Instruction begun =
-            decode(padded, static_cast<std::uint16_t>(address), analysis().set);
+            decode(padded, static_cast<std::uint16_t>(address), analysis().set, analysis().cpu);
         if (begun.mnemonic == Mnemonic::unknown || begun.length <= count) return;
         note.add_cased(name_of(begun.mnemonic), d.syntax.letter_case);
         note.add(", cut short by the end of the bytes");
@@ -273,8 +273,8 @@ struct Walker {
             sink(context, statement);
             return address + size;
         }
-        const Instruction instruction =
-            decode({image().bytes + address, size}, statement.address, analysis().set);
+        const Instruction instruction = decode({image().bytes + address, size}, statement.address,
+                                               analysis().set, analysis().cpu);
         const OperandNames names{&analysis(), referenced_address(instruction),
                                  d.syntax.relative_to_instruction && relative_branch(instruction)};
         int written = format_not_expressible;
@@ -291,7 +291,7 @@ struct Walker {
             bytes_statement(statement, address, size);
             // The undocumented set names what the documented one leaves unknown.
             const Instruction named = decode({image().bytes + address, size}, statement.address,
-                                             InstructionSet::undocumented);
+                                             InstructionSet::undocumented, analysis().cpu);
             if (named.mnemonic != Mnemonic::unknown) add_note(named);
             statement.note = note.view();
         }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "decoder/cpu_checks.h"
 #include "kiro/format.h"
 #include "kiro/kiro.h"
 
@@ -22,14 +23,7 @@ namespace {
 
 constexpr auto z180 = Cpu::z180;
 
-// binutils' spelling, ED 63 and ED 6B as the CPU reads them.
-std::string gas_text(const Instruction& instruction) {
-    Syntax gas = syntax_profile(SyntaxName::gas);
-    gas.forms = Form::every;
-    char text[32];
-    const int length = format(instruction, gas, text);
-    return length < 0 ? "-" : std::string(text, static_cast<std::size_t>(length));
-}
+using cpu_checks::gas_text;
 
 TEST(Z180, ItsOwnInstructionsAndLengths) {
     const struct {
@@ -129,39 +123,13 @@ TEST(Z180, EveryExtendedInstructionAssemblesBackToItsBytes) {
              ".rel && " + makebin + " " + base + ".ihx " + base + ".bin"},
     };
     for (const auto& assembler : assemblers) {
-        const Syntax& syntax = syntax_profile(assembler.syntax);
         SCOPED_TRACE(static_cast<int>(assembler.syntax));
         if (!assembler.found) continue;
-        std::string expected;
-        {
-            std::ofstream source(base + ".s");
-            source << assembler.head;
-            for (int b1 = 0; b1 < 256; ++b1) {
-                const std::uint8_t bytes[] = {0xED, static_cast<std::uint8_t>(b1), 0x12, 0x34};
-                const Instruction instruction = decode(bytes, 0, InstructionSet::documented, z180);
-                if (instruction.mnemonic == Mnemonic::unknown) continue;
-                char text[32];
-                const int length = format(instruction, syntax, text);
-                const bool lacked = (instruction.mnemonic >= Mnemonic::inim &&
-                                     instruction.mnemonic <= Mnemonic::indmr) ||
-                                    length < 0;
-                if (lacked) {
-                    source << "\t" << syntax.byte_directive;
-                    for (int k = 0; k < instruction.length; ++k)
-                        source << (k == 0 ? " " : ",") << int{bytes[k]};
-                    source << " ; " << gas_text(instruction) << "\n";
-                } else {
-                    source << "\t" << std::string_view(text, static_cast<std::size_t>(length))
-                           << "\n";
-                }
-                expected.append(reinterpret_cast<const char*>(bytes), instruction.length);
-            }
-        }
+        const std::string expected = cpu_checks::write_extended_page(
+            base, assembler.head, z180, syntax_profile(assembler.syntax));
         ASSERT_EQ(std::system((assembler.command + " > /dev/null").c_str()), 0);
-        std::ifstream file(base + ".bin", std::ios::binary);
-        const std::string assembled{std::istreambuf_iterator<char>(file),
-                                    std::istreambuf_iterator<char>()};
         // makebin fills out an image past the code.
+        const std::string assembled = cpu_checks::assembled(base);
         ASSERT_GE(assembled.size(), expected.size());
         EXPECT_TRUE(assembled.compare(0, expected.size(), expected) == 0);
     }
@@ -169,61 +137,18 @@ TEST(Z180, EveryExtendedInstructionAssemblesBackToItsBytes) {
 #endif
 
 #ifdef KIRO_Z80_OBJDUMP
-// The patterns of every page: each opcode, each second byte after a prefix, each fourth
-// byte of DD CB d and FD CB d, with 05 and 00 behind; one per eight bytes, zeros between.
-std::vector<std::array<std::uint8_t, 4>> every_pattern() {
-    std::vector<std::array<std::uint8_t, 4>> patterns;
-    for (int first = 0; first < 256; ++first) {
-        const auto op = static_cast<std::uint8_t>(first);
-        const bool prefix = op == 0xCB || op == 0xDD || op == 0xED || op == 0xFD;
-        for (int second = 0; second < (prefix ? 256 : 1); ++second) {
-            const auto b1 = static_cast<std::uint8_t>(second);
-            if ((op == 0xDD || op == 0xFD) && b1 == 0xCB) {
-                for (int b3 = 0; b3 < 256; ++b3)
-                    patterns.push_back({op, b1, 0x05, static_cast<std::uint8_t>(b3)});
-            } else {
-                patterns.push_back({op, b1, 0x05, 0x00});
-            }
-        }
-    }
-    return patterns;
-}
-
 // objdump -m z180 over every pattern: the same length everywhere, and on the ED page, where
 // the Z180 has its own, the same text.
 TEST(Z180, EveryPatternAsObjdumpReadsIt) {
     if (std::string(KIRO_Z80_OBJDUMP).empty()) GTEST_SKIP() << "no z80-unknown-coff-objdump";
-    const std::string path = ::testing::TempDir() + "z180_patterns.bin";
-    const auto patterns = every_pattern();
-    {
-        std::ofstream file(path, std::ios::binary);
-        for (const auto& pattern : patterns) {
-            file.write(reinterpret_cast<const char*>(pattern.data()), 4);
-            file.write("\0\0\0\0", 4);
-        }
-    }
-    const std::string command =
-        std::string(KIRO_Z80_OBJDUMP) + " -D -b binary -m z180 " + path + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::map<std::size_t, std::pair<int, std::string>> objdump;  // by address: length, text
-    char line[256];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        unsigned address = 0;
-        char bytes[64] = {}, text[128] = {};
-        if (std::sscanf(line, " %x:\t%63[0-9a-f ]\t%127[^\n]", &address, bytes, text) != 3)
-            continue;
-        std::istringstream pairs(bytes);
-        int count = 0;
-        for (std::string pair; pairs >> pair;) ++count;
-        objdump[address] = {count, text};
-    }
-    ASSERT_EQ(pclose(pipe), 0);
+    const auto patterns = cpu_checks::every_pattern();
+    const auto objdump = cpu_checks::objdump_patterns(KIRO_Z80_OBJDUMP, "z180", patterns);
+    ASSERT_FALSE(objdump.empty());
     for (std::size_t k = 0; k < patterns.size(); ++k) {
         const auto& pattern = patterns[k];
         const Instruction instruction =
             decode(pattern, static_cast<std::uint16_t>(8 * k), InstructionSet::undocumented, z180);
-        const auto& [length, text] = objdump[8 * k];
+        const auto& [length, text] = objdump.at(8 * k);
         SCOPED_TRACE(text + " at " + std::to_string(8 * k));
         EXPECT_EQ(instruction.length, length);
         if (pattern[0] != 0xED) continue;

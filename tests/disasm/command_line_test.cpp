@@ -76,6 +76,21 @@ TEST(DisasmCommandLine, BadCommandLinesAndInputs) {
          2,
          "kiro-disasm: unknown format 'elf' (auto, binary, ihex, com, msxrom, sna, z80 or tap)" +
              see_help},
+        {{"--cpu=z8000", hex},
+         2,
+         "kiro-disasm: unknown CPU 'z8000' (z80, z180 or z80n)" + see_help},
+        {{"--cpu", "r800", "-s", "gas", hex},
+         2,
+         "kiro-disasm: CPU 'r800' is not supported yet (z80, z180 or z80n)" + see_help},
+        {{"--cpu=z180", hex},
+         2,
+         "kiro-disasm: syntax 'pasmo' cannot spell the z180 (sdas or gas can)" + see_help},
+        {{"--cpu=z80n", "-s", "sdas", hex},
+         2,
+         "kiro-disasm: syntax 'sdas' cannot spell the z80n (gas can)" + see_help},
+        {{hex, "--cpu=z180", "-s", "z80asm"},
+         2,
+         "kiro-disasm: syntax 'z80asm' cannot spell the z180 (sdas or gas can)" + see_help},
         {{hex, "other"}, 2, "kiro-disasm: one input file only, not also 'other'" + see_help},
         {{"--json=yes", hex}, 2, "kiro-disasm: option '--json' takes no value" + see_help},
         {{"--vectors=yes", hex}, 2, "kiro-disasm: option '--vectors' takes no value" + see_help},
@@ -269,6 +284,58 @@ TEST(DisasmCommandLine, ExactSourceFromStandardInput) {
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, "");
     }
+}
+
+// The Z180's own instructions are traced with their lengths (IN0 A,(n) takes three bytes, where
+// a Z80 runs ED 38 as two), spelled as each assembler takes them; the block inputs, which they
+// lack, are data that names them. Each assembler is told the CPU: -march and .hd64.
+TEST(DisasmCommandLine, TheZ180AsItsAssemblersSpellIt) {
+    const std::string bytes("\xED\x38\x12\xED\x4C\xED\x82\xC9", 8);
+    const struct {
+        std::vector<std::string> arguments;
+        std::string out;
+    } cases[] = {
+        {{"-e", "0", "--cpu=z180", "-s", "gas", "-"},
+         header("standard input",
+                "z80-unknown-coff-as -march=z180 -o source.o source.s\n;   "
+                "z80-unknown-coff-objcopy -O binary source.o source.bin") +
+             "\t.org 0x0000\nL0000:\n\tin0 a,(0x12)\n\tmlt bc\n" +
+             commented(".db 0xed,0x82", "INIM") + "\tret\n"},
+        {{"-e", "0", "--cpu", "z180", "-s", "sdas", "-"},
+         header("standard input",
+                "sdasz80 -o source.rel source.s\n;   sdldz80 -i source.ihx source.rel\n;   "
+                "makebin -s 65536 -p source.ihx source.bin") +
+             "\t.hd64\n\t.area\t_IMAGE (ABS)\n\t.org 0x0000\nL0000:\n\tin0 a,(0x12)\n"
+             "\tmlt bc\n" +
+             commented(".db 0xed,0x82", "INIM") + "\tret\n"},
+        {{"-e", "0", "--cpu=z80", "-s", "gas", "-"},
+         header("standard input",
+                "z80-unknown-coff-as -march=z80+xyhl+infc+outc0+sli+xdcb -o source.o source.s\n;   "
+                "z80-unknown-coff-objcopy -O binary source.o source.bin") +
+             "\t.org 0x0000\nL0000:\n\t.db 0xed,0x38\n\tld (de),a\n" +
+             commented(".db 0xed,0x4c", "NEG") + "\t.db 0xed,0x82\n\tret\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[3]);
+        const kiro_test::RunResult result = disasm(c.arguments, bytes);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+// The Z80N's own through gas with -march=z80n: NEXTREG's two immediates, PUSH's big-endian
+// word, and JP (C), whose target the port chooses: tracing stops there, the byte after it is
+// data.
+TEST(DisasmCommandLine, TheZ80NThroughGas) {
+    const std::string bytes("\xED\x91\x07\x03\xED\x8A\x12\x34\xED\x98\x00", 11);
+    const kiro_test::RunResult result = disasm({"--cpu=z80n", "-s", "gas", "-e", "0", "-"}, bytes);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, header("standard input",
+                                 "z80-unknown-coff-as -march=z80n -o source.o source.s\n;   "
+                                 "z80-unknown-coff-objcopy -O binary source.o source.bin") +
+                              "\t.org 0x0000\nL0000:\n\tnextreg 0x07,0x03\n\tpush 0x1234\n"
+                              "\tjp (c)\n\t.db 0x00\n");
 }
 
 // Code that runs into the end of the bytes: the instruction it began is named beside them,

@@ -3,7 +3,8 @@
 """Whole images through kiro-disasm and back through one profile's own assembler: the
 bytes must come back exactly. Real programs (sdcc-compiled C, a pasmo source), random 64 KiB
 images and HEX files with gaps and records out of order, traced and linear; --json's bytes
-must rebuild each image and its texts equal the source lines.
+must rebuild each image and its texts equal the source lines. Profiles that spell the Z180
+or the Z80N take its compiled code, pages and random images with --cpu too.
 
     round_trip.py PROFILE KIRO_DISASM FIXTURES CORPUS [TOOL=PATH]...
 
@@ -21,7 +22,14 @@ import trace_fixtures
 
 PROFILE, DISASM, FIXTURES, CORPUS = sys.argv[1:5]
 TOOLS = dict(word.split("=", 1) for word in sys.argv[5:])
-GAS_MARCH = "-march=z80+xyhl+infc+outc0+sli+xdcb"
+GAS_MARCH = {"z80": "-march=z80+xyhl+infc+outc0+sli+xdcb", "z180": "-march=z180",
+             "z80n": "-march=z80n"}
+# Per CPU: the profiles that spell it, an instruction of its own that sdcc's code for it
+# holds, and code of its own for the header's commands.
+CPUS = {
+    "z180": (("sdas", "gas"), "mlt", "ed3812ed4ced6405ed9bed82c9"),  # IN0, MLT, TST n, OTDMR, INIM
+    "z80n": (("gas",), "mul", "ed910703ed8a1234ed340080ed30c9"),  # NEXTREG, PUSH, ADD HL,nn, MUL
+}
 ORIGIN_WORDS = {"pasmo": "ORG ", "z80asm": "org ", "sdas": ".org ", "gas": ".org "}
 
 
@@ -60,7 +68,7 @@ def write_hex(path, records):
         out.write(":00000001FF\r\n")
 
 
-def assemble(source, work, image):
+def assemble(source, work, image, cpu="z80"):
     """The profile's assembler on source: the bytes it made, as address -> byte, and how
     they relate to the image: "exact", "filled" (gaps filled with 0) or "joined" (the
     regions one after another, as Debian's z80asm writes them)."""
@@ -77,7 +85,7 @@ def assemble(source, work, image):
         run([TOOLS["sdasz80"], "-o", work + "/out.rel", source])
         run([TOOLS["sdldz80"], "-i", work + "/out.ihx", work + "/out.rel"])
         return read_hex(work + "/out.ihx"), "exact"
-    run([TOOLS["as"], GAS_MARCH, "-o", work + "/out.o", source])
+    run([TOOLS["as"], GAS_MARCH[cpu], "-o", work + "/out.o", source])
     run([TOOLS["objcopy"], "-O", "ihex", work + "/out.o", work + "/out.hex"])
     return read_hex(work + "/out.hex"), "filled"
 
@@ -111,7 +119,7 @@ def check_json(name, image, source_lines, arguments):
     if rebuilt != image:
         raise SystemExit(f"{name}: --json's bytes differ from the image")
     statements = [line[1:] for line in source_lines if line.startswith("\t")
-                  and not line[1:].startswith((ORIGIN_WORDS[PROFILE], ".area"))]
+                  and not line[1:].startswith((ORIGIN_WORDS[PROFILE], ".area", ".hd64"))]
     # A statement of several lines (sdas's fill) has them apart by a newline and a tab.
     texts = [line for item in objects for line in item["text"].split("\n\t")]
     # A line may go on with a comment: blanks, then the comment mark.
@@ -129,7 +137,8 @@ def round_trip(name, image, arguments, work, json_check=True):
     source = run([DISASM, "-s", PROFILE] + arguments).decode()
     path = f"{work}/{name}.asm"
     open(path, "w").write(source)
-    made, mode = assemble(path, work, image)
+    cpu = next((a[6:] for a in arguments if a.startswith("--cpu=")), "z80")
+    made, mode = assemble(path, work, image, cpu)
     compare(name, image, made, mode)
     objects = None
     if json_check and "-a" not in arguments:
@@ -138,15 +147,15 @@ def round_trip(name, image, arguments, work, json_check=True):
     return objects, source
 
 
-def rebuild_from_header(name, data, origin, work):
+def rebuild_from_header(name, data, origin, work, cpu_arguments=()):
     """The commands that the source's header gives, run where the source is, must write
     the binary again byte for byte."""
     folder = f"{work}/{name}"
     os.mkdir(folder)
     open(f"{folder}/{name}.bin", "wb").write(data)
     source = f"{name}.{'s' if PROFILE in ('sdas', 'gas') else 'asm'}"
-    run([DISASM, "-s", PROFILE, "-e", str(origin), "-g", str(origin), "-o", source, f"{name}.bin"],
-        cwd=folder)
+    run([DISASM, "-s", PROFILE, *cpu_arguments, "-e", str(origin), "-g", str(origin), "-o", source,
+         f"{name}.bin"], cwd=folder)
     lines = open(f"{folder}/{source}").read().splitlines()
     start = lines.index("; The image again, byte for byte:") + 1
     commands = []
@@ -378,6 +387,34 @@ def main():
             image = random_hex_with_gaps(path, seed)
             round_trip(f"gaps-{seed}", image, [path], work)
             round_trip(f"gaps-{seed}-traced", image, ["-u", "-e", str(min(image)), path], work)
+
+        for cpu, (profiles, _, _) in CPUS.items():
+            if PROFILE in profiles:
+                cpu_round_trips(cpu, work, pages)
+
+
+def cpu_round_trips(cpu, work, pages):
+    """Another CPU: sdcc's code for it (with an instruction of its own), every page and a
+    random image in both sets, and the header's commands on code of its own."""
+    _, own, code = CPUS[cpu]
+    option = f"--cpu={cpu}"
+    if "sdcc" in TOOLS:
+        run([TOOLS["sdcc"], f"-m{cpu}", "--opt-code-speed", f"{CORPUS}/sample.c", "-o",
+             f"{work}/{cpu}.ihx"], cwd=work)
+        image = read_hex(f"{work}/{cpu}.ihx")
+        objects, _ = round_trip(f"{cpu}-sdcc-traced", image, [option, "-e", "0", f"{work}/{cpu}.ihx"],
+                                work)
+        if not any(item["text"].lower().startswith(own) for item in objects):
+            raise SystemExit(f"{cpu}-sdcc-traced: no {own} in sdcc's code")
+        round_trip(f"{cpu}-sdcc-linear", image, [option, f"{work}/{cpu}.ihx"], work)
+    for arguments in ([], ["-u"]):
+        round_trip(f"{cpu}-all-pages" + "".join(arguments), dict(enumerate(pages)),
+                   [option, *arguments, f"{CORPUS}/all_pages.bin"], work)
+    data = random.Random(6).randbytes(0x10000)
+    open(f"{work}/random-{cpu}.bin", "wb").write(data)
+    round_trip(f"{cpu}-random", dict(enumerate(data)),
+               [option, "-u", "-e", "0", f"{work}/random-{cpu}.bin"], work)
+    rebuild_from_header(f"header-{cpu}", bytes.fromhex(code), 0x8000, work, [option])
 
 
 main()

@@ -208,8 +208,21 @@ def test_the_z180_decodes_its_own_instructions_and_no_z80_count():
     assert (in0.text, in0.length, in0.operands[1].role) == (" IN0   A,(3F)", 3, kiro.OperandRole.PORT)
     with pytest.raises(ValueError):
         kiro.decode(b"\xed\x38", cpu="z180")
+    # The block inputs that binutils and sdas lack: a form of their own, no spelling there.
+    inim = kiro.decode(b"\xed\x82", cpu="z180")
+    assert (inim.mnemonic, inim.forms) == (kiro.Mnemonic.INIM, kiro.Form.INIM)
+    assert kiro.format(inim, "gas") is None and kiro.format(inim, "classic") is not None
     with pytest.raises(ValueError, match="cpu"):
         kiro.decode(b"\x00", cpu="r800")
+
+
+def test_the_z80n_decodes_two_immediates_and_a_big_endian_word():
+    nextreg = kiro.decode(b"\xed\x91\x07\x03", cpu="z80n")
+    assert [o.value for o in nextreg.operands] == [7, 3]
+    assert kiro.format(nextreg, "gas") == "nextreg 0x07,0x03"
+    push = kiro.decode(b"\xed\x8a\x12\x34", cpu="z80n")
+    assert (push.text, push.operands[0].value) == (" PUSH  1234", 0x1234)
+    assert kiro.decode(b"\xed\x91\x07\x03").length == 2  # none on a Z80
 
 
 def test_instructions_are_immutable_values():
@@ -235,10 +248,11 @@ def test_return_flow_is_one_word_with_its_older_name_as_alias():
 
 def every_kind_of_instruction():
     """The case files' instructions in both Z80 sets, at an address where they wrap past
-    FFFF, and the Z180's ED page."""
+    FFFF, and the Z180's and the Z80N's ED pages."""
     stream = b"".join(code for p in sorted(CASES.glob("*.txt")) for code in case_bytes(p.name))
     z80 = [i for u in (False, True) for i in kiro.decode_many(stream, 0xFFF0, undocumented=u)]
-    return z80 + [kiro.decode(bytes([0xED, b, 0x3F, 0]), 0x4000, cpu="z180") for b in range(256)]
+    return z80 + [kiro.decode(bytes([0xED, b, 0x3F, 0]), 0x4000, cpu=cpu)
+                  for cpu in ("z180", "z80n") for b in range(256)]
 
 
 def test_instructions_copy_pickle_and_hash_as_values():

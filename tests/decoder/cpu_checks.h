@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+// Checks that every CPU's tests make: binutils' spelling, every pattern of every page through
+// objdump -m, and an ED page in one syntax through its assembler.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kiro/format.h"
+
+namespace kiro::cpu_checks {
+
+// binutils' spelling, ED 63 and ED 6B as the CPU reads them.
+inline std::string gas_text(const Instruction& instruction) {
+    Syntax gas = syntax_profile(SyntaxName::gas);
+    gas.forms = Form::every;
+    char text[32];
+    const int length = format(instruction, gas, text);
+    return length < 0 ? "-" : std::string(text, static_cast<std::size_t>(length));
+}
+
+// The patterns of every page: each opcode, each second byte after a prefix, each fourth
+// byte of DD CB d and FD CB d, with 05 and 00 behind; one per eight bytes, zeros between.
+inline std::vector<std::array<std::uint8_t, 4>> every_pattern() {
+    std::vector<std::array<std::uint8_t, 4>> patterns;
+    for (int first = 0; first < 256; ++first) {
+        const auto op = static_cast<std::uint8_t>(first);
+        const bool prefix = op == 0xCB || op == 0xDD || op == 0xED || op == 0xFD;
+        for (int second = 0; second < (prefix ? 256 : 1); ++second) {
+            const auto b1 = static_cast<std::uint8_t>(second);
+            if ((op == 0xDD || op == 0xFD) && b1 == 0xCB) {
+                for (int b3 = 0; b3 < 256; ++b3)
+                    patterns.push_back({op, b1, 0x05, static_cast<std::uint8_t>(b3)});
+            } else {
+                patterns.push_back({op, b1, 0x05, 0x00});
+            }
+        }
+    }
+    return patterns;
+}
+
+// What objdump -m machine reads at each pattern's address: its length and text. Empty where
+// objdump fails.
+inline std::map<std::size_t, std::pair<int, std::string>> objdump_patterns(
+    const std::string& objdump, const std::string& machine,
+    const std::vector<std::array<std::uint8_t, 4>>& patterns) {
+    const std::string path = ::testing::TempDir() + machine + "_patterns.bin";
+    {
+        std::ofstream file(path, std::ios::binary);
+        for (const auto& pattern : patterns) {
+            file.write(reinterpret_cast<const char*>(pattern.data()), 4);
+            file.write("\0\0\0\0", 4);
+        }
+    }
+    const std::string command =
+        objdump + " -D -b binary -m " + machine + " " + path + " 2>/dev/null";
+    std::map<std::size_t, std::pair<int, std::string>> read;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return read;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        unsigned address = 0;
+        char bytes[64] = {}, text[128] = {};
+        if (std::sscanf(line, " %x:\t%63[0-9a-f ]\t%127[^\n]", &address, bytes, text) != 3)
+            continue;
+        std::istringstream pairs(bytes);
+        int count = 0;
+        for (std::string pair; pairs >> pair;) ++count;
+        read[address] = {count, text};
+    }
+    if (pclose(pipe) != 0) read.clear();
+    return read;
+}
+
+// Every ED encoding that the CPU runs, in the syntax after head, into base.s: one the
+// syntax cannot spell is data with the instruction beside it. Gives the bytes the assembler
+// must make of it.
+inline std::string write_extended_page(const std::string& base, const char* head, Cpu cpu,
+                                       const Syntax& syntax) {
+    std::string expected;
+    std::ofstream source(base + ".s");
+    source << head;
+    for (int b1 = 0; b1 < 256; ++b1) {
+        const std::uint8_t bytes[] = {0xED, static_cast<std::uint8_t>(b1), 0x12, 0x34};
+        const Instruction instruction = decode(bytes, 0, InstructionSet::documented, cpu);
+        if (instruction.mnemonic == Mnemonic::unknown) continue;
+        char text[32];
+        const int length = format(instruction, syntax, text);
+        if (length < 0) {
+            source << "\t" << syntax.byte_directive;
+            for (int k = 0; k < instruction.length; ++k)
+                source << (k == 0 ? " " : ",") << int{bytes[k]};
+            source << " ; " << gas_text(instruction) << "\n";
+        } else {
+            source << "\t" << std::string_view(text, static_cast<std::size_t>(length)) << "\n";
+        }
+        expected.append(reinterpret_cast<const char*>(bytes), instruction.length);
+    }
+    return expected;
+}
+
+// The binary that command made as base.bin.
+inline std::string assembled(const std::string& base) {
+    std::ifstream file(base + ".bin", std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace kiro::cpu_checks
