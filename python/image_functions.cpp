@@ -206,11 +206,11 @@ void read_inline_data(py::handle inline_data, Request& request) {
     for (const auto item : inline_data.attr("items")()) {
         const auto pair = item.cast<py::tuple>();
         const std::uint16_t routine = address_argument(pair[0], "inline data's routine");
-        const std::string spec = py::str(pair[1]).cast<std::string>();
-        std::optional<kiro::InlineData> data = kiro::disasm::parse_inline_spec(spec);
+        const std::string extent = py::str(pair[1]).cast<std::string>();
+        std::optional<kiro::InlineData> data = kiro::disasm::parse_inline_extent(extent);
         if (!data)
-            throw py::value_error("bad inline data '" + spec + "' " +
-                                  kiro::disasm::inline_spec_error);
+            throw py::value_error("bad inline data '" + extent + "' " +
+                                  kiro::disasm::inline_extent_error);
         data->routine = routine;
         request.inline_data.push_back(*data);
     }
@@ -231,7 +231,7 @@ std::string address_word(py::handle value, const char* what) {
 
 // Blocks as Python data, each item the line of a block file it stands for: (kind, start, end)
 // with end exclusive, or (kind, range), either with a comment after; ("entry", address),
-// ("noreturn", address), ("inline", address, spec).
+// ("noreturn", address), ("inline", address, extent).
 std::string block_lines(py::handle blocks) {
     std::string lines;
     for (const py::handle item : blocks) {
@@ -511,9 +511,9 @@ The image as labelled source that the syntax's assembler ("pasmo", "z80asm",
 Code is traced from the entry points (and the image's start) by control flow;
 without any, every region is decoded from its first byte. blocks is a block file
 (its lines "code|bytes|words|pointers|text START END [comment]", "entry ADDR",
-"inline ADDR SPEC" and "noreturn ADDR"), or its lines as a list of tuples:
+"inline ADDR EXTENT" and "noreturn ADDR"), or its lines as a list of tuples:
 (kind, start, end[, comment]) with end exclusive or (kind, range[, comment]),
-("entry", address), ("noreturn", address), ("inline", address, spec). A block
+("entry", address), ("noreturn", address), ("inline", address, extent). A block
 or symbol file is a path (str or os.PathLike), a file object (its read()), or
 the text itself: bytes, or a str that holds a line end (a str without one is a
 path). inline maps routines to the data after

@@ -354,16 +354,16 @@ PyTypeObject* make_type(const char* name, int size, PyType_Slot* slots) {
 }
 
 // str() of a member: its name ("JUMP", "ALIAS|COPY"), where IntEnum's own gives its number.
-// format() as str() does, f"{Mnemonic.LD:6}" too; a number's format spec ("d", "02X") gives the
+// format() as str() does, f"{Mnemonic.LD:6}" too; a number's format code ("d", "02X") gives the
 // number.
 void format_as_text(const py::object& type) {
     type.attr("__format__") = py::cpp_function(
-        [](py::handle self, const std::string& spec) {
+        [](py::handle self, const std::string& code) {
             const bool numeric =
-                !spec.empty() &&
-                std::string_view("bcdoxXneEfFgG%").find(spec.back()) != std::string_view::npos;
+                !code.empty() &&
+                std::string_view("bcdoxXneEfFgG%").find(code.back()) != std::string_view::npos;
             const py::object shown = numeric ? py::object(self.attr("value")) : py::str(self);
-            return py::module_::import("builtins").attr("format")(shown, spec);
+            return py::module_::import("builtins").attr("format")(shown, code);
         },
         py::is_method(type));
 }

@@ -9,7 +9,7 @@ from typing_extensions import Buffer as _Buffer
 __version__: str
 
 # Each enum's str() and format() give a member's name (Register's and the like: its spelling),
-# a numeric format spec its number.
+# a numeric format code its number.
 
 class Flow(enum.IntEnum):
     """An instruction's control flow."""
@@ -316,7 +316,7 @@ _Path = Union[str, "os.PathLike[str]"]
 # A block or symbol file: a path, a file object, or its text (bytes, or a str with a line end).
 _File = Union[_Path, bytes, IO[str], IO[bytes]]
 # A block file's line as data: (kind, start, end[, comment]), end exclusive, or
-# (kind, range[, comment]); ("entry", address), ("noreturn", address), ("inline", address, spec).
+# (kind, range[, comment]); ("entry", address), ("noreturn", address), ("inline", address, extent).
 _Block = Union[Tuple[str, int, int], Tuple[str, int, int, str], Tuple[str, range],
                Tuple[str, range, str], Tuple[str, int], Tuple[str, int, Union[int, str]]]
 

@@ -168,11 +168,11 @@ bool apply(const OptionForm& form, const char* value, Options& options, std::str
         case Id::inline_data: {
             const std::size_t colon = text.find(':');
             std::optional<InlineData> data;
-            if (colon != std::string_view::npos) data = parse_inline_spec(text.substr(colon + 1));
+            if (colon != std::string_view::npos) data = parse_inline_extent(text.substr(colon + 1));
             const std::optional<std::uint16_t> routine = parse_address(text.substr(0, colon));
             if (!routine || !data) {
-                error = "bad inline data '" + std::string(text) + "' for --inline (ADDR:SPEC, " +
-                        std::string(inline_spec_error + 1);
+                error = "bad inline data '" + std::string(text) + "' for --inline (ADDR:EXTENT, " +
+                        std::string(inline_extent_error + 1);
                 return false;
             }
             data->routine = *routine;
@@ -284,7 +284,7 @@ const char usage_text[] =
     "  -g, --origin=ADDR        where a binary (default 0) or an MSX cartridge begins\n"
     "  -e, --entry=ADDR         trace code from ADDR (repeatable); without entry points\n"
     "                           every region is decoded from its first byte\n"
-    "      --inline=ADDR:SPEC   after each CALL or RST to ADDR, SPEC bytes of data: a count\n"
+    "      --inline=ADDR:EXTENT after each CALL or RST to ADDR, EXTENT bytes of data: a count\n"
     "                           1-255, string (to a zero byte) or bit7 (repeatable)\n"
     "      --noreturn=ADDR      a CALL or RST to ADDR does not come back (repeatable)\n"
     "      --vectors            trace 0000, the restart vectors and 0066 too\n"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A .sna snapshot: a 27-byte header of registers, then RAM 4000-FFFF. A 48K machine's PC is
 // on its stack; a 128K one's follows the RAM, with the page at C000 and the other pages.
-#include "image/spectrum_state.h"
+#include "image/snapshot_registers.h"
 
 namespace kiro::file_loaders {
 namespace {
@@ -12,8 +12,8 @@ constexpr std::size_t size_48k = header_size + ram_size;  // 49179
 constexpr std::size_t header_128k_end = size_48k + 4;
 constexpr std::size_t page_size = 0x4000;
 
-SpectrumState header_state(Bytes file) {
-    SpectrumState s;
+SnapshotRegisters header_state(Bytes file) {
+    SnapshotRegisters s;
     s.i = file[0];
     s.hl2 = word_at(file, 1);
     s.de2 = word_at(file, 3);
@@ -39,7 +39,7 @@ FileLoad load_sna(Bytes file, Image& image, FileContents& contents) {
     if (file.size() < size_48k)
         return failure(file.size(), "cut short: a 48K snapshot has 49179 bytes");
     if (file[25] > 2) return failure(25, "interrupt mode " + decimal(file[25]));
-    SpectrumState state = header_state(file);
+    SnapshotRegisters state = header_state(file);
     place(file.subspan(header_size, ram_size), 0x4000, image);
     if (file.size() == size_48k) {
         if (state.sp < 0x4000 || state.sp == 0xFFFF)

@@ -5,7 +5,7 @@
 // writes a run of n bytes b as ED ED n b.
 #include <array>
 
-#include "image/spectrum_state.h"
+#include "image/snapshot_registers.h"
 
 namespace kiro::file_loaders {
 namespace {
@@ -13,8 +13,8 @@ namespace {
 constexpr std::size_t v1_header_size = 30;
 constexpr std::size_t page_size = 0x4000;
 
-SpectrumState header_state(Bytes file) {
-    SpectrumState s;
+SnapshotRegisters header_state(Bytes file) {
+    SnapshotRegisters s;
     const std::uint8_t flags = file[12] == 0xFF ? 1 : file[12];
     s.af = static_cast<std::uint16_t>(file[0] << 8 | file[1]);
     s.bc = word_at(file, 2);
@@ -85,7 +85,7 @@ std::optional<bool> machine_is_128k(bool version_2, unsigned mode) {
     return std::nullopt;
 }
 
-FileLoad load_version_1(Bytes file, const SpectrumState& state, Image& image,
+FileLoad load_version_1(Bytes file, const SnapshotRegisters& state, Image& image,
                         FileContents& contents) {
     const bool compressed = file[12] != 0xFF && (file[12] & 0x20);
     const Bytes data = file.subspan(v1_header_size);
@@ -109,7 +109,7 @@ FileLoad load_version_1(Bytes file, const SpectrumState& state, Image& image,
 FileLoad load_z80(Bytes file, Image& image, FileContents& contents) {
     if (file.size() < v1_header_size)
         return failure(file.size(), "cut short: the header has 30 bytes");
-    SpectrumState state = header_state(file);
+    SnapshotRegisters state = header_state(file);
     if (state.pc != 0) return load_version_1(file, state, image, contents);
 
     if (file.size() < v1_header_size + 2)

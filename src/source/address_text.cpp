@@ -44,14 +44,14 @@ std::optional<std::uint16_t> parse_address(std::string_view text) {
     return static_cast<std::uint16_t>(*value);
 }
 
-std::optional<InlineData> parse_inline_spec(std::string_view spec) {
-    if (spec == "string") return InlineData{0, InlineKind::string, 0};
-    if (spec == "bit7") return InlineData{0, InlineKind::bit7, 0};
-    const std::optional<std::uint32_t> count = parse_number(spec);
+std::optional<InlineData> parse_inline_extent(std::string_view extent) {
+    if (extent == "string") return InlineData{0, InlineKind::string, 0};
+    if (extent == "bit7") return InlineData{0, InlineKind::bit7, 0};
+    const std::optional<std::uint32_t> count = parse_number(extent);
     if (!count || *count == 0 || *count > 255) return {};
     return InlineData{0, InlineKind::count, static_cast<std::uint8_t>(*count)};
 }
 
-const char inline_spec_error[] = "(a count 1-255, string or bit7)";
+const char inline_extent_error[] = "(a count 1-255, string or bit7)";
 
 }  // namespace kiro::disasm

@@ -16,10 +16,10 @@ std::optional<std::uint32_t> parse_number(std::string_view text);
 // The address that text spells, 0 to FFFF; none for anything else.
 std::optional<std::uint16_t> parse_address(std::string_view text);
 
-// The inline data that spec names: a count 1-255, "string" or "bit7"; none for anything
+// The inline data that extent names: a count 1-255, "string" or "bit7"; none for anything
 // else. The routine is left 0.
-std::optional<InlineData> parse_inline_spec(std::string_view spec);
+std::optional<InlineData> parse_inline_extent(std::string_view extent);
 
-extern const char inline_spec_error[];  // what a bad spec is told
+extern const char inline_extent_error[];  // what a bad extent is told
 
 }  // namespace kiro::disasm

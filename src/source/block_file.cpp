@@ -52,9 +52,9 @@ bool read_block_file(std::string_view text, BlockList& list, TextError& error) {
             std::uint16_t routine = 0;
             if (!address(1, routine)) return false;
             if (words.size() != 3) return fail("inline takes an address and what follows");
-            std::optional<InlineData> data = parse_inline_spec(words[2]);
+            std::optional<InlineData> data = parse_inline_extent(words[2]);
             if (!data)
-                return fail("bad inline data '" + std::string(words[2]) + "' " + inline_spec_error);
+                return fail("bad inline data '" + std::string(words[2]) + "' " + inline_extent_error);
             data->routine = routine;
             list.inline_data.push_back(*data);
             return true;

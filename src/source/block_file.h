@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The block file: one range per line, "code|bytes|words|text|pointers START END [comment]",
-// "entry ADDR", "inline ADDR SPEC" or "noreturn ADDR"; '#' begins a comment line.
+// "entry ADDR", "inline ADDR EXTENT" or "noreturn ADDR"; '#' begins a comment line.
 #pragma once
 
 #include <cstdint>

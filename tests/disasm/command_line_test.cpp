@@ -98,17 +98,17 @@ TEST(DisasmCommandLine, BadCommandLinesAndInputs) {
         {{"--ve", hex}, 2, "kiro-disasm: ambiguous option '--ve'" + see_help},
         {{"--inline=0x10", hex},
          2,
-         "kiro-disasm: bad inline data '0x10' for --inline (ADDR:SPEC, a count 1-255, string or "
+         "kiro-disasm: bad inline data '0x10' for --inline (ADDR:EXTENT, a count 1-255, string or "
          "bit7)" +
              see_help},
         {{"--inline", "0x10:0", hex},
          2,
-         "kiro-disasm: bad inline data '0x10:0' for --inline (ADDR:SPEC, a count 1-255, string "
+         "kiro-disasm: bad inline data '0x10:0' for --inline (ADDR:EXTENT, a count 1-255, string "
          "or bit7)" +
              see_help},
         {{"--inline=0x10000:string", hex},
          2,
-         "kiro-disasm: bad inline data '0x10000:string' for --inline (ADDR:SPEC, a count 1-255, "
+         "kiro-disasm: bad inline data '0x10000:string' for --inline (ADDR:EXTENT, a count 1-255, "
          "string or bit7)" +
              see_help},
         {{"/no/such.hex"}, 1, "kiro-disasm: /no/such.hex: No such file or directory\n"},

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The registers of a Spectrum snapshot as the source's header notes.
-#include "image/spectrum_state.h"
+// The registers of a snapshot as the source's header notes.
+#include "image/snapshot_registers.h"
 
 namespace kiro::file_loaders {
 
-void add_state(const SpectrumState& s, FileContents& contents) {
+void add_state(const SnapshotRegisters& s, FileContents& contents) {
     contents.notes.push_back("AF=" + hex4(s.af) + " BC=" + hex4(s.bc) + " DE=" + hex4(s.de) +
                              " HL=" + hex4(s.hl) + " IX=" + hex4(s.ix) + " IY=" + hex4(s.iy) +
                              " SP=" + hex4(s.sp) + " PC=" + hex4(s.pc));

@@ -9,7 +9,7 @@
 
 namespace kiro::file_loaders {
 
-struct SpectrumState {
+struct SnapshotRegisters {
     std::uint16_t af = 0, bc = 0, de = 0, hl = 0, ix = 0, iy = 0, sp = 0, pc = 0;
     std::uint16_t af2 = 0, bc2 = 0, de2 = 0, hl2 = 0;
     std::uint8_t i = 0, r = 0, im = 0, border = 0;
@@ -17,7 +17,7 @@ struct SpectrumState {
     int iff2 = 0;
 };
 
-void add_state(const SpectrumState& state, FileContents& contents);
+void add_state(const SnapshotRegisters& state, FileContents& contents);
 
 // RAM pages 5, 2 and paged, seen at 4000, 8000 and C000.
 inline constexpr std::uint8_t page_at_4000 = 5;
