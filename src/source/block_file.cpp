@@ -54,7 +54,8 @@ bool read_block_file(std::string_view text, BlockList& list, TextError& error) {
             if (words.size() != 3) return fail("inline takes an address and what follows");
             std::optional<InlineData> data = parse_inline_extent(words[2]);
             if (!data)
-                return fail("bad inline data '" + std::string(words[2]) + "' " + inline_extent_error);
+                return fail("bad inline data '" + std::string(words[2]) + "' " +
+                            inline_extent_error);
             data->routine = routine;
             list.inline_data.push_back(*data);
             return true;
