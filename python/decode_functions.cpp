@@ -57,13 +57,6 @@ kiro::InstructionSet set_of(bool undocumented) {
     return undocumented ? kiro::InstructionSet::undocumented : kiro::InstructionSet::documented;
 }
 
-kiro::Cpu cpu_named(const std::string& name) {
-    if (name == "z80") return kiro::Cpu::z80;
-    if (name == "z180") return kiro::Cpu::z180;
-    if (name == "z80n") return kiro::Cpu::z80n;
-    throw py::value_error("cpu must be \"z80\", \"z180\" or \"z80n\", not \"" + name + "\"");
-}
-
 py::object decode(py::handle data, py::handle address_value, bool undocumented,
                   const std::string& cpu) {
     const std::uint16_t address = address_argument(address_value);
@@ -178,6 +171,13 @@ py::object decode_all(py::handle data, py::handle address_value, bool undocument
 }
 
 }  // namespace
+
+kiro::Cpu cpu_named(const std::string& name) {
+    if (name == "z80") return kiro::Cpu::z80;
+    if (name == "z180") return kiro::Cpu::z180;
+    if (name == "z80n") return kiro::Cpu::z80n;
+    throw py::value_error("cpu must be \"z80\", \"z180\" or \"z80n\", not \"" + name + "\"");
+}
 
 void add_decode_functions(py::module_& module) {
     PyType_Spec type_form{"kiro.InstructionIterator", sizeof(DecodeIterator), 0,

@@ -4,8 +4,15 @@
 
 #include <pybind11/pybind11.h>
 
+#include <string>
+
+#include "kiro/decoder.h"
+
 namespace kiro_python {
 
 void add_decode_functions(pybind11::module_& module);
+
+// The CPU of a cpu argument: "z80", "z180" or "z80n"; ValueError for any other.
+kiro::Cpu cpu_named(const std::string& name);
 
 }  // namespace kiro_python

@@ -12,6 +12,7 @@
 #include <pybind11/stl.h>
 
 #include "arguments.h"
+#include "decode_functions.h"
 #include "format_function.h"
 #include "image/analysis_state.h"
 #include "kiro/analysis.h"
@@ -53,13 +54,6 @@ std::string hex4(std::uint16_t value) {
     std::snprintf(text, sizeof text, "%04X", value);
     return text;
 }
-
-struct PythonImage {
-    std::unique_ptr<kiro::Image> image = std::make_unique<kiro::Image>();
-    std::optional<std::uint16_t> start;
-    std::string name;
-    kiro::FileContents contents;  // of Image.from_file: entries, names, header blocks, notes
-};
 
 // A path is read whole; a str that holds a line end or begins with ':' is the text itself,
 // as are bytes.
@@ -108,22 +102,6 @@ PythonImage from_binary(py::handle data, py::handle origin, std::optional<std::s
     const kiro::LoadResult loaded = kiro::load_binary(view.bytes(), at, *result.image);
     if (!loaded.ok()) raise_input_error(input_error, result.name, loaded.line, loaded.error);
     return result;
-}
-
-// Half-open, as Python's ranges are: range(0x8000, 0x8010) holds 8000 to 800F.
-py::tuple regions(const PythonImage& image) {
-    py::list found;
-    const std::uint8_t* present = image.image->present;
-    for (std::size_t at = 0; at < kiro::image_size;) {
-        if (!present[at]) {
-            ++at;
-            continue;
-        }
-        const std::size_t first = at;
-        while (at < kiro::image_size && present[at]) ++at;
-        found.append(py::module_::import("builtins").attr("range")(first, at));
-    }
-    return py::tuple(found);
 }
 
 // A path as text.
@@ -193,16 +171,8 @@ PythonImage from_file(py::handle path, const std::string& format_name, py::handl
     return result;
 }
 
-struct Request {
-    std::vector<std::uint16_t> entries;
-    kiro::disasm::BlockList blocks;
-    std::vector<kiro::disasm::NamedAddress> named;
-    std::vector<kiro::InlineData> inline_data;
-    std::vector<std::uint16_t> no_return;
-};
-
 // A mapping of routines to what follows their calls: a count, "string" or "bit7".
-void read_inline_data(py::handle inline_data, Request& request) {
+void read_inline_data(py::handle inline_data, HeldAnalysis& request) {
     for (const auto item : inline_data.attr("items")()) {
         const auto pair = item.cast<py::tuple>();
         const std::uint16_t routine = address_argument(pair[0], "inline data's routine");
@@ -280,7 +250,7 @@ std::string block_lines(py::handle blocks) {
     return lines;
 }
 
-void read_blocks(py::handle blocks, const kiro::Image& image, Request& request) {
+void read_blocks(py::handle blocks, const kiro::Image& image, HeldAnalysis& request) {
     if (blocks.is_none()) return;
     if (!is_file_source(blocks) && !py::isinstance<py::iterable>(blocks))
         throw py::type_error(
@@ -300,7 +270,7 @@ void read_blocks(py::handle blocks, const kiro::Image& image, Request& request) 
     }
 }
 
-void read_symbol_file(py::handle file, Request& request) {
+void read_symbol_file(py::handle file, HeldAnalysis& request) {
     if (!is_file_source(file))
         throw py::type_error("symbols holds paths (str or os.PathLike), files or their text, not " +
                              type_name(file));
@@ -313,7 +283,8 @@ void read_symbol_file(py::handle file, Request& request) {
 
 // A mapping of names to addresses, a symbol file, or symbol files. The names go through the
 // program's checks: those no assembler takes are passed over.
-void read_symbols(py::handle symbols, Request& request) {
+void read_symbols(py::handle symbols, HeldAnalysis& request) {
+    if (symbols.is_none()) return;
     if (is_file_source(symbols)) return read_symbol_file(symbols, request);
     if (py::hasattr(symbols, "items")) {
         for (const py::handle item : symbols.attr("items")()) {
@@ -333,17 +304,51 @@ py::object disassemble(const PythonImage& image, py::iterable entries,
                        const std::string& syntax_name, bool undocumented, py::object blocks,
                        py::object symbols, bool address, bool bytes, bool timing, bool json,
                        bool symbol_file, std::optional<std::string> name, py::object inline_data,
-                       py::iterable no_return, bool vectors) {
+                       py::iterable no_return, bool vectors, const std::string& cpu) {
     if (json && symbol_file) throw py::value_error("json and symbol_file: one output at a time");
-    const kiro::Syntax& syntax = syntax_argument(syntax_name);
+    const kiro::Syntax& syntax = source_syntax(syntax_name);
+    const std::unique_ptr<HeldAnalysis> held = analyse_arguments(
+        image,
+        {entries, blocks, symbols, inline_data, no_return, undocumented, cpu, vectors, name});
+    const Output output = json ? Output::json : symbol_file ? Output::symbol_file : Output::source;
+    return py::str(write_output(image, *held, output, syntax, {address, bytes, timing}));
+}
+
+}  // namespace
+
+// Half-open, as Python's ranges are: range(0x8000, 0x8010) holds 8000 to 800F.
+py::tuple regions(const PythonImage& image) {
+    py::list found;
+    const std::uint8_t* present = image.image->present;
+    for (std::size_t at = 0; at < kiro::image_size;) {
+        if (!present[at]) {
+            ++at;
+            continue;
+        }
+        const std::size_t first = at;
+        while (at < kiro::image_size && present[at]) ++at;
+        found.append(py::module_::import("builtins").attr("range")(first, at));
+    }
+    return py::tuple(found);
+}
+
+const kiro::Syntax& source_syntax(const std::string& name) {
+    const kiro::Syntax& syntax = syntax_argument(name);
     if (syntax.name == kiro::SyntaxName::classic)
         throw py::value_error("unknown syntax 'classic' (pasmo, z80asm, sdas or gas)");
-    const std::string shown = name.value_or(image.name);
+    return syntax;
+}
+
+std::unique_ptr<HeldAnalysis> analyse_arguments(const PythonImage& image,
+                                                const AnalysisArguments& arguments) {
+    auto held = std::make_unique<HeldAnalysis>();
+    HeldAnalysis& request = *held;
+    request.shown = arguments.name.value_or(image.name);
+    const kiro::Cpu cpu = cpu_named(arguments.cpu);
     bool any = false;
     for (const std::uint8_t present : image.image->present) any = any || present;
-    if (!any) raise_input_error(input_error, shown, 0, "holds no bytes");
-    Request request;
-    for (const py::handle entry : entries) {
+    if (!any) raise_input_error(input_error, request.shown, 0, "holds no bytes");
+    for (const py::handle entry : arguments.entries) {
         const std::uint16_t at = address_argument(entry, "entry point");
         if (const std::string refusal = kiro::disasm::entry_refusal(*image.image, at);
             !refusal.empty())
@@ -353,56 +358,70 @@ py::object disassemble(const PythonImage& image, py::iterable entries,
     if (image.start) {
         if (const std::string refusal = kiro::disasm::entry_refusal(*image.image, *image.start);
             !refusal.empty())
-            raise_input_error(input_error, shown, 0, refusal);
+            raise_input_error(input_error, request.shown, 0, refusal);
         request.entries.push_back(*image.start);
     }
     request.entries.insert(request.entries.end(), image.contents.entries.begin(),
                            image.contents.entries.end());
     kiro::disasm::add_file_blocks(image.contents, request.blocks);
-    read_blocks(blocks, *image.image, request);
-    read_symbols(symbols, request);
+    read_blocks(arguments.blocks, *image.image, request);
+    read_symbols(arguments.symbols, request);
     kiro::disasm::add_file_labels(image.contents, request.named);
-    read_inline_data(inline_data, request);
-    for (const py::handle routine : no_return)
+    read_inline_data(arguments.inline_data, request);
+    for (const py::handle routine : arguments.no_return)
         request.no_return.push_back(address_argument(routine, "routine"));
 
-    const std::vector<kiro::Symbol> named =
-        kiro::disasm::usable_symbols(request.named, *image.image, request.entries);
+    request.symbols = kiro::disasm::usable_symbols(request.named, *image.image, request.entries);
     const kiro::disasm::ImageRequest image_request{
         .entries = request.entries,
         .blocks = request.blocks,
-        .symbols = named,
-        .set = undocumented ? kiro::InstructionSet::undocumented : kiro::InstructionSet::documented,
-        .syntax = syntax,
-        .commented = address || bytes || timing,
+        .symbols = request.symbols,
+        .set = arguments.undocumented ? kiro::InstructionSet::undocumented
+                                      : kiro::InstructionSet::documented,
+        .cpu = cpu,
+        .syntax = kiro::syntax_profile(kiro::SyntaxName::pasmo),
         .inline_data = request.inline_data,
         .no_return = request.no_return,
-        .vectors = vectors,
+        .vectors = arguments.vectors,
         .notes = image.contents.notes};
-    std::string text;
-    {
-        py::gil_scoped_release released;
-        const auto analysis = std::make_unique<kiro::Analysis>();
-        kiro::disasm::Disassembly disassembly =
-            kiro::disasm::analyse_image(*image.image, image_request, *analysis);
-        std::vector<kiro::Reference> references;
-        if (json) references = kiro::disasm::find_references(*image.image, *analysis);
-        disassembly.references = references;
-        const auto output = std::make_unique<kiro::platform::OutputBuffer>();
-        output->collected = &text;
-        if (json)
-            kiro::disasm::write_json_lines(disassembly, *output);
-        else if (symbol_file)
-            kiro::disasm::write_symbol_file(disassembly, false, *output);
-        else
-            kiro::disasm::write_source(disassembly, {address, bytes, timing}, {shown, shown, ""},
-                                       *output);
-        kiro::platform::flush_buffer(*output);
-    }
-    return py::str(text);
+    py::gil_scoped_release released;
+    kiro::disasm::analyse_image(*image.image, image_request, *request.analysis);
+    return held;
 }
 
-}  // namespace
+const std::vector<kiro::Reference>& references_of(const PythonImage& image, HeldAnalysis& held) {
+    if (!held.references) {
+        py::gil_scoped_release released;
+        held.references = kiro::disasm::find_references(*image.image, *held.analysis);
+    }
+    return *held.references;
+}
+
+kiro::disasm::Disassembly disassembly_of(const PythonImage& image, const HeldAnalysis& held,
+                                         const kiro::Syntax& syntax, std::size_t row_bytes) {
+    return {*image.image,         *held.analysis,       syntax, row_bytes, held.blocks.blocks,
+            held.blocks.comments, image.contents.notes, {}};
+}
+
+std::string write_output(const PythonImage& image, HeldAnalysis& held, Output output,
+                         const kiro::Syntax& syntax, kiro::disasm::Comments comments) {
+    const bool commented = comments.address || comments.bytes || comments.timing;
+    kiro::disasm::Disassembly disassembly =
+        disassembly_of(image, held, syntax, commented ? 8u : 16u);
+    if (output == Output::json) disassembly.references = references_of(image, held);
+    std::string text;
+    py::gil_scoped_release released;
+    const auto buffer = std::make_unique<kiro::platform::OutputBuffer>();
+    buffer->collected = &text;
+    if (output == Output::json)
+        kiro::disasm::write_json_lines(disassembly, *buffer);
+    else if (output == Output::symbol_file)
+        kiro::disasm::write_symbol_file(disassembly, false, *buffer);
+    else
+        kiro::disasm::write_source(disassembly, comments, {held.shown, held.shown, ""}, *buffer);
+    kiro::platform::flush_buffer(*buffer);
+    return text;
+}
 
 void add_image_functions(py::module_& module) {
     input_error = PyErr_NewExceptionWithDoc(
@@ -502,8 +521,8 @@ for a file that cannot be read.)")
         py::arg("address") = false, py::arg("bytes") = false, py::arg("timing") = false,
         py::arg("json") = false, py::arg("symbol_file") = false, py::arg("name") = py::none(),
         py::arg("inline") = py::dict(), py::arg("noreturn") = py::tuple(),
-        py::arg("vectors") = false,
-        R"(disassemble(image, entries=(), syntax="pasmo", *, undocumented=False, blocks=None, symbols=(), address=False, bytes=False, timing=False, json=False, symbol_file=False, name=None, inline={}, noreturn=(), vectors=False) -> str
+        py::arg("vectors") = false, py::arg("cpu") = "z80",
+        R"(disassemble(image, entries=(), syntax="pasmo", *, undocumented=False, blocks=None, symbols=(), address=False, bytes=False, timing=False, json=False, symbol_file=False, name=None, inline={}, noreturn=(), vectors=False, cpu="z80") -> str
 
 The image as labelled source that the syntax's assembler ("pasmo", "z80asm",
 "sdas" or "gas") turns back into its bytes, exactly as kiro-disasm writes it.
@@ -519,7 +538,8 @@ the text itself: bytes, or a str that holds a line end (a str without one is a
 path). inline maps routines to the data after
 their calls (a count 1-255, "string" or "bit7"), noreturn gives routines whose
 calls do not come back, and vectors=True traces 0000, the restart vectors and
-0066 too, as --inline, --noreturn and --vectors;
+0066 too, as --inline, --noreturn and --vectors; cpu ("z80", "z180" or
+"z80n") decodes as that CPU runs the bytes, as --cpu;
 symbols names addresses: a mapping of names to addresses, or a symbol file
 or a list of them, of the kinds -S reads (pasmo, z80asm,
 sdcc, rgbds, WLA, no$gmb, z88dk); names that some assembler would not take (A,

@@ -368,6 +368,7 @@ def disassemble(
     inline: Mapping[int, Union[int, str]] = {},
     noreturn: Iterable[int] = (),
     vectors: bool = False,
+    cpu: str = "z80",
 ) -> str:
     """The image as labelled source for pasmo, z80asm, sdas or gas (or JSON Lines, or the
     symbol file of --write-symbols), as kiro-disasm writes it. Raises ValueError, InputError or OSError as the program fails;

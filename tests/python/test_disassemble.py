@@ -77,6 +77,7 @@ def program(*arguments):
       "vectors": True}),
     (["-e", "0x8000", "-S", "{symbols}"], {"entries": [0x8000], "symbols": ["{symbols}"]}),
     (["-e", "0x8000", "--json"], {"entries": [0x8000], "json": True}),
+    (["-e", "0x8000", "--cpu=z180", "-s", "sdas"], {"entries": [0x8000], "cpu": "z180", "syntax": "sdas"}),
 ])
 def test_the_module_writes_what_the_program_writes(files, arguments, options):
     def placed(value):
