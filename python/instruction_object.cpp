@@ -368,16 +368,6 @@ void format_as_text(const py::object& type) {
         py::is_method(type));
 }
 
-void name_as_text(const py::object& type) {
-    type.attr("__str__") = py::cpp_function(
-        [](py::handle self) {
-            const py::object name = self.attr("name");
-            return name.is_none() ? py::str(self.attr("value")) : py::str(name);
-        },
-        py::is_method(type));
-    format_as_text(type);
-}
-
 // An enum.IntEnum of the Zilog names of a library enum, each member's str() its spelling
 // ("LD", "AF'"), kept in members; the value without a name (unknown, none) has no member.
 // A quote is no part of a Python name: AF' is AF_SHADOW.
@@ -428,6 +418,16 @@ py::object int_enum(const char* name, const char* doc, const std::array<const ch
 }
 
 }  // namespace
+
+void name_as_text(const py::object& type) {
+    type.attr("__str__") = py::cpp_function(
+        [](py::handle self) {
+            const py::object name = self.attr("name");
+            return name.is_none() ? py::str(self.attr("value")) : py::str(name);
+        },
+        py::is_method(type));
+    format_as_text(type);
+}
 
 PyObject* new_instruction(const kiro::Instruction& instruction) {
     return new_object<InstructionObject>(instruction_type, instruction);

@@ -14,6 +14,9 @@ namespace kiro_python {
 // Adds Instruction, Operand and the Flow and OperandKind enums to the module.
 void add_instruction_types(pybind11::module_& module);
 
+// Makes str() and format() of the members of an enum type give their names.
+void name_as_text(const pybind11::object& type);
+
 // A new reference to a new kiro.Instruction holding instruction; nullptr with a Python error
 // set when there is no memory.
 PyObject* new_instruction(const kiro::Instruction& instruction);

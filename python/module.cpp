@@ -2,6 +2,7 @@
 // The extension kiro._kiro: the decoder library for Python. The package kiro re-exports it.
 #include <pybind11/pybind11.h>
 
+#include "analysis_object.h"
 #include "decode_functions.h"
 #include "format_function.h"
 #include "image_functions.h"
@@ -18,4 +19,5 @@ PYBIND11_MODULE(_kiro, module) {
     kiro_python::add_decode_functions(module);
     kiro_python::add_format_function(module);
     kiro_python::add_image_functions(module);
+    kiro_python::add_analysis_types(module);
 }
