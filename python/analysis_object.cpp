@@ -301,8 +301,7 @@ AnalysisObject analyse(py::object image, py::iterable entries, py::object blocks
 
 std::string source(AnalysisObject& self, const std::string& syntax, bool address, bool bytes,
                    bool timing) {
-    return write_output(*self.image, *self.held, Output::source, source_syntax(syntax),
-                        {address, bytes, timing});
+    return write_output(*self.image, *self.held, Output::source, syntax, {address, bytes, timing});
 }
 
 }  // namespace
@@ -377,8 +376,7 @@ this analysis.)")
         .def(
             "json",
             [](AnalysisObject& self, const std::string& syntax) {
-                return write_output(*self.image, *self.held, Output::json, source_syntax(syntax),
-                                    {});
+                return write_output(*self.image, *self.held, Output::json, syntax, {});
             },
             py::arg("syntax") = "pasmo",
             R"(json(syntax="pasmo") -> str
@@ -387,8 +385,7 @@ The JSON Lines that kiro-disasm --json writes for the same image and options.)")
         .def(
             "symbol_file",
             [](AnalysisObject& self) {
-                return write_output(*self.image, *self.held, Output::symbol_file,
-                                    kiro::syntax_profile(kiro::SyntaxName::pasmo), {});
+                return write_output(*self.image, *self.held, Output::symbol_file, "pasmo", {});
             },
             R"(symbol_file() -> str
 

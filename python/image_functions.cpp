@@ -306,12 +306,26 @@ py::object disassemble(const PythonImage& image, py::iterable entries,
                        bool symbol_file, std::optional<std::string> name, py::object inline_data,
                        py::iterable no_return, bool vectors, const std::string& cpu) {
     if (json && symbol_file) throw py::value_error("json and symbol_file: one output at a time");
-    const kiro::Syntax& syntax = source_syntax(syntax_name);
     const std::unique_ptr<HeldAnalysis> held = analyse_arguments(
         image,
         {entries, blocks, symbols, inline_data, no_return, undocumented, cpu, vectors, name});
     const Output output = json ? Output::json : symbol_file ? Output::symbol_file : Output::source;
-    return py::str(write_output(image, *held, output, syntax, {address, bytes, timing}));
+    return py::str(write_output(image, *held, output, syntax_name, {address, bytes, timing}));
+}
+
+// As kiro-disasm refuses them: "classic" and a syntax that cannot spell the CPU.
+const kiro::Syntax& source_syntax(const std::string& name, kiro::Cpu cpu) {
+    const kiro::Syntax& syntax = syntax_argument(name);
+    if (syntax.name == kiro::SyntaxName::classic)
+        throw py::value_error("unknown syntax 'classic' (pasmo, z80asm, sdas or gas)");
+    if (kiro::spells(syntax, cpu)) return syntax;
+    static constexpr const char* cpus[] = {"z80", "z180", "z80n"};
+    std::string others;
+    for (const char* other : {"pasmo", "z80asm", "sdas", "gas"})
+        if (kiro::spells(syntax_argument(other), cpu))
+            others += (others.empty() ? "" : " or ") + std::string(other);
+    throw py::value_error("syntax '" + name + "' cannot spell the " +
+                          cpus[static_cast<std::size_t>(cpu)] + " (" + others + " can)");
 }
 
 }  // namespace
@@ -330,13 +344,6 @@ py::tuple regions(const PythonImage& image) {
         found.append(py::module_::import("builtins").attr("range")(first, at));
     }
     return py::tuple(found);
-}
-
-const kiro::Syntax& source_syntax(const std::string& name) {
-    const kiro::Syntax& syntax = syntax_argument(name);
-    if (syntax.name == kiro::SyntaxName::classic)
-        throw py::value_error("unknown syntax 'classic' (pasmo, z80asm, sdas or gas)");
-    return syntax;
 }
 
 std::unique_ptr<HeldAnalysis> analyse_arguments(const PythonImage& image,
@@ -404,7 +411,10 @@ kiro::disasm::Disassembly disassembly_of(const PythonImage& image, const HeldAna
 }
 
 std::string write_output(const PythonImage& image, HeldAnalysis& held, Output output,
-                         const kiro::Syntax& syntax, kiro::disasm::Comments comments) {
+                         const std::string& syntax_name, kiro::disasm::Comments comments) {
+    const kiro::Syntax& syntax = output == Output::symbol_file
+                                     ? kiro::syntax_profile(kiro::SyntaxName::pasmo)
+                                     : source_syntax(syntax_name, held.analysis->cpu);
     const bool commented = comments.address || comments.bytes || comments.timing;
     kiro::disasm::Disassembly disassembly =
         disassembly_of(image, held, syntax, commented ? 8u : 16u);

@@ -72,12 +72,10 @@ kiro::disasm::Disassembly disassembly_of(const PythonImage& image, const HeldAna
 
 enum class Output : std::uint8_t { source, json, symbol_file };
 
-// The text kiro-disasm writes of the analysis, written without the GIL.
+// The text kiro-disasm writes of the analysis, written without the GIL; ValueError for a
+// syntax that source is not written in or that cannot spell the analysis's CPU.
 std::string write_output(const PythonImage& image, HeldAnalysis& held, Output output,
-                         const kiro::Syntax& syntax, kiro::disasm::Comments comments);
-
-// The profile of a syntax that source is written in; ValueError for "classic" and unknown ones.
-const kiro::Syntax& source_syntax(const std::string& name);
+                         const std::string& syntax, kiro::disasm::Comments comments);
 
 // The runs of addresses that image holds, as half-open ranges.
 pybind11::tuple regions(const PythonImage& image);

@@ -373,3 +373,92 @@ def disassemble(
     """The image as labelled source for pasmo, z80asm, sdas or gas (or JSON Lines, or the
     symbol file of --write-symbols), as kiro-disasm writes it. Raises ValueError, InputError or OSError as the program fails;
     TypeError for an argument of the wrong type. symbols' names no assembler takes are passed over."""
+
+class ItemKind(enum.IntEnum):
+    """What an Item is, as --json names it."""
+
+    CODE = 0
+    DATA = 1
+
+class DataKind(enum.IntEnum):
+    """How a DATA item is written, as --json's "item" names it."""
+
+    BYTES = 0
+    WORDS = 1
+    TEXT = 2
+    FILL = 3
+
+class Item:
+    """One item of an Analysis, a statement of its source. Immutable."""
+
+    @property
+    def kind(self) -> ItemKind: ...
+    @property
+    def address(self) -> int: ...
+    @property
+    def length(self) -> int: ...
+    @property
+    def bytes(self) -> bytes: ...
+    @property
+    def label(self) -> Optional[str]:
+        """The label that the source defines here, or None."""
+    @property
+    def data_kind(self) -> Optional[DataKind]:
+        """None for code."""
+    @property
+    def instruction(self) -> Optional[Instruction]:
+        """The Instruction of a CODE item; None for data."""
+    @property
+    def comment(self) -> Optional[str]:
+        """The comment of a block that begins here, or None."""
+
+class Analysis:
+    """What kiro.analyse found in an image, kept: read, and written without a second run."""
+
+    @property
+    def image(self) -> Image: ...
+    @property
+    def items(self) -> Tuple[Item, ...]:
+        """In address order, one per statement of the source."""
+    @property
+    def labels(self) -> Mapping[int, str]: ...
+    @property
+    def equates(self) -> Mapping[str, int]:
+        """The symbols that the source defines as equates."""
+    @property
+    def refs(self) -> Mapping[int, Tuple[int, ...]]:
+        """An item's address to the addresses that refer to it."""
+    @property
+    def regions(self) -> Tuple[range, ...]:
+        """Half-open, as Image.regions."""
+    @property
+    def unresolved(self) -> Tuple[int, ...]:
+        """The indirect jumps of the code that tracing did not follow."""
+    @property
+    def jump_tables(self) -> Mapping[int, Tuple[int, ...]]:
+        """A followed indirect jump's address to the targets of its table."""
+    def source(
+        self, syntax: str = "pasmo", *, address: bool = False, bytes: bool = False,
+        timing: bool = False
+    ) -> str:
+        """The source kiro.disassemble gives for the same image and arguments."""
+    def json(self, syntax: str = "pasmo") -> str:
+        """The JSON Lines of kiro-disasm --json."""
+    def symbol_file(self) -> str:
+        """The symbol file of kiro-disasm --write-symbols."""
+
+def analyse(
+    image: Image,
+    entries: Iterable[int] = (),
+    *,
+    blocks: Union[_File, Iterable[_Block], None] = None,
+    symbols: Union[Mapping[str, int], _File, Iterable[_File], None] = None,
+    inline: Mapping[int, Union[int, str]] = {},
+    undocumented: bool = False,
+    cpu: str = "z80",
+    vectors: bool = False,
+    noreturn: Iterable[int] = (),
+    name: Optional[str] = None,
+) -> Analysis:
+    """The image analysed as disassemble analyses it, its arguments read as disassemble
+    reads them, and kept. Raises as disassemble does."""
