@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """The Python module's figures: decode_many over the bench corpus (the decoder benchmark's
 mixed stream), decode_all iterated in a Python loop over the same, and, where the module
-has it, kiro.disassemble of a 64 KiB image against kiro-disasm on the same bytes. Medians
+has them, kiro.disassemble and kiro.analyse (walking its items once, and writing its source)
+of a 64 KiB image against kiro-disasm on the same bytes. Medians
 of RUNS runs, each long enough to be timed (about 0.2 s).
 
     PYTHONPATH=build/python /usr/bin/python3 bench/python_module.py [RUNS]
@@ -83,6 +84,29 @@ def main():
         whole = median_seconds(lambda: subprocess.run(command, check=True, stdout=subprocess.DEVNULL))
     print(f"disassemble, 64 KiB of random bytes: {module * 1e3:.1f} ms; kiro-disasm "
           f"{whole * 1e3:.1f} ms; {module / whole:.2f}x the program's time (goal at most 1.5x)")
+
+    if not hasattr(kiro, "analyse"):
+        return
+    analysis = kiro.analyse(image)
+    assert analysis.source().encode() == expected and len(analysis.items) > 0
+    for name, work in [("analyse, walking its items once", lambda: walk_items(image_bytes)),
+                       ("analyse and its source", lambda: analysed_source(image_bytes))]:
+        seconds = median_seconds(work)
+        print(f"{name}, 64 KiB of random bytes: {seconds * 1e3:.1f} ms; {seconds / whole:.2f}x "
+              "kiro-disasm's time (goal at most 1.5x)")
+
+
+def walk_items(data):
+    """Every item's kind and address, and the instruction of code or the kind of data."""
+    count = 0
+    for item in kiro.analyse(kiro.Image.from_binary(data)).items:
+        count += item.address >= 0 and (item.instruction if item.kind == kiro.ItemKind.CODE
+                                        else item.data_kind) is not None
+    return count
+
+
+def analysed_source(data):
+    return kiro.analyse(kiro.Image.from_binary(data)).source()
 
 
 if __name__ == "__main__":

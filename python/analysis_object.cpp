@@ -38,10 +38,11 @@ struct ItemRecord {
     std::uint8_t label_size = 0;
 };
 
-// What the items of an analysis read, shared by them all and kept while any lives (in a
-// capsule, whose count a new item raises without an atomic operation). An instruction is
-// decoded again when asked for: as fast as a copy, and nothing to keep.
+// The items of an analysis, which its item sequence owns. An Item is made when it is read
+// and keeps the sequence: a walk over them all holds one or two at a time. An instruction
+// is decoded again when asked for: as fast as a copy, and nothing to keep.
 struct Items {
+    std::vector<ItemRecord> records;
     std::string names;                                       // labels and block comments
     std::array<std::uint8_t, kiro::image_size + 3> bytes{};  // the image's, and room to decode
     kiro::InstructionSet set = kiro::InstructionSet::documented;
@@ -49,14 +50,19 @@ struct Items {
 };
 
 struct ItemObject {
-    PyObject_HEAD PyObject* owner;  // the capsule of items
+    PyObject_HEAD PyObject* owner;  // the sequence
     const Items* items;
-    ItemRecord record;
+    const ItemRecord* record;
+};
+
+struct SequenceObject {
+    PyObject_HEAD Items* items;
 };
 
 constexpr std::size_t data_kind_count = static_cast<std::size_t>(DataKind::fill) + 1;
 
 PyTypeObject* item_type = nullptr;
+PyTypeObject* sequence_type = nullptr;
 std::array<PyObject*, 2> item_kind_members{};  // CODE, DATA
 std::array<PyObject*, data_kind_count> data_kind_members{};
 
@@ -65,7 +71,7 @@ PyObject* member(PyObject* object) {
     return object;
 }
 
-const ItemRecord& record_of(PyObject* self) { return reinterpret_cast<ItemObject*>(self)->record; }
+const ItemRecord& record_of(PyObject* self) { return *reinterpret_cast<ItemObject*>(self)->record; }
 const Items& items_of(PyObject* self) { return *reinterpret_cast<ItemObject*>(self)->items; }
 
 PyObject* text_or_none(const Items& items, std::uint32_t at, std::uint32_t size) {
@@ -128,38 +134,131 @@ PyObject* item_repr(PyObject* self) {
     return PyUnicode_FromStringAndSize(text, length);
 }
 
+// The same item of the same analysis, however often it was read.
+PyObject* compare_items(PyObject* self, PyObject* other, int op) {
+    if ((op != Py_EQ && op != Py_NE) || Py_TYPE(other) != item_type) Py_RETURN_NOTIMPLEMENTED;
+    return PyBool_FromLong((&record_of(self) == &record_of(other)) == (op == Py_EQ));
+}
+
+Py_hash_t hash_item(PyObject* self) {
+    return static_cast<Py_hash_t>(reinterpret_cast<std::uintptr_t>(&record_of(self)) >> 3);
+}
+
 PyType_Slot item_slots[] = {
     {Py_tp_doc, const_cast<char*>("One item of an Analysis, a statement of its source: an "
                                   "instruction, or data (a row of bytes, a word, a text, a "
-                                  "fill). Immutable.")},
+                                  "fill). Immutable; equal to the same item read again.")},
     {Py_tp_dealloc, reinterpret_cast<void*>(free_item)},
     {Py_tp_getset, item_fields},
     {Py_tp_repr, reinterpret_cast<void*>(item_repr)},
+    {Py_tp_richcompare, reinterpret_cast<void*>(compare_items)},
+    {Py_tp_hash, reinterpret_cast<void*>(hash_item)},
     {0, nullptr},
 };
 
-// The statements of the source in pasmo's syntax, as --json gives them, made items as they
-// come: no list of them to allocate and fill first.
-struct Collector {
-    Items& items;
-    PyObject* owner;
-    std::vector<PyObject*>& made;
-    bool failed = false;
+const Items& sequence_items(PyObject* self) {
+    return *reinterpret_cast<SequenceObject*>(self)->items;
+}
+
+void free_sequence(PyObject* self) {
+    PyTypeObject* type = Py_TYPE(self);
+    delete reinterpret_cast<SequenceObject*>(self)->items;
+    PyObject_Free(self);
+    Py_DECREF(type);
+}
+
+Py_ssize_t sequence_length(PyObject* self) {
+    return static_cast<Py_ssize_t>(sequence_items(self).records.size());
+}
+
+PyObject* sequence_item(PyObject* self, Py_ssize_t k) {
+    const Items& items = sequence_items(self);
+    if (k < 0 || k >= sequence_length(self)) {
+        PyErr_SetString(PyExc_IndexError, "item index out of range");
+        return nullptr;
+    }
+    ItemObject* object = PyObject_New(ItemObject, item_type);
+    if (object == nullptr) return nullptr;
+    Py_INCREF(self);
+    object->owner = self;
+    object->items = &items;
+    object->record = &items.records[static_cast<std::size_t>(k)];
+    return reinterpret_cast<PyObject*>(object);
+}
+
+// An index, from the end where negative, or a slice: a tuple of its items.
+PyObject* sequence_subscript(PyObject* self, PyObject* key) {
+    const Py_ssize_t size = sequence_length(self);
+    if (PyIndex_Check(key)) {
+        Py_ssize_t k = PyNumber_AsSsize_t(key, PyExc_IndexError);
+        if (k == -1 && PyErr_Occurred()) return nullptr;
+        return sequence_item(self, k < 0 ? k + size : k);
+    }
+    if (!PySlice_Check(key)) {
+        PyErr_Format(PyExc_TypeError, "items are indexed by integers or slices, not %s",
+                     Py_TYPE(key)->tp_name);
+        return nullptr;
+    }
+    Py_ssize_t start = 0, stop = 0, step = 0;
+    if (PySlice_Unpack(key, &start, &stop, &step) < 0) return nullptr;
+    const Py_ssize_t count = PySlice_AdjustIndices(size, &start, &stop, step);
+    PyObject* tuple = PyTuple_New(count);
+    for (Py_ssize_t k = 0; tuple != nullptr && k < count; ++k) {
+        PyObject* item = sequence_item(self, start + k * step);
+        if (item == nullptr)
+            Py_CLEAR(tuple);
+        else
+            PyTuple_SET_ITEM(tuple, k, item);
+    }
+    return tuple;
+}
+
+// Where value stands in the sequence: an Item of its own, found by its record; -1 for any
+// other object.
+Py_ssize_t position_of(PyObject* self, PyObject* value) {
+    if (Py_TYPE(value) != item_type) return -1;
+    const ItemObject* item = reinterpret_cast<ItemObject*>(value);
+    const Items& items = sequence_items(self);
+    return item->items == &items ? item->record - items.records.data() : -1;
+}
+
+int sequence_contains(PyObject* self, PyObject* value) { return position_of(self, value) >= 0; }
+
+PyObject* sequence_index(PyObject* self, PyObject* value) {
+    const Py_ssize_t k = position_of(self, value);
+    if (k >= 0) return PyLong_FromSsize_t(k);
+    PyErr_SetString(PyExc_ValueError, "not an item of these items");
+    return nullptr;
+}
+
+PyObject* sequence_count(PyObject* self, PyObject* value) {
+    return PyLong_FromLong(position_of(self, value) >= 0);
+}
+
+PyMethodDef sequence_methods[] = {
+    {"index", sequence_index, METH_O, "index(item) -> int: where the item stands."},
+    {"count", sequence_count, METH_O, "count(item) -> int: 1 for an item of these, else 0."},
+    {nullptr, nullptr, 0, nullptr},
 };
 
+PyType_Slot sequence_slots[] = {
+    {Py_tp_doc, const_cast<char*>("The items of an Analysis in address order: a sequence, each "
+                                  "Item made as it is read.")},
+    {Py_tp_dealloc, reinterpret_cast<void*>(free_sequence)},
+    {Py_sq_length, reinterpret_cast<void*>(sequence_length)},
+    {Py_sq_item, reinterpret_cast<void*>(sequence_item)},
+    {Py_sq_contains, reinterpret_cast<void*>(sequence_contains)},
+    {Py_tp_methods, sequence_methods},
+    {Py_mp_length, reinterpret_cast<void*>(sequence_length)},
+    {Py_mp_subscript, reinterpret_cast<void*>(sequence_subscript)},
+    {0, nullptr},
+};
+
+// The statements of the source in pasmo's syntax, as --json gives them, without their text.
 void collect(void* context, const kiro::disasm::Statement& statement) {
-    Collector& c = *static_cast<Collector*>(context);
-    if (statement.kind == kiro::disasm::StatementKind::origin || c.failed) return;
-    ItemObject* object = PyObject_New(ItemObject, item_type);
-    if (object == nullptr) {
-        c.failed = true;
-        return;
-    }
-    Py_INCREF(c.owner);
-    object->owner = c.owner;
-    object->items = &c.items;
-    ItemRecord& record = object->record;
-    record = {};
+    if (statement.kind == kiro::disasm::StatementKind::origin) return;
+    Items& items = *static_cast<Items*>(context);
+    ItemRecord& record = items.records.emplace_back();
     record.address = statement.address;
     record.length = statement.length;
     record.data_kind = statement.data_kind;
@@ -167,23 +266,22 @@ void collect(void* context, const kiro::disasm::Statement& statement) {
     if (!statement.label.name.empty()) {
         char spelled[kiro::disasm::longest_label];
         const std::size_t size = kiro::disasm::spell_label(statement.label, spelled);
-        record.label = static_cast<std::uint32_t>(c.items.names.size());
+        record.label = static_cast<std::uint32_t>(items.names.size());
         record.label_size = static_cast<std::uint8_t>(size);
-        c.items.names.append(spelled, size);
+        items.names.append(spelled, size);
     }
     if (!statement.block_comment.empty()) {
-        record.comment = static_cast<std::uint32_t>(c.items.names.size());
+        record.comment = static_cast<std::uint32_t>(items.names.size());
         record.comment_size = static_cast<std::uint32_t>(statement.block_comment.size());
-        c.items.names.append(statement.block_comment);
+        items.names.append(statement.block_comment);
     }
-    c.made.push_back(reinterpret_cast<PyObject*>(object));
 }
 
 struct AnalysisObject {
     py::object image_object;  // the kiro.Image, kept while the analysis views it
     const PythonImage* image = nullptr;
     std::unique_ptr<HeldAnalysis> held;
-    py::object items;  // each made once, when first read
+    py::object items;  // the sequence, made when first read
     py::object labels;
     py::object refs;
 };
@@ -192,45 +290,39 @@ py::object read_only(const py::dict& mapping) {
     return py::module_::import("types").attr("MappingProxyType")(mapping);
 }
 
-// Made with the GIL held: each statement becomes a Python object as it comes.
 py::object items(AnalysisObject& self) {
     if (self.items) return self.items;
-    auto* items = new Items;
-    const py::capsule owner(items, [](void* kept) { delete static_cast<Items*>(kept); });
+    auto items = std::make_unique<Items>();
     const PythonImage& image = *self.image;
-    std::copy(std::begin(image.image->bytes), std::end(image.image->bytes), items->bytes.begin());
-    items->set = self.held->analysis->set;
-    items->cpu = self.held->analysis->cpu;
-    std::vector<PyObject*> made;
-    // No more statements than bytes: only the pages used are touched.
-    std::size_t present = 0;
-    for (const std::uint8_t held : image.image->present) present += held;
-    made.reserve(present);
-    const kiro::disasm::Disassembly disassembly =
-        disassembly_of(image, *self.held, kiro::syntax_profile(kiro::SyntaxName::pasmo), 16);
-    Collector collector{*items, owner.ptr(), made};
-    kiro::disasm::for_each_statement(disassembly, collect, &collector);
-    PyObject* tuple =
-        collector.failed ? nullptr : PyTuple_New(static_cast<Py_ssize_t>(made.size()));
-    if (tuple == nullptr) {
-        for (PyObject* object : made) Py_DECREF(object);
-        throw py::error_already_set();
+    {
+        py::gil_scoped_release released;
+        std::copy(std::begin(image.image->bytes), std::end(image.image->bytes),
+                  items->bytes.begin());
+        items->set = self.held->analysis->set;
+        items->cpu = self.held->analysis->cpu;
+        // No more statements than bytes: only the pages used are touched.
+        std::size_t present = 0;
+        for (const std::uint8_t held : image.image->present) present += held;
+        items->records.reserve(present);
+        const kiro::disasm::Disassembly disassembly =
+            disassembly_of(image, *self.held, kiro::syntax_profile(kiro::SyntaxName::pasmo), 16);
+        kiro::disasm::for_each_statement(disassembly, collect, items.get());
     }
-    for (std::size_t k = 0; k < made.size(); ++k)
-        PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(k), made[k]);
-    self.items = py::reinterpret_steal<py::object>(tuple);
+    SequenceObject* sequence = PyObject_New(SequenceObject, sequence_type);
+    if (sequence == nullptr) throw py::error_already_set();
+    sequence->items = items.release();
+    self.items = py::reinterpret_steal<py::object>(reinterpret_cast<PyObject*>(sequence));
     return self.items;
 }
 
 py::object labels(AnalysisObject& self) {
     if (self.labels) return self.labels;
+    const Items& found = sequence_items(items(self).ptr());
     py::dict labels;
-    for (const py::handle item : items(self)) {
-        const ItemRecord& record = record_of(item.ptr());
+    for (const ItemRecord& record : found.records)
         if (record.label_size > 0)
             labels[py::int_(record.address)] =
-                py::str(items_of(item.ptr()).names.data() + record.label, record.label_size);
-    }
+                py::str(found.names.data() + record.label, record.label_size);
     self.labels = read_only(labels);
     return self.labels;
 }
@@ -312,6 +404,14 @@ void add_analysis_types(py::module_& module) {
     item_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&item_form));
     if (item_type == nullptr) throw py::error_already_set();
     module.attr("Item") = py::handle(reinterpret_cast<PyObject*>(item_type));
+    PyType_Spec sequence_form{"kiro.ItemSequence", sizeof(SequenceObject), 0,
+                              Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION,
+                              sequence_slots};
+    sequence_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&sequence_form));
+    if (sequence_type == nullptr) throw py::error_already_set();
+    py::module_::import("collections.abc")
+        .attr("Sequence")
+        .attr("register")(py::handle(reinterpret_cast<PyObject*>(sequence_type)));
 
     const py::object int_enum = py::module_::import("enum").attr("IntEnum");
     const py::object item_kind = int_enum("ItemKind", py::make_tuple("CODE", "DATA"),
@@ -344,8 +444,9 @@ source and JSON Lines that kiro-disasm writes of it. Made by kiro.analyse.)")
             "image", [](const AnalysisObject& self) { return self.image_object; },
             "The Image analysed.")
         .def_property_readonly("items", items,
-                               "The items in address order, a tuple of Item: one per statement "
-                               "of the source,\nas --json gives them.")
+                               "The items in address order, a sequence of Item: one per "
+                               "statement of the source,\nas --json gives them, each made as it "
+                               "is read.")
         .def_property_readonly("labels", labels,
                                "The labels the source defines: a read-only mapping of addresses "
                                "to names.")

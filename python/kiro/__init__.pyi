@@ -2,7 +2,7 @@
 """Z80 machine code decoded by the kiro library."""
 import enum
 import os
-from typing import IO, Callable, Iterable, Iterator, Mapping, Optional, Tuple, Union
+from typing import IO, Callable, Iterable, Iterator, Mapping, Optional, Sequence, Tuple, Union
 
 from typing_extensions import Buffer as _Buffer
 
@@ -389,7 +389,8 @@ class DataKind(enum.IntEnum):
     FILL = 3
 
 class Item:
-    """One item of an Analysis, a statement of its source. Immutable."""
+    """One item of an Analysis, a statement of its source. Immutable; equal to itself read
+    again."""
 
     @property
     def kind(self) -> ItemKind: ...
@@ -418,8 +419,8 @@ class Analysis:
     @property
     def image(self) -> Image: ...
     @property
-    def items(self) -> Tuple[Item, ...]:
-        """In address order, one per statement of the source."""
+    def items(self) -> Sequence[Item]:
+        """In address order, one per statement of the source; each made as it is read."""
     @property
     def labels(self) -> Mapping[int, str]: ...
     @property

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 """kiro.analyse finds what kiro-disasm finds: its items, labels, references, regions and jumps
 agree with --json and -v, and what it writes is the program's output, from one analysis."""
+import collections.abc
 import gc
 import json
 import pathlib
@@ -147,11 +148,21 @@ def test_bad_inputs_raise_the_programs_message(tmp_path, call, error, message):
     assert str(raised.value) == message.format(**f)
 
 
-def test_items_outlive_their_analysis(files):
+def test_items_are_a_sequence_that_outlives_its_analysis(files):
     items = kiro.analyse(kiro.Image.from_intel_hex(files["hex"]), [0x8000]).items
     gc.collect()
+    assert isinstance(items, collections.abc.Sequence)
     assert repr(items[0]) == "<kiro.Item 8000 code L8000>"
     assert items[0].instruction == kiro.decode(CODE, 0x8000)
     assert [i.address for i in items] == sorted(i.address for i in items)
+    assert items[-1] == items[len(items) - 1] and items[0] != items[1]
+    assert items[1:4] == tuple(items)[1:4] and items[::-2] == tuple(reversed(items))[::2]
+    assert len({items[0], items[0], items[1]}) == 2 and items.index(items[2]) == 2
+    other = kiro.analyse(kiro.Image.from_intel_hex(files["hex"])).items[0]
+    assert items[3] in items and other not in items and 3 not in items and items.count(other) == 0
+    for index, error in [(len(items), IndexError), (-len(items) - 1, IndexError),
+                         ("0", TypeError)]:
+        with pytest.raises(error):
+            items[index]
     with pytest.raises(AttributeError):
         items[0].address = 1
