@@ -118,6 +118,11 @@ KIRO_API size_t kiro_regions(const struct kiro_analysis* analysis, struct kiro_r
 KIRO_API size_t kiro_unresolved_jumps(const struct kiro_analysis* analysis, uint16_t* jumps,
                                       size_t capacity);
 
+/* Where the JP (HL), (IX) or (IY) at address leads: the entries of every table that tracing
+   followed it through, in order; none for any other address. */
+KIRO_API size_t kiro_jump_targets(const struct kiro_analysis* analysis, uint16_t address,
+                                  uint16_t* targets, size_t capacity);
+
 #ifdef __cplusplus
 }
 #endif

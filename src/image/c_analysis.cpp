@@ -134,4 +134,15 @@ size_t kiro_unresolved_jumps(const kiro_analysis* analysis, uint16_t* jumps, siz
                      [&](size_t k, std::uint16_t jump) { jumps[k] = jump; });
 }
 
+size_t kiro_jump_targets(const kiro_analysis* analysis, uint16_t address, uint16_t* targets,
+                         size_t capacity) {
+    if (analysis == nullptr) return 0;
+    std::vector<uint16_t> found;
+    for (const kiro::JumpTable& table : kiro::jump_tables(*analysis->result))
+        for (size_t k = 0; table.jump == address && k < table.count; ++k)
+            found.push_back(kiro::jump_target(analysis->image, table, k));
+    return give_list(found, targets ? capacity : 0,
+                     [&](size_t k, std::uint16_t target) { targets[k] = target; });
+}
+
 }  // extern "C"

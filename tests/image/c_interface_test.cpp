@@ -169,6 +169,27 @@ TEST(ImageCInterface, TheHandleGivesItemsLabelsAndReferences) {
     EXPECT_EQ(jumps[0], 0x0006);
 }
 
+// A JP (HL) followed through the row of JPs after it leads to their targets; other
+// addresses lead nowhere.
+TEST(ImageCInterface, TheHandleGivesTheTargetsOfFollowedJumps) {
+    const auto image = std::make_unique<kiro_image>();
+    const uint8_t row[] = {0xE9, 0xC3, 0x07, 0x00, 0xC3, 0x08, 0x00, 0xC9, 0xC9};
+    ASSERT_EQ(kiro_load_binary(row, sizeof row, 0, image.get()).error, nullptr);
+    const uint16_t entries[] = {0};
+    kiro_analysis* analysis = kiro_analysis_new(image.get(), entries, 1, nullptr, 0, nullptr, 0, 0);
+    ASSERT_NE(analysis, nullptr);
+    uint16_t targets[3] = {0, 0, 0xAAAA};
+    EXPECT_EQ(kiro_jump_targets(analysis, 0x0000, targets, 3), 2u);
+    EXPECT_EQ(targets[0], 0x0001);
+    EXPECT_EQ(targets[1], 0x0004);
+    EXPECT_EQ(targets[2], 0xAAAA);
+    EXPECT_EQ(kiro_jump_targets(analysis, 0x0000, nullptr, 0), 2u);
+    EXPECT_EQ(kiro_jump_targets(analysis, 0x0001, targets, 3), 0u);
+    EXPECT_EQ(kiro_unresolved_jumps(analysis, nullptr, 0), 0u);
+    EXPECT_EQ(kiro_jump_targets(nullptr, 0x0000, targets, 3), 0u);
+    kiro_analysis_free(analysis);
+}
+
 // Lists fill no more than their capacity yet give the whole count; bad handles are refused.
 TEST(ImageCInterface, TheHandleIsCheckedAndBounded) {
     const Handle h(nullptr, 0);
