@@ -300,19 +300,6 @@ void read_symbols(py::handle symbols, HeldAnalysis& request) {
     for (const py::handle file : symbols) read_symbol_file(file, request);
 }
 
-py::object disassemble(const PythonImage& image, py::iterable entries,
-                       const std::string& syntax_name, bool undocumented, py::object blocks,
-                       py::object symbols, bool address, bool bytes, bool timing, bool json,
-                       bool symbol_file, std::optional<std::string> name, py::object inline_data,
-                       py::iterable no_return, bool vectors, const std::string& cpu) {
-    if (json && symbol_file) throw py::value_error("json and symbol_file: one output at a time");
-    const std::unique_ptr<HeldAnalysis> held = analyse_arguments(
-        image,
-        {entries, blocks, symbols, inline_data, no_return, undocumented, cpu, vectors, name});
-    const Output output = json ? Output::json : symbol_file ? Output::symbol_file : Output::source;
-    return py::str(write_output(image, *held, output, syntax_name, {address, bytes, timing}));
-}
-
 // As kiro-disasm refuses them: "classic" and a syntax that cannot spell the CPU.
 const kiro::Syntax& source_syntax(const std::string& name, kiro::Cpu cpu) {
     const kiro::Syntax& syntax = syntax_argument(name);
@@ -326,6 +313,20 @@ const kiro::Syntax& source_syntax(const std::string& name, kiro::Cpu cpu) {
             others += (others.empty() ? "" : " or ") + std::string(other);
     throw py::value_error("syntax '" + name + "' cannot spell the " +
                           cpus[static_cast<std::size_t>(cpu)] + " (" + others + " can)");
+}
+
+py::object disassemble(const PythonImage& image, py::iterable entries,
+                       const std::string& syntax_name, bool undocumented, py::object blocks,
+                       py::object symbols, bool address, bool bytes, bool timing, bool json,
+                       bool symbol_file, std::optional<std::string> name, py::object inline_data,
+                       py::iterable no_return, bool vectors, const std::string& cpu) {
+    if (json && symbol_file) throw py::value_error("json and symbol_file: one output at a time");
+    source_syntax(syntax_name, cpu_named(cpu));  // refused before any input is read, as there
+    const std::unique_ptr<HeldAnalysis> held = analyse_arguments(
+        image,
+        {entries, blocks, symbols, inline_data, no_return, undocumented, cpu, vectors, name});
+    const Output output = json ? Output::json : symbol_file ? Output::symbol_file : Output::source;
+    return py::str(write_output(image, *held, output, syntax_name, {address, bytes, timing}));
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ def test_the_analysis_is_the_programs(files, arguments, options):
         assert ran.returncode == 0 and analysis.source(syntax, **comments) == ran.stdout
         assert analysis.source(syntax, **comments) == kiro.disassemble(image, syntax=syntax,
                                                                        **options, **comments)
-    assert analysis.symbol_file() == kiro.disassemble(image, **options, symbol_file=True)
+    assert analysis.symbol_file() == kiro.disassemble(image, syntax="gas", **options,
+                                                      symbol_file=True)
 
 
 @pytest.mark.parametrize("data, arguments, entries", [
