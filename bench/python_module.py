@@ -97,11 +97,12 @@ def main():
 
 
 def walk_items(data):
-    """Every item's kind and address, and the instruction of code or the kind of data."""
+    """Every item's kind, and the instruction of code or the kind of data. The enum member is
+    looked up once: an Enum's class attribute costs more than the item's fields."""
+    code = kiro.ItemKind.CODE
     count = 0
     for item in kiro.analyse(kiro.Image.from_binary(data)).items:
-        count += item.address >= 0 and (item.instruction if item.kind == kiro.ItemKind.CODE
-                                        else item.data_kind) is not None
+        count += (item.instruction if item.kind == code else item.data_kind) is not None
     return count
 
 
