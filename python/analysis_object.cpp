@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -43,8 +42,8 @@ struct ItemRecord {
 // is decoded again when asked for: as fast as a copy, and nothing to keep.
 struct Items {
     std::vector<ItemRecord> records;
-    std::string names;                                       // labels and block comments
-    std::array<std::uint8_t, kiro::image_size + 3> bytes{};  // the image's, and room to decode
+    std::string names;                                   // labels and block comments
+    std::array<std::uint8_t, kiro::image_size> bytes{};  // the image's
     kiro::InstructionSet set = kiro::InstructionSet::documented;
     kiro::Cpu cpu = kiro::Cpu::z80;
 };
@@ -308,6 +307,7 @@ py::object items(AnalysisObject& self) {
             disassembly_of(image, *self.held, kiro::syntax_profile(kiro::SyntaxName::pasmo), 16);
         kiro::disasm::for_each_statement(disassembly, collect, items.get());
     }
+    if (self.items) return self.items;  // made by another thread meanwhile
     SequenceObject* sequence = PyObject_New(SequenceObject, sequence_type);
     if (sequence == nullptr) throw py::error_already_set();
     sequence->items = items.release();

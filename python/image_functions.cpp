@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <pybind11/stl.h>
@@ -398,10 +399,14 @@ std::unique_ptr<HeldAnalysis> analyse_arguments(const PythonImage& image,
 }
 
 const std::vector<kiro::Reference>& references_of(const PythonImage& image, HeldAnalysis& held) {
-    if (!held.references) {
+    if (held.references) return *held.references;
+    std::vector<kiro::Reference> found;
+    {
         py::gil_scoped_release released;
-        held.references = kiro::disasm::find_references(*image.image, *held.analysis);
+        found = kiro::disasm::find_references(*image.image, *held.analysis);
     }
+    // Set with the GIL held: another thread may have found them meanwhile.
+    if (!held.references) held.references = std::move(found);
     return *held.references;
 }
 

@@ -2,6 +2,7 @@
 """kiro.analyse finds what kiro-disasm finds: its items, labels, references, regions and jumps
 agree with --json and -v, and what it writes is the program's output, from one analysis."""
 import collections.abc
+import concurrent.futures
 import gc
 import json
 import pathlib
@@ -167,3 +168,14 @@ def test_items_are_a_sequence_that_outlives_its_analysis(files):
             items[index]
     with pytest.raises(AttributeError):
         items[0].address = 1
+
+
+def test_threads_share_one_analysis(files):
+    """What an analysis finds when first asked (its items, its references) is found once, and
+    every thread reads the same, while the work runs without the GIL."""
+    analysis = kiro.analyse(kiro.Image.from_intel_hex(files["hex"]), [0x8000])
+    with concurrent.futures.ThreadPoolExecutor(8) as pool:
+        seen = list(pool.map(lambda _: (analysis.json(), dict(analysis.refs), analysis.items,
+                                        analysis.source(address=True)), range(32)))
+    assert all(s[:2] == seen[0][:2] and s[3] == seen[0][3] for s in seen)
+    assert all(s[2] is analysis.items for s in seen)
