@@ -125,29 +125,43 @@ def test_a_path_its_text_and_its_data_give_one_analysis(files, blocks, form):
         (i.kind, i.address, i.label, i.comment) for i in expected.items]
 
 
-@pytest.mark.parametrize("call, error, message", [
-    (lambda f, image: kiro.analyse(image, [0x10]), ValueError,
+# With the program's arguments for the same input (the file "in", holding C9), the message
+# the program gives: the module's is the same, without the usage errors' pointer to --help.
+@pytest.mark.parametrize("arguments, call, error, message", [
+    (["-e", "0x10"], lambda f, image: kiro.analyse(image, [0x10]), ValueError,
      "entry point 0010 lies outside the image"),
-    (lambda f, image: kiro.analyse(image, blocks="code 0000 0000\nbytes 10 zz\n"),
-     kiro.InputError, "<blocks>:2: bad address 'zz'"),
-    (lambda f, image: kiro.analyse(image, blocks=f["bad"]), kiro.InputError,
+    (["-b", "{bad}"], lambda f, image: kiro.analyse(image, blocks=f["bad"]), kiro.InputError,
      "{bad}:2: bad address 'zz'"),
-    (lambda f, image: kiro.analyse(image, symbols=f["bad"]), kiro.InputError,
+    (["-S", "{bad}"], lambda f, image: kiro.analyse(image, symbols=f["bad"]), kiro.InputError,
      "{bad}:1: not a symbol definition"),
-    (lambda f, image: kiro.analyse(kiro.Image.from_intel_hex(":00000001FF\n", name="x")),
-     kiro.InputError, "x: holds no bytes"),
-    (lambda f, image: kiro.analyse(image, cpu="z280"), ValueError,
-     'cpu must be "z80", "z180" or "z80n", not "z280"'),
-    (lambda f, image: kiro.analyse(b"\xc9"), TypeError, "image is a kiro.Image, not bytes"),
-    (lambda f, image: kiro.analyse(image).source("classic"), ValueError,
+    (["-f", "ihex", "{empty}"],
+     lambda f, image: kiro.analyse(kiro.Image.from_intel_hex(f["empty"])), kiro.InputError,
+     "{empty}: holds no bytes"),
+    (["-s", "classic"], lambda f, image: kiro.analyse(image).source("classic"), ValueError,
      "unknown syntax 'classic' (pasmo, z80asm, sdas or gas)"),
+    (["--cpu=z80n", "--json"], lambda f, image: kiro.analyse(image, cpu="z80n").json(),
+     ValueError, "syntax 'pasmo' cannot spell the z80n (gas can)"),
+    (None, lambda f, image: kiro.analyse(image, blocks="code 0000 0000\nbytes 10 zz\n"),
+     kiro.InputError, "<blocks>:2: bad address 'zz'"),
+    (None, lambda f, image: kiro.analyse(image, cpu="z280"), ValueError,
+     'cpu must be "z80", "z180" or "z80n", not "z280"'),
+    (None, lambda f, image: kiro.analyse(b"\xc9"), TypeError, "image is a kiro.Image, not bytes"),
 ])
-def test_bad_inputs_raise_the_programs_message(tmp_path, call, error, message):
-    f = {"bad": tmp_path / "bad"}
+def test_bad_inputs_raise_the_programs_message(tmp_path, arguments, call, error, message):
+    f = {"bad": tmp_path / "bad", "empty": tmp_path / "empty.hex", "in": tmp_path / "in"}
     f["bad"].write_text("code 0000 0000\nbytes 10 zz\n")
+    f["empty"].write_text(":00000001FF\n")
+    f["in"].write_bytes(b"\xc9")
+    message = message.format(**f)
+    if arguments is not None:
+        arguments = [a.format(**f) for a in arguments]
+        whole = arguments[-1] == str(f["empty"])  # the input is named in the arguments
+        ran = program(*(arguments if whole else ["-f", "binary", *arguments, f["in"]]))
+        usage = " (see kiro-disasm --help)" if ran.returncode == 2 else ""
+        assert (ran.stdout, ran.stderr) == ("", f"kiro-disasm: {message}{usage}\n")
     with pytest.raises(error) as raised:
         call(f, kiro.Image.from_binary(b"\xc9"))
-    assert str(raised.value) == message.format(**f)
+    assert str(raised.value) == message
 
 
 def test_items_are_a_sequence_that_outlives_its_analysis(files):
