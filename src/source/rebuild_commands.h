@@ -18,6 +18,7 @@ struct RebuildPlan {
     std::string_view source;  // the source's file name; "" to make one from input
     std::string_view input;   // the image's file name; "" or "-" for standard input
     std::uint16_t first = 0;  // the image's lowest address
+    std::uint16_t last = 0xFFFF;  // and its highest
     bool gaps = false;        // some address between the lowest and highest holds no byte
 };
 
