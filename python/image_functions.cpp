@@ -337,7 +337,7 @@ py::object disassemble(const PythonImage& image, py::iterable entries,
     if (json && symbol_file) throw py::value_error("json and symbol_file: one output at a time");
     const kiro::Syntax& syntax = syntax_argument(syntax_name);
     if (syntax.name == kiro::SyntaxName::classic)
-        throw py::value_error("unknown syntax 'classic' (pasmo, z80asm, sdas or gas)");
+        throw py::value_error("unknown syntax 'classic' (pasmo, z80asm, sdas, gas or intel)");
     const std::string shown = name.value_or(image.name);
     bool any = false;
     for (const std::uint8_t present : image.image->present) any = any || present;

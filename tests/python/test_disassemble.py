@@ -142,7 +142,7 @@ def test_symbols_from_a_mapping_are_those_of_a_file(files):
      kiro.InputError, 1, "{far}:3: entry point 0001 lies outside the image"),
     ("\xc9", ["-f", "binary", "-s", "classic"],
      lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), syntax="classic"), ValueError,
-     2, "unknown syntax 'classic' (pasmo, z80asm, sdas or gas)"),
+     2, "unknown syntax 'classic' (pasmo, z80asm, sdas, gas or intel)"),
     ("\xc9", ["-f", "binary", "-S", "{missing}"],
      lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), symbols=[f["missing"]]),
      FileNotFoundError, 1, "{missing}: No such file or directory"),
