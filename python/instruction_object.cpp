@@ -182,8 +182,8 @@ PyObject* reduce_instruction(PyObject* self, PyObject*) {
     std::array<std::uint8_t, 5> padded{};
     std::copy_n(i.bytes, i.length, padded.begin());
     for (const std::size_t length : {std::size_t{i.length}, std::size_t{i.length} + 1u})
-        for (const kiro::Cpu cpu : {kiro::Cpu::z80, kiro::Cpu::z180, kiro::Cpu::z80n, kiro::Cpu::i8080,
-                                     kiro::Cpu::i8085})
+        for (const kiro::Cpu cpu :
+             {kiro::Cpu::z80, kiro::Cpu::z180, kiro::Cpu::z80n, kiro::Cpu::i8080, kiro::Cpu::i8085})
             for (const kiro::InstructionSet set :
                  {kiro::InstructionSet::documented, kiro::InstructionSet::undocumented})
                 if (same(kiro::decode({padded.data(), length}, i.address, set, cpu), i))

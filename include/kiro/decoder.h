@@ -253,11 +253,11 @@ enum class Form : std::uint16_t {
     lone_prefix = 1 << 2,  // DD or FD before an instruction without HL: it changes nothing
     index_half = 1 << 3,   // IXH, IXL, IYH or IYL
     index_half_beyond_load = 1 << 4,  // one outside LD r,IXH (r not A), LD IXH,r and LD IXH,n
-    copy = 1 << 5,        // RLC (IX+d),B and the like: the result also goes to a register
-    in_f = 1 << 6,        // IN F,(C)
-    out_c_zero = 1 << 7,  // OUT (C),0
-    sll = 1 << 8,         // SLL
-    inim = 1 << 9,        // INIM, INDM, INIMR, INDMR: Z180 block inputs that some assemblers lack
+    copy = 1 << 5,         // RLC (IX+d),B and the like: the result also goes to a register
+    in_f = 1 << 6,         // IN F,(C)
+    out_c_zero = 1 << 7,   // OUT (C),0
+    sll = 1 << 8,          // SLL
+    inim = 1 << 9,         // INIM, INDM, INIMR, INDMR: Z180 block inputs that some assemblers lack
     intel_only = 1 << 10,  // RIM and SIM of the 8085: no Zilog name
     every = (1 << 11) - 1,
 };

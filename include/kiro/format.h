@@ -20,12 +20,12 @@ enum class SyntaxName : std::uint8_t { classic, pasmo, z80asm, sdas, gas, intel 
 enum class LetterCase : std::uint8_t { upper, lower };
 
 enum class NumberStyle : std::uint8_t {
-    bare,       // 1F: the classic text
-    dollar,     // $1F
-    suffix_h,   // 1Fh, 0FFh: a leading 0 where the first digit is a letter
-    prefix_0x,  // 0x1F
-    hash_0x,    // #0x1F for an immediate, 0x1F for an address
-    ampersand,  // &1F
+    bare,              // 1F: the classic text
+    dollar,            // $1F
+    suffix_h,          // 1Fh, 0FFh: a leading 0 where the first digit is a letter
+    prefix_0x,         // 0x1F
+    hash_0x,           // #0x1F for an immediate, 0x1F for an address
+    ampersand,         // &1F
     suffix_capital_h,  // 1FH, 0FFH: Intel's
 };
 
@@ -52,7 +52,7 @@ struct Syntax {
     // The CPUs its assembler takes (cpu_bit): the 8080's and 8085's code is Z80 code but RIM
     // and SIM (Form::intel_only).
     std::uint8_t cpus = cpu_bit(Cpu::z80) | cpu_bit(Cpu::i8080) | cpu_bit(Cpu::i8085);
-    std::string_view unknown = "";          // the text of an encoding the set does not decode
+    std::string_view unknown = "";  // the text of an encoding the set does not decode
     // The spellings of undocumented names, used where forms takes Form::sll and
     // Form::index_half.
     std::string_view sll = "SLL";

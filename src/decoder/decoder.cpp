@@ -110,7 +110,6 @@ Instruction decode_intel(std::span<const std::uint8_t> bytes, std::uint16_t addr
 
 }  // namespace
 
-
 InstructionText decode_instruction(std::uint8_t op, std::uint8_t b1, std::uint8_t b2,
                                    std::uint8_t b3) {
     return lookup::decode_instruction(op, b1, b2, b3);
@@ -139,7 +138,8 @@ Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, I
 Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, InstructionSet set,
                    Cpu cpu) {
     if (cpu == Cpu::z80) return decode(bytes, address, set);
-    if (cpu == Cpu::i8080 || cpu == Cpu::i8085) return decode_intel(bytes, address, cpu == Cpu::i8085);
+    if (cpu == Cpu::i8080 || cpu == Cpu::i8085)
+        return decode_intel(bytes, address, cpu == Cpu::i8085);
     const bool z180 = cpu == Cpu::z180;
     if (bytes.size() < 2 || bytes[0] != 0xED) {
         Instruction instruction = decode(bytes, address, z180 ? InstructionSet::documented : set);

@@ -154,7 +154,8 @@ constexpr const Respelling* respelling_of(const MnemonicTable& table, Mnemonic m
         bool same = true;
         for (std::size_t k = 0; k < 2; ++k) {
             const Operand none;
-            same = same && matches(respelling.operands[k], k < operands.size() ? operands[k] : none);
+            same =
+                same && matches(respelling.operands[k], k < operands.size() ? operands[k] : none);
         }
         if (same && operands.size() <= 2) return &respelling;
     }

@@ -93,23 +93,21 @@ const OptionForm* long_option(std::string_view name, std::string& error) {
 
 // The CPUs by their names on the command line; those not built yet have none.
 constexpr std::pair<std::string_view, std::optional<Cpu>> cpu_names[] = {
-    {"z80", Cpu::z80},      {"z180", Cpu::z180},   {"z80n", Cpu::z80n},
+    {"z80", Cpu::z80},      {"z180", Cpu::z180},  {"z80n", Cpu::z80n},
     {"r800", std::nullopt}, {"8080", Cpu::i8080}, {"8085", Cpu::i8085},
 };
 
 constexpr std::pair<std::string_view, SyntaxName> syntax_names[] = {
-    {"pasmo", SyntaxName::pasmo},
-    {"z80asm", SyntaxName::z80asm},
-    {"sdas", SyntaxName::sdas},
-    {"gas", SyntaxName::gas},
-    {"intel", SyntaxName::intel},
+    {"pasmo", SyntaxName::pasmo}, {"z80asm", SyntaxName::z80asm}, {"sdas", SyntaxName::sdas},
+    {"gas", SyntaxName::gas},     {"intel", SyntaxName::intel},
 };
 
 bool choose_cpu(std::string_view text, Options& options, std::string& error) {
     for (const auto& [name, cpu] : cpu_names) {
         if (name != text) continue;
         if (!cpu) {
-            error = "CPU '" + std::string(text) + "' is not supported yet (z80, z180, z80n, 8080 or 8085)";
+            error = "CPU '" + std::string(text) +
+                    "' is not supported yet (z80, z180, z80n, 8080 or 8085)";
             return false;
         }
         options.cpu = *cpu;
@@ -192,7 +190,8 @@ bool apply(const OptionForm& form, const char* value, Options& options, std::str
         case Id::syntax: {
             const std::optional<SyntaxName> name = syntax_named(text);
             if (!name || *name == SyntaxName::classic) {
-                error = "unknown syntax '" + std::string(text) + "' (pasmo, z80asm, sdas, gas or intel)";
+                error = "unknown syntax '" + std::string(text) +
+                        "' (pasmo, z80asm, sdas, gas or intel)";
                 return false;
             }
             options.syntax = *name;

@@ -45,12 +45,11 @@ std::vector<std::string> rebuild_commands(const RebuildPlan& plan) {
     const std::string_view input = plan.input == "-" ? "" : base_name(plan.input);
     std::string source_name(base_name(plan.source));
     if (source_name.empty())
-        source_name =
-            file_name(input.empty() ? "source" : stem_of(input),
-                      plan.syntax == SyntaxName::intel ? ".a80"
-                      : gnu_style                      ? ".s"
-                                                       : ".asm",
-                      input);
+        source_name = file_name(input.empty() ? "source" : stem_of(input),
+                                plan.syntax == SyntaxName::intel ? ".a80"
+                                : gnu_style                      ? ".s"
+                                                                 : ".asm",
+                                input);
     const std::string_view stem = stem_of(source_name);
     const auto name = [&](std::string_view extension) {
         return quoted(file_name(stem, extension, input));
