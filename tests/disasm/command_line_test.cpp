@@ -331,6 +331,40 @@ TEST(DisasmCommandLine, TheZ180AsItsAssemblersSpellIt) {
     }
 }
 
+// The 8085 in Intel's mnemonics for asm80 and in Zilog's for pasmo: RIM and SIM, which no Z80
+// assembler takes, are data there with the instruction beside them; the Z80's own (DJNZ) is
+// one byte of data and no instruction on either CPU, and the 8080 has no RIM; the counts are
+// Intel's.
+TEST(DisasmCommandLine, The8080And8085InIntelsMnemonicsAndZilogs) {
+    const std::string bytes("\x20\x30\x10\x00\xCC\x00\x01\xFF\xC9", 9);
+    const std::string asm80 =
+        "asm80 -m I8080 -t bin -n -o source-from-0.bin source.a80\n;   "
+        "tail -c +257 source-from-0.bin | head -c 9 > source.bin";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string out;
+    } cases[] = {
+        {{"--cpu=8085", "--syntax=intel", "-e", "0x100", "-g", "0x100", "--timing", "-"},
+         header("standard input", asm80) + "\tORG 0100H\nC0100:\n" + commented("RIM", "4") +
+             commented("SIM", "4") + "\tDB 10H\n" + commented("NOP", "4") +
+             commented("CZ C0100", "18/9") + commented("RST 7", "12") + commented("RET", "10")},
+        {{"--cpu=8085", "-e", "0x100", "-g", "0x100", "-"},
+         header("standard input", "pasmo source.asm source.bin") + "\tORG 0100h\nC0100:\n" +
+             commented("DEFB 20h", "RIM") + commented("DEFB 30h", "SIM") +
+             "\tDEFB 10h\n\tNOP\n\tCALL Z,C0100\n\tRST 38h\n\tRET\n"},
+        {{"--cpu=8080", "-s", "intel", "-e", "0x100", "-g", "0x100", "--timing", "-"},
+         header("standard input", asm80) + "\tORG 0100H\nC0100:\n\tDB 20H\n\tDB 30H\n\tDB 10H\n" +
+             commented("NOP", "4") + commented("CZ C0100", "17/11") + commented("RST 7", "11") +
+             commented("RET", "10")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);
+        const kiro_test::RunResult result = disasm(c.arguments, bytes);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, c.out);
+    }
+}
+
 // The Z80N's own through gas with -march=z80n: NEXTREG's two immediates, PUSH's big-endian
 // word, and JP (C), whose target the port chooses: tracing stops there, the byte after it is
 // data.
