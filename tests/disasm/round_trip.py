@@ -362,7 +362,8 @@ def main():
         blocks = f"{work}/names.blocks"
         open(blocks, "wb").write(b"bytes 0x8013 0x8019 table\r\tNOP\x0b\tNOP\nentry 0x801A\n")
         reserved = ("HIGH LOW NOT MOD SHL SHR EQ NE LT LE GT GE NUL DEFINED IF ELSE ENDIF MACRO "
-                    "ENDM REPT IRP LOCAL PROC ENDP PUBLIC INCLUDE INCBIN DEFL EXITM M HL AF nz mb")
+                    "ENDM REPT IRP LOCAL PROC ENDP PUBLIC INCLUDE INCBIN DEFL EXITM M HL AF nz mb "
+                    "MOV lxi JNZ cpe PSW RIM")  # and Intel's
         symbol_files = {
             "clash": {"L800F": 0x1234},
             "swap": {"L8000": 0x800F},
