@@ -110,6 +110,7 @@ inline constexpr Respelling intel_respellings[] = {
 // B C D E H L A; the pairs by their first register, AF as PSW; (BC), (DE) and (HL) as B, D, M.
 inline constexpr MnemonicTable intel_mnemonics{
     .respellings = intel::intel_respellings,
+    .first = first_respellings(intel::intel_respellings),
     .registers = {"", "B", "C", "D", "E", "H", "L", "A", "",   "",
                   "", "",  "",  "",  "",  "B", "D", "H", "SP", "PSW"},
     .through = {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "B", "D", "M"},

@@ -149,8 +149,10 @@ constexpr bool matches(const OperandPattern& pattern, const Operand& operand) {
 // The table's spelling of the Zilog form; nullptr where it has none.
 constexpr const Respelling* respelling_of(const MnemonicTable& table, Mnemonic mnemonic,
                                           std::span<const Operand> operands) {
-    for (const Respelling& respelling : table.respellings) {
-        if (respelling.zilog != mnemonic) continue;
+    const auto index = static_cast<std::size_t>(mnemonic);
+    if (index >= table.first.size() || table.first[index] == no_respelling) return nullptr;
+    for (const Respelling& respelling : table.respellings.subspan(table.first[index])) {
+        if (respelling.zilog != mnemonic) break;
         bool same = true;
         for (std::size_t k = 0; k < 2; ++k) {
             const Operand none;
