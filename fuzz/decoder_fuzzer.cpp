@@ -154,6 +154,27 @@ void decode_z80n(const std::uint8_t* data, std::size_t size, int set) {
     }
 }
 
+// The 8080 or 8085 over the same buffer: no read past it, each instruction of 1 to 3 bytes and
+// the same in both sets, and its Intel text, where it has one, fits.
+void decode_intel(const std::uint8_t* data, std::size_t size, int cpu) {
+    for (std::size_t position = 0; position < size;) {
+        kiro_instruction out, other;
+        const std::size_t length = kiro_decode_for(data + position, size - position, 0,
+                                                   KIRO_SET_DOCUMENTED, cpu, &out, nullptr);
+        if (length == 0) return;
+        check(length >= 1 && length <= 3 && position + length <= size);
+        check(kiro_decode_for(data + position, size - position, 0, KIRO_SET_UNDOCUMENTED, cpu,
+                              &other, nullptr) == length &&
+              std::strcmp(other.text, out.text) == 0);
+        char text[24];
+        const int written =
+            kiro_format_for(data + position, size - position, 0, KIRO_SET_DOCUMENTED, cpu,
+                            KIRO_SYNTAX_INTEL, text, sizeof text);
+        check(written == -1 || (written > 0 && std::strlen(text) == std::size_t(written)));
+        position += length;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -165,5 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decode_z180(data, size);
     decode_z80n(data, size, KIRO_SET_DOCUMENTED);
     decode_z80n(data, size, KIRO_SET_UNDOCUMENTED);
+    decode_intel(data, size, KIRO_CPU_I8080);
+    decode_intel(data, size, KIRO_CPU_I8085);
     return 0;
 }

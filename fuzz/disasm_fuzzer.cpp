@@ -3,10 +3,10 @@
 // statements written from it. Input: a mode byte (bit 0: Intel HEX, else a binary; bit 1:
 // the undocumented set; bits 2-4: how many entry points; bits 5-7: how many blocks), two
 // bytes per entry point, five per block (kind, first, last), then the file; the syntax
-// follows from the size. A block's kind byte: bit 7, inline data after calls of first
-// (bits 0-1 of last's low byte the kind, the high byte the count); bit 6, first does not
-// return; bit 5, the vectors traced; else a block of kind byte % 5. The file is read as a
-// block file too, and used where it reads. A HEX file that begins with ':' is read as it
+// follows from the size (intel with the 8085). A block's kind byte: bit 7, inline data after
+// calls of first (bits 0-1 of last's low byte the kind, the high byte the count); bit 6, first
+// does not return; bit 5, the vectors traced; else a block of kind byte % 5. The file is read
+// as a block file too, and used where it reads. A HEX file that begins with ':' is read as it
 // stands; any other is records in binary (count, address high and low, type, data), written
 // out as lines with their checksums, so that every record type and address is reached. Every
 // run loads the file as HEX, whatever the mode. Every byte of the image must be written
@@ -121,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.inline_data = list.inline_data;
     options.no_return = list.no_return;
     options.vectors = vectors;
+    // The intel syntax takes the 8085's code only.
+    const auto syntax = static_cast<kiro::SyntaxName>(1 + size % 5);
+    if (syntax == kiro::SyntaxName::intel) options.cpu = kiro::Cpu::i8085;
     kiro::analyse(*image, options, *analysis);
     // A comment at each block's first address, in address order as the block file gives them.
     std::vector<kiro::disasm::BlockComment> comments;
@@ -132,7 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    comments.end());
     const std::vector<kiro::Reference> references =
         kiro::disasm::find_references(*image, *analysis);
-    const auto syntax = static_cast<kiro::SyntaxName>(1 + size % 4);
     const kiro::disasm::Disassembly disassembly{
         *image, *analysis, kiro::syntax_profile(syntax), 16, blocks, comments, {}, references};
     fuzz_check::check_statements(*image, disassembly);

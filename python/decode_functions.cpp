@@ -176,7 +176,10 @@ kiro::Cpu cpu_named(const std::string& name) {
     if (name == "z80") return kiro::Cpu::z80;
     if (name == "z180") return kiro::Cpu::z180;
     if (name == "z80n") return kiro::Cpu::z80n;
-    throw py::value_error("cpu must be \"z80\", \"z180\" or \"z80n\", not \"" + name + "\"");
+    if (name == "8080") return kiro::Cpu::i8080;
+    if (name == "8085") return kiro::Cpu::i8085;
+    throw py::value_error("cpu must be \"z80\", \"z180\", \"z80n\", \"8080\" or \"8085\", not \"" +
+                          name + "\"");
 }
 
 void add_decode_functions(py::module_& module) {
@@ -201,6 +204,9 @@ TST, MLT, TSTIO, SLP, INIM to OTDMR), none of the undocumented ones, and
 t_states and t_states_taken 0, its counts not being in the tables yet.
 cpu="z80n" decodes as the ZX Spectrum Next's Z80N: the Z80's instructions and its
 own ED ones (LDIX, MUL D,E, NEXTREG, PUSH nn big-endian, ...), their counts 0.
+cpu="8080" and cpu="8085" decode the Z80's unprefixed instructions but JR, DJNZ,
+EX AF,AF' and EXX (those bytes and the prefixes are unknown, one byte long), the
+8085's RIM and SIM too, with the makers' counts; both sets alike.
 
 Raises ValueError when data ends before the instruction does, or when address is
 outside 0 to 0xFFFF; TypeError when data has no buffer protocol.)");

@@ -20,7 +20,7 @@ const kiro::Syntax& syntax_argument(const std::string& name) {
     const std::optional<kiro::SyntaxName> syntax = kiro::syntax_named(name);
     if (!syntax)
         throw py::value_error("unknown syntax '" + name +
-                              "' (classic, pasmo, z80asm, sdas or gas)");
+                              "' (classic, pasmo, z80asm, sdas, gas or intel)");
     return kiro::syntax_profile(*syntax);
 }
 
@@ -96,8 +96,8 @@ void add_format_function(py::module_& module) {
                R"(format(instruction, syntax="pasmo", labels=None) -> str | None
 
 The instruction as source text in an assembler's syntax: "pasmo", "z80asm"
-(Debian's), "sdas" (sdcc's sdasz80), "gas" (binutils' as) or "classic" (its
-text, exactly). The text has no leading blank, padding or trailing blank; a
+(Debian's), "sdas" (sdcc's sdasz80), "gas" (binutils' as), "intel" (asm80's
+Intel mnemonics, for cpu="8080" and "8085") or "classic" (its text, exactly). The text has no leading blank, padding or trailing blank; a
 relative branch shows its absolute target (gas: relative to the instruction).
 None where the syntax has no spelling for the instruction (an unknown encoding,
 or a form its assembler lacks): write its bytes as data.

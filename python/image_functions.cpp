@@ -305,11 +305,11 @@ void read_symbols(py::handle symbols, HeldAnalysis& request) {
 const kiro::Syntax& source_syntax(const std::string& name, kiro::Cpu cpu) {
     const kiro::Syntax& syntax = syntax_argument(name);
     if (syntax.name == kiro::SyntaxName::classic)
-        throw py::value_error("unknown syntax 'classic' (pasmo, z80asm, sdas or gas)");
+        throw py::value_error("unknown syntax 'classic' (pasmo, z80asm, sdas, gas or intel)");
     if (kiro::spells(syntax, cpu)) return syntax;
-    static constexpr const char* cpus[] = {"z80", "z180", "z80n"};
+    static constexpr const char* cpus[] = {"z80", "z180", "z80n", "r800", "8080", "8085"};
     std::string others;
-    for (const char* other : {"pasmo", "z80asm", "sdas", "gas"})
+    for (const char* other : {"pasmo", "z80asm", "sdas", "gas", "intel"})
         if (kiro::spells(syntax_argument(other), cpu))
             others += (others.empty() ? "" : " or ") + std::string(other);
     throw py::value_error("syntax '" + name + "' cannot spell the " +

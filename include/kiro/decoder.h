@@ -52,13 +52,17 @@ enum class InstructionSet : std::uint8_t { documented, undocumented };
 // ED instructions (IN0, OUT0, TST, MLT, TSTIO, SLP, INIM to OTDMR), some of them three bytes
 // long, and runs none of the Z80's undocumented ones.
 // The Z80N of the ZX Spectrum Next runs the Z80's instructions and adds its own ED ones.
-enum class Cpu : std::uint8_t { z80, z180, z80n };
+// The 8080 runs the Z80's unprefixed instructions but JR, DJNZ, EX AF,AF' and EXX, and no
+// prefix; the 8085 adds RIM and SIM.
+enum class Cpu : std::uint8_t { z80, z180, z80n, i8080 = 4, i8085 = 5 };
 
 // The CPU of a number as the C interface takes it (enum kiro_cpu); any other is the Z80.
 constexpr Cpu cpu_of(int value) {
-    return value == static_cast<int>(Cpu::z180)   ? Cpu::z180
-           : value == static_cast<int>(Cpu::z80n) ? Cpu::z80n
-                                                  : Cpu::z80;
+    return value == static_cast<int>(Cpu::z180)    ? Cpu::z180
+           : value == static_cast<int>(Cpu::z80n)  ? Cpu::z80n
+           : value == static_cast<int>(Cpu::i8080) ? Cpu::i8080
+           : value == static_cast<int>(Cpu::i8085) ? Cpu::i8085
+                                                   : Cpu::z80;
 }
 
 // A CPU's bit in a set of CPUs.
@@ -174,6 +178,9 @@ enum class Mnemonic : std::uint8_t {
     bsrl,
     bsrf,
     brlc,
+    // The 8085's own (Cpu::i8085): no Z80 assembler spells them.
+    rim,
+    sim,
 };
 
 enum class Register : std::uint8_t {
@@ -246,12 +253,13 @@ enum class Form : std::uint16_t {
     lone_prefix = 1 << 2,  // DD or FD before an instruction without HL: it changes nothing
     index_half = 1 << 3,   // IXH, IXL, IYH or IYL
     index_half_beyond_load = 1 << 4,  // one outside LD r,IXH (r not A), LD IXH,r and LD IXH,n
-    copy = 1 << 5,        // RLC (IX+d),B and the like: the result also goes to a register
-    in_f = 1 << 6,        // IN F,(C)
-    out_c_zero = 1 << 7,  // OUT (C),0
-    sll = 1 << 8,         // SLL
-    inim = 1 << 9,        // INIM, INDM, INIMR, INDMR: Z180 block inputs that some assemblers lack
-    every = (1 << 10) - 1,
+    copy = 1 << 5,         // RLC (IX+d),B and the like: the result also goes to a register
+    in_f = 1 << 6,         // IN F,(C)
+    out_c_zero = 1 << 7,   // OUT (C),0
+    sll = 1 << 8,          // SLL
+    inim = 1 << 9,         // INIM, INDM, INIMR, INDMR: Z180 block inputs that some assemblers lack
+    intel_only = 1 << 10,  // RIM and SIM of the 8085: no Zilog name
+    every = (1 << 11) - 1,
 };
 
 constexpr Form operator|(Form a, Form b) {
@@ -312,7 +320,10 @@ KIRO_API Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t a
 // its instructions (a Z80's count would be wrong on it). The Z80N runs the Z80's instructions in
 // either set with their counts; its own ED ones have 0 (not known). Its NEXTREG n,n fills both
 // operands' values, its PUSH nn takes nn big-endian, and its JP (C) jumps where the port's value
-// says: flow jump without a target or jump register.
+// says: flow jump without a target or jump register. The 8080 and 8085 decode their one page
+// alike in both sets: a byte that begins no instruction of theirs (a Z80 prefix, JR, DJNZ,
+// EX AF,AF', EXX, and on the 8080 RIM and SIM) is unknown and one byte long; their counts are
+// the makers' (8080: MOV r,r 5; 8085: MOV r,r 4).
 KIRO_API Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address,
                             InstructionSet set, Cpu cpu);
 

@@ -15,18 +15,23 @@
 namespace kiro {
 
 // The named profiles; the values are those of enum kiro_syntax.
-enum class SyntaxName : std::uint8_t { classic, pasmo, z80asm, sdas, gas };
+enum class SyntaxName : std::uint8_t { classic, pasmo, z80asm, sdas, gas, intel };
 
 enum class LetterCase : std::uint8_t { upper, lower };
 
 enum class NumberStyle : std::uint8_t {
-    bare,       // 1F: the classic text
-    dollar,     // $1F
-    suffix_h,   // 1Fh, 0FFh: a leading 0 where the first digit is a letter
-    prefix_0x,  // 0x1F
-    hash_0x,    // #0x1F for an immediate, 0x1F for an address
-    ampersand,  // &1F
+    bare,              // 1F: the classic text
+    dollar,            // $1F
+    suffix_h,          // 1Fh, 0FFh: a leading 0 where the first digit is a letter
+    prefix_0x,         // 0x1F
+    hash_0x,           // #0x1F for an immediate, 0x1F for an address
+    ampersand,         // &1F
+    suffix_capital_h,  // 1FH, 0FFH: Intel's
 };
+
+// Another assembler's mnemonics in place of Zilog's, and how it writes their operands (the
+// intel profile's); its contents are the library's own.
+struct MnemonicTable;
 
 // What an assembler's source looks like. The profiles below are values of it; a caller may
 // make its own from one of them.
@@ -43,9 +48,11 @@ struct Syntax {
     // The forms its assembler takes (kiro/decoder.h); an instruction with any other is not
     // expressible. Form::alias, Form::mirror and Form::lone_prefix: the encodings that the
     // assemblers write otherwise, spelled as the CPU reads them (a lone prefix as `unknown`).
-    Form forms = Form::every & ~(Form::alias | Form::mirror | Form::lone_prefix);
-    std::uint8_t cpus = cpu_bit(Cpu::z80);  // the CPUs its assembler takes (cpu_bit)
-    std::string_view unknown = "";          // the text of an encoding the set does not decode
+    Form forms = Form::every & ~(Form::alias | Form::mirror | Form::lone_prefix | Form::intel_only);
+    // The CPUs its assembler takes (cpu_bit): the 8080's and 8085's code is Z80 code but RIM
+    // and SIM (Form::intel_only).
+    std::uint8_t cpus = cpu_bit(Cpu::z80) | cpu_bit(Cpu::i8080) | cpu_bit(Cpu::i8085);
+    std::string_view unknown = "";  // the text of an encoding the set does not decode
     // The spellings of undocumented names, used where forms takes Form::sll and
     // Form::index_half.
     std::string_view sll = "SLL";
@@ -58,6 +65,9 @@ struct Syntax {
     std::string_view equate = "EQU";  // "name EQU value", or "=" for "name = value"
     std::string_view comment = ";";
     std::string_view label_suffix = ":";
+    // The mnemonics and operands as another assembler writes them; nullptr for Zilog's. An
+    // instruction that the table has no spelling for is not expressible.
+    const MnemonicTable* mnemonics = nullptr;
 };
 
 KIRO_API const Syntax& syntax_profile(SyntaxName name);
@@ -66,7 +76,7 @@ KIRO_API const Syntax& syntax_profile(SyntaxName name);
 constexpr bool spells(const Syntax& syntax, Cpu cpu) { return (syntax.cpus & cpu_bit(cpu)) != 0; }
 
 // The profile of a name as the program's --syntax takes it: "classic", "pasmo", "z80asm",
-// "sdas", "gas".
+// "sdas", "gas", "intel".
 KIRO_API std::optional<SyntaxName> syntax_named(std::string_view name);
 
 // A name for an address: `name` empty for none; `offset` > 0 when the address lies inside

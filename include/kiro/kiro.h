@@ -103,8 +103,16 @@ KIRO_API size_t kiro_decode_details(const uint8_t* bytes, size_t size, uint16_t 
 /* The processor (the order of kiro::Cpu): the Z180 adds its own ED instructions, runs none of
    the Z80's undocumented ones, and has t_states and t_states_taken 0 (its counts are not in
    the tables yet). The Z80N runs the Z80's instructions and adds its own ED ones, whose counts
-   are 0 (not known). Any other value is the Z80. */
-enum kiro_cpu { KIRO_CPU_Z80 = 0, KIRO_CPU_Z180 = 1, KIRO_CPU_Z80N = 2 };
+   are 0 (not known). The 8080 runs the Z80's unprefixed instructions but JR, DJNZ, EX AF,AF'
+   and EXX (those bytes and the prefixes: unknown, one byte); the 8085 adds RIM and SIM; their
+   counts are the makers'. Any other value is the Z80. */
+enum kiro_cpu {
+    KIRO_CPU_Z80 = 0,
+    KIRO_CPU_Z180 = 1,
+    KIRO_CPU_Z80N = 2,
+    KIRO_CPU_I8080 = 4,
+    KIRO_CPU_I8085 = 5
+};
 
 /* kiro_decode_details as the CPU `cpu` (enum kiro_cpu) runs the bytes. */
 KIRO_API size_t kiro_decode_for(const uint8_t* bytes, size_t size, uint16_t address, int set,
@@ -124,7 +132,8 @@ enum kiro_form {
     KIRO_FORM_IN_F = 1 << 6,       /* IN F,(C) */
     KIRO_FORM_OUT_C_ZERO = 1 << 7, /* OUT (C),0 */
     KIRO_FORM_SLL = 1 << 8,
-    KIRO_FORM_INIM = 1 << 9 /* INIM, INDM, INIMR, INDMR (Z180) */
+    KIRO_FORM_INIM = 1 << 9,       /* INIM, INDM, INIMR, INDMR (Z180) */
+    KIRO_FORM_INTEL_ONLY = 1 << 10 /* RIM and SIM (8085): no Zilog name */
 };
 
 /* What an operand stands for (the order of kiro::OperandRole). */
@@ -156,7 +165,8 @@ enum kiro_syntax {
     KIRO_SYNTAX_PASMO = 1,
     KIRO_SYNTAX_Z80ASM = 2,
     KIRO_SYNTAX_SDAS = 3,
-    KIRO_SYNTAX_GAS = 4
+    KIRO_SYNTAX_GAS = 4,
+    KIRO_SYNTAX_INTEL = 5 /* Intel's mnemonics, for the 8080 and 8085 only */
 };
 
 /* The instruction at bytes, decoded as kiro_decode_in decodes it in set, as text in syntax:

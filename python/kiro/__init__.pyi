@@ -154,6 +154,8 @@ class Mnemonic(enum.IntEnum):
     BSRL = 100
     BSRF = 101
     BRLC = 102
+    RIM = 103
+    SIM = 104
 
 class Register(enum.IntEnum):
     """A register; str() spells it: 'A', "AF'" for AF_SHADOW."""
@@ -206,6 +208,7 @@ class Form(enum.IntFlag):
     OUT_C_ZERO = 128
     SLL = 256
     INIM = 512
+    INTEL_ONLY = 1024
 
 class Operand:
     """One operand of an Instruction; the fields its kind does not use are None."""
@@ -295,7 +298,8 @@ def format(
     syntax: str = "pasmo",
     labels: Union[Mapping[int, _Name], Callable[[int], _Name], None] = None,
 ) -> Optional[str]:
-    """The instruction as source in syntax ("pasmo", "z80asm", "sdas", "gas", "classic");
+    """The instruction as source in syntax ("pasmo", "z80asm", "sdas", "gas", "intel",
+    "classic");
     None where the syntax has no spelling for it. labels names addresses: a mapping or a
     function of an address giving a name, (name, offset) or None.
 

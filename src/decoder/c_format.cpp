@@ -7,7 +7,8 @@ static_assert(static_cast<int>(kiro::SyntaxName::classic) == KIRO_SYNTAX_CLASSIC
               static_cast<int>(kiro::SyntaxName::pasmo) == KIRO_SYNTAX_PASMO &&
               static_cast<int>(kiro::SyntaxName::z80asm) == KIRO_SYNTAX_Z80ASM &&
               static_cast<int>(kiro::SyntaxName::sdas) == KIRO_SYNTAX_SDAS &&
-              static_cast<int>(kiro::SyntaxName::gas) == KIRO_SYNTAX_GAS);
+              static_cast<int>(kiro::SyntaxName::gas) == KIRO_SYNTAX_GAS &&
+              static_cast<int>(kiro::SyntaxName::intel) == KIRO_SYNTAX_INTEL);
 
 namespace {
 
@@ -28,7 +29,7 @@ int format_bytes(const uint8_t* bytes, size_t size, uint16_t address, int set, i
                  kiro::Labels labels, char* buffer, size_t capacity) {
     if (buffer == nullptr || capacity == 0) return kiro::format_buffer_too_small;
     buffer[0] = '\0';
-    if (syntax < KIRO_SYNTAX_CLASSIC || syntax > KIRO_SYNTAX_GAS) {
+    if (syntax < KIRO_SYNTAX_CLASSIC || syntax > KIRO_SYNTAX_INTEL) {
         return kiro::format_not_expressible;
     }
     if (bytes == nullptr) size = 0;

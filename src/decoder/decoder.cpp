@@ -93,6 +93,21 @@ void z80n_operands(Instruction& instruction) {
     }
 }
 
+// The 8080's and the 8085's one page, the same in both sets.
+Instruction decode_intel(std::span<const std::uint8_t> bytes, std::uint16_t address, bool i8085) {
+    Instruction instruction;
+    instruction.address = address;
+    if (bytes.empty()) return instruction;
+    const lookup::PageEntry entry{&detail::intel_pages[i8085], bytes[0]};
+    const int length = entry.image().prototype.length;
+    if (bytes.size() < static_cast<std::size_t>(length)) return instruction;
+    batch::Whole whole{.entry = entry, .code = 0, .address = address, .length = length};
+    for (int k = 0; k < length; ++k) whole.code |= std::uint32_t{bytes[k]} << 8 * k;
+    instruction = entry.image().prototype;
+    fill_in<false>(instruction, whole);
+    return instruction;
+}
+
 }  // namespace
 
 InstructionText decode_instruction(std::uint8_t op, std::uint8_t b1, std::uint8_t b2,
@@ -123,6 +138,8 @@ Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, I
 Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, InstructionSet set,
                    Cpu cpu) {
     if (cpu == Cpu::z80) return decode(bytes, address, set);
+    if (cpu == Cpu::i8080 || cpu == Cpu::i8085)
+        return decode_intel(bytes, address, cpu == Cpu::i8085);
     const bool z180 = cpu == Cpu::z180;
     if (bytes.size() < 2 || bytes[0] != 0xED) {
         Instruction instruction = decode(bytes, address, z180 ? InstructionSet::documented : set);

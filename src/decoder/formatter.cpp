@@ -124,8 +124,10 @@ int format(const Instruction& instruction, const Syntax& syntax, std::span<char>
     }
     if ((instruction.forms & ~syntax.forms) != Form::none) return format_not_expressible;
     TextOut out{buffer, syntax, instruction, labels};
-    detail::put_instruction(out, instruction.mnemonic, instruction.forms,
-                            instruction.operand_list(), syntax);
+    if (!detail::put_instruction(out, instruction.mnemonic, instruction.forms,
+                                 instruction.operand_list(), syntax)) {
+        return format_not_expressible;
+    }
     return out.result();
 }
 

@@ -179,6 +179,7 @@ extern const Page index_pages[2][2];       // by InstructionSet, then DD, FD
 extern const Page index_bit_pages[2][2];   // DD CB d op and FD CB d op, by op
 extern const Page z180_extended_page;      // Cpu::z180's ED page
 extern const Page z80n_extended_pages[2];  // Cpu::z80n's ED pages, by InstructionSet
+extern const Page intel_pages[2];          // the only pages of Cpu::i8080 and Cpu::i8085
 
 // The length a Z80 gives an instruction by its first two bytes, the same in both sets, for a
 // walk that finds where instructions begin without their entries: by op (0 for a prefix),

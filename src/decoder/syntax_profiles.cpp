@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The named syntaxes: what each assembler takes, found by assembling every form with it.
 #include "classic_profile.h"
+#include "intel_mnemonics.h"
 #include "kiro/format.h"
 
 namespace kiro {
@@ -35,7 +36,7 @@ constexpr Syntax sdas_profile{
     .numbers = NumberStyle::hash_0x,
     .index_after = true,
     .forms = Form::none,
-    .cpus = cpu_bit(Cpu::z80) | cpu_bit(Cpu::z180),
+    .cpus = cpu_bit(Cpu::z80) | cpu_bit(Cpu::z180) | cpu_bit(Cpu::i8080) | cpu_bit(Cpu::i8085),
     .sll = "",
     .index_halves = {},
     .byte_directive = ".db",
@@ -53,13 +54,30 @@ constexpr Syntax gas_profile{
     .letter_case = LetterCase::lower,
     .numbers = NumberStyle::prefix_0x,
     .relative_to_instruction = true,
-    .forms = Form::every & ~(Form::alias | Form::mirror | Form::lone_prefix | Form::inim),
-    .cpus = cpu_bit(Cpu::z80) | cpu_bit(Cpu::z180) | cpu_bit(Cpu::z80n),
+    .forms = Form::every &
+             ~(Form::alias | Form::mirror | Form::lone_prefix | Form::inim | Form::intel_only),
+    .cpus = cpu_bit(Cpu::z80) | cpu_bit(Cpu::z180) | cpu_bit(Cpu::z80n) | cpu_bit(Cpu::i8080) |
+            cpu_bit(Cpu::i8085),
     .byte_directive = ".db",
     .word_directive = ".dw",
     .text_directive = ".ascii",
     .origin_directive = ".org",
     .equate = "=",
+};
+
+// asm80 with -m I8080 (or a source named .a80): Intel's mnemonics for the 8080 and the 8085
+// only, the numbers with a trailing H.
+constexpr Syntax intel_profile{
+    .name = SyntaxName::intel,
+    .numbers = NumberStyle::suffix_capital_h,
+    .forms = Form::intel_only,
+    .cpus = cpu_bit(Cpu::i8080) | cpu_bit(Cpu::i8085),
+    .sll = "",
+    .index_halves = {},
+    .byte_directive = "DB",
+    .word_directive = "DW",
+    .text_directive = "DB",
+    .mnemonics = &detail::intel_mnemonics,
 };
 
 }  // namespace
@@ -71,6 +89,7 @@ const Syntax& syntax_profile(SyntaxName name) {
         case SyntaxName::z80asm: return z80asm_profile;
         case SyntaxName::sdas: return sdas_profile;
         case SyntaxName::gas: return gas_profile;
+        case SyntaxName::intel: return intel_profile;
     }
     return detail::classic_profile;
 }
@@ -79,7 +98,7 @@ std::optional<SyntaxName> syntax_named(std::string_view name) {
     constexpr std::pair<std::string_view, SyntaxName> names[] = {
         {"classic", SyntaxName::classic}, {"pasmo", SyntaxName::pasmo},
         {"z80asm", SyntaxName::z80asm},   {"sdas", SyntaxName::sdas},
-        {"gas", SyntaxName::gas},
+        {"gas", SyntaxName::gas},         {"intel", SyntaxName::intel},
     };
     for (const auto& [text, value] : names) {
         if (text == name) return value;

@@ -12,6 +12,7 @@
 
 #include "kiro/format.h"
 #include "letter_case.h"
+#include "mnemonic_table.h"
 #include "names.h"
 
 namespace kiro::detail {
@@ -42,6 +43,7 @@ constexpr void put_number(Out& out, std::uint16_t value, int digits, bool immedi
         case NumberStyle::bare: break;
         case NumberStyle::dollar: text[length++] = '$'; break;
         case NumberStyle::suffix_h:
+        case NumberStyle::suffix_capital_h:
             if (((value >> 4 * (count - 1)) & 0xF) > 9) text[length++] = '0';
             break;
         case NumberStyle::prefix_0x:
@@ -57,6 +59,7 @@ constexpr void put_number(Out& out, std::uint16_t value, int digits, bool immedi
     }
     for (int k = count - 1; k >= 0; --k) text[length++] = hex[(value >> 4 * k) & 0xF];
     if (syntax.numbers == NumberStyle::suffix_h) text[length++] = 'h';
+    if (syntax.numbers == NumberStyle::suffix_capital_h) text[length++] = 'H';
     out.put(std::string_view{text, length});
 }
 
@@ -138,21 +141,103 @@ constexpr void put_operand(Out& out, Form forms, const Operand& operand, const S
     }
 }
 
-// The whole text; the caller has made sure that the syntax spells the instruction.
+constexpr bool matches(const OperandPattern& pattern, const Operand& operand) {
+    return pattern.kind == operand.kind &&
+           (pattern.reg == Register::none || pattern.reg == operand.reg);
+}
+
+// The table's spelling of the Zilog form; nullptr where it has none.
+constexpr const Respelling* respelling_of(const MnemonicTable& table, Mnemonic mnemonic,
+                                          std::span<const Operand> operands) {
+    const auto index = static_cast<std::size_t>(mnemonic);
+    if (index >= table.first.size() || table.first[index] == no_respelling) return nullptr;
+    for (const Respelling& respelling : table.respellings.subspan(table.first[index])) {
+        if (respelling.zilog != mnemonic) break;
+        bool same = true;
+        for (std::size_t k = 0; k < 2; ++k) {
+            const Operand none;
+            same =
+                same && matches(respelling.operands[k], k < operands.size() ? operands[k] : none);
+        }
+        if (same && operands.size() <= 2) return &respelling;
+    }
+    return nullptr;
+}
+
+// An operand as the table writes it; false where it has no name for the operand's register.
 template <typename Out>
-constexpr void put_instruction(Out& out, Mnemonic mnemonic, Form forms,
+constexpr bool put_table_operand(Out& out, Form forms, const Operand& operand,
+                                 const Syntax& syntax) {
+    const MnemonicTable& table = *syntax.mnemonics;
+    const auto value = static_cast<std::size_t>(operand.reg);
+    const std::string_view* names = nullptr;
+    switch (operand.kind) {
+        case OperandKind::register8:
+        case OperandKind::register_pair: names = table.registers; break;
+        case OperandKind::indirect: names = table.through; break;
+        case OperandKind::memory:
+            if (!table.bare_addresses) break;
+            out.number(NumberRole::memory, operand);
+            return true;
+        case OperandKind::port:
+            if (!table.bare_addresses) break;
+            out.number(NumberRole::port, operand);
+            return true;
+        case OperandKind::restart:
+            if (!table.restart_numbers) break;
+            put_decimal(out, operand.value / 8u);
+            return true;
+        default: break;
+    }
+    if (names == nullptr) {
+        put_operand(out, forms, operand, syntax);
+        return true;
+    }
+    if (value >= register_count || names[value].empty()) return false;
+    out.put_cased(names[value], syntax.letter_case);
+    return true;
+}
+
+// The whole text in the table's mnemonics; false where it has no spelling for the instruction.
+template <typename Out>
+constexpr bool put_from_table(Out& out, Mnemonic mnemonic, Form forms,
+                              std::span<const Operand> operands, const Syntax& syntax) {
+    const Respelling* respelling = respelling_of(*syntax.mnemonics, mnemonic, operands);
+    if (respelling == nullptr) return false;
+    out.put_cased(respelling->name, syntax.letter_case);
+    for (const Operand& operand : operands) {
+        if (operand.kind != OperandKind::condition) continue;
+        out.put_cased(condition_names[static_cast<int>(operand.condition) & 7], syntax.letter_case);
+    }
+    char separator = ' ';
+    for (std::size_t k = 0; k < operands.size(); ++k) {
+        if ((respelling->written >> k & 1) == 0) continue;
+        out.put(separator);
+        separator = ',';
+        if (!put_table_operand(out, forms, operands[k], syntax)) return false;
+    }
+    return true;
+}
+
+// The whole text; false where the syntax's mnemonic table has no spelling for it. The caller
+// has made sure that the syntax takes the instruction's forms.
+template <typename Out>
+constexpr bool put_instruction(Out& out, Mnemonic mnemonic, Form forms,
                                std::span<const Operand> operands, const Syntax& syntax) {
+    if (syntax.mnemonics != nullptr && mnemonic != Mnemonic::unknown) {
+        return put_from_table(out, mnemonic, forms, operands, syntax);
+    }
     if (syntax.classic_layout) out.put(' ');
     if (mnemonic == Mnemonic::unknown) {
         out.put(syntax.unknown);
-        return;
+        return true;
     }
     const std::string_view name =
         mnemonic == Mnemonic::sll ? syntax.sll : mnemonic_names[static_cast<int>(mnemonic)];
     out.put_cased(name, syntax.letter_case);
     // The classic layout fills out NOP as it does a mnemonic that operands follow.
     const bool filled = syntax.classic_layout && mnemonic == Mnemonic::nop;
-    if (operands.empty() && !filled) return;
+    if (operands.empty() && !filled) return true;
     if (syntax.classic_layout) {
         for (std::size_t k = name.size(); k < 6; ++k) out.put(' ');
         if (name.size() >= 6) out.put(' ');  // the Z80N's NEXTREG n,n
@@ -163,6 +248,7 @@ constexpr void put_instruction(Out& out, Mnemonic mnemonic, Form forms,
         if (k > 0) out.put(',');
         put_operand(out, forms, operands[k], syntax);
     }
+    return true;
 }
 
 }  // namespace kiro::detail

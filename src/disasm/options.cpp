@@ -93,28 +93,27 @@ const OptionForm* long_option(std::string_view name, std::string& error) {
 
 // The CPUs by their names on the command line; those not built yet have none.
 constexpr std::pair<std::string_view, std::optional<Cpu>> cpu_names[] = {
-    {"z80", Cpu::z80},      {"z180", Cpu::z180},    {"z80n", Cpu::z80n},
-    {"r800", std::nullopt}, {"8080", std::nullopt}, {"8085", std::nullopt},
+    {"z80", Cpu::z80},      {"z180", Cpu::z180},  {"z80n", Cpu::z80n},
+    {"r800", std::nullopt}, {"8080", Cpu::i8080}, {"8085", Cpu::i8085},
 };
 
 constexpr std::pair<std::string_view, SyntaxName> syntax_names[] = {
-    {"pasmo", SyntaxName::pasmo},
-    {"z80asm", SyntaxName::z80asm},
-    {"sdas", SyntaxName::sdas},
-    {"gas", SyntaxName::gas},
+    {"pasmo", SyntaxName::pasmo}, {"z80asm", SyntaxName::z80asm}, {"sdas", SyntaxName::sdas},
+    {"gas", SyntaxName::gas},     {"intel", SyntaxName::intel},
 };
 
 bool choose_cpu(std::string_view text, Options& options, std::string& error) {
     for (const auto& [name, cpu] : cpu_names) {
         if (name != text) continue;
         if (!cpu) {
-            error = "CPU '" + std::string(text) + "' is not supported yet (z80, z180 or z80n)";
+            error = "CPU '" + std::string(text) +
+                    "' is not supported yet (z80, z180, z80n, 8080 or 8085)";
             return false;
         }
         options.cpu = *cpu;
         return true;
     }
-    error = "unknown CPU '" + std::string(text) + "' (z80, z180 or z80n)";
+    error = "unknown CPU '" + std::string(text) + "' (z80, z180, z80n, 8080 or 8085)";
     return false;
 }
 
@@ -191,7 +190,8 @@ bool apply(const OptionForm& form, const char* value, Options& options, std::str
         case Id::syntax: {
             const std::optional<SyntaxName> name = syntax_named(text);
             if (!name || *name == SyntaxName::classic) {
-                error = "unknown syntax '" + std::string(text) + "' (pasmo, z80asm, sdas or gas)";
+                error = "unknown syntax '" + std::string(text) +
+                        "' (pasmo, z80asm, sdas, gas or intel)";
                 return false;
             }
             options.syntax = *name;
@@ -290,10 +290,11 @@ const char usage_text[] =
     "      --vectors            trace 0000, the restart vectors and 0066 too\n"
     "  -b, --blocks=FILE        code, bytes, words, pointers and text ranges, entry points,\n"
     "                           inline data and routines that do not return\n"
-    "  -s, --syntax=NAME        pasmo (the default), z80asm, sdas or gas\n"
+    "  -s, --syntax=NAME        pasmo (the default), z80asm, sdas, gas or intel (asm80;\n"
+    "                           the 8080 and 8085 only)\n"
     "  -u, --undocumented       decode the undocumented instructions too\n"
-    "      --cpu=NAME           z80 (the default), z180 (sdas or gas) or z80n (the ZX\n"
-    "                           Spectrum Next's; gas)\n"
+    "      --cpu=NAME           z80 (the default), z180 (sdas or gas), z80n (the ZX\n"
+    "                           Spectrum Next's; gas), 8080 or 8085 (intel, or the Z80's)\n"
     "  -S, --symbols=FILE       names from a symbol file of pasmo, z80asm, sdcc (.noi,\n"
     "                           .map), rgbds, WLA, no$gmb or z88dk (.map); repeatable\n"
     "      --write-symbols=FILE write every label and symbol to FILE\n"

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Rebuild commands for each assembler: pasmo and z80asm write the binary themselves; sdas
 // needs its linker and makebin, which drops what lies below the origin; gas needs objcopy,
-// whose binary starts at 0, and tail to drop the bytes below the origin.
+// whose binary starts at 0, and tail to drop the bytes below the origin; asm80's binary is all
+// 64K, from 0.
 #include "source/rebuild_commands.h"
 
 namespace kiro::disasm {
@@ -44,8 +45,11 @@ std::vector<std::string> rebuild_commands(const RebuildPlan& plan) {
     const std::string_view input = plan.input == "-" ? "" : base_name(plan.input);
     std::string source_name(base_name(plan.source));
     if (source_name.empty())
-        source_name =
-            file_name(input.empty() ? "source" : stem_of(input), gnu_style ? ".s" : ".asm", input);
+        source_name = file_name(input.empty() ? "source" : stem_of(input),
+                                plan.syntax == SyntaxName::intel ? ".a80"
+                                : gnu_style                      ? ".s"
+                                                                 : ".asm",
+                                input);
     const std::string_view stem = stem_of(source_name);
     const auto name = [&](std::string_view extension) {
         return quoted(file_name(stem, extension, input));
@@ -91,6 +95,16 @@ std::vector<std::string> rebuild_commands(const RebuildPlan& plan) {
                                 " > " + image);
             }
             if (plan.gaps) lines.push_back("(objcopy writes the gaps as 00 bytes)");
+            break;
+        }
+        case SyntaxName::intel: {
+            // asm80's binary holds all 64K from address 0.
+            const std::string whole = name("-from-0.bin");
+            lines.push_back("asm80 -m I8080 -t bin -n -o " + whole + " " + source);
+            lines.push_back("tail -c +" + std::to_string(plan.first + 1u) + " " + whole +
+                            " | head -c " + std::to_string(plan.last - plan.first + 1u) + " > " +
+                            image);
+            if (plan.gaps) lines.push_back("(asm80 writes the gaps as 00 bytes)");
             break;
         }
     }

@@ -15,10 +15,11 @@ namespace kiro::disasm {
 struct RebuildPlan {
     SyntaxName syntax = SyntaxName::pasmo;
     Cpu cpu = Cpu::z80;
-    std::string_view source;  // the source's file name; "" to make one from input
-    std::string_view input;   // the image's file name; "" or "-" for standard input
-    std::uint16_t first = 0;  // the image's lowest address
-    bool gaps = false;        // some address between the lowest and highest holds no byte
+    std::string_view source;      // the source's file name; "" to make one from input
+    std::string_view input;       // the image's file name; "" or "-" for standard input
+    std::uint16_t first = 0;      // the image's lowest address
+    std::uint16_t last = 0xFFFF;  // and its highest
+    bool gaps = false;            // some address between the lowest and highest holds no byte
 };
 
 // The commands, one a line, that write the binary of the image from its lowest address to

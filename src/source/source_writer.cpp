@@ -153,6 +153,7 @@ void put_rebuild_commands(const Disassembly& d, const SourceNames& names,
     std::uint32_t last = image_size - 1;
     while (!d.image.present[last]) --last;
     plan.first = static_cast<std::uint16_t>(first);
+    plan.last = static_cast<std::uint16_t>(last);
     plan.gaps = std::memchr(d.image.present + first, 0, last - first + 1) != nullptr;
     put(output, d.syntax.comment);
     put(output, " The image again, byte for byte:\n");

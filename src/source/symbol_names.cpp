@@ -6,6 +6,7 @@
 #include <cctype>
 #include <unordered_set>
 
+#include "decoder/intel_mnemonics.h"
 #include "decoder/label_text.h"
 #include "kiro/decoder.h"
 
@@ -21,6 +22,28 @@ constexpr std::string_view reserved_words[] = {
     "LE",   "GT",   "GE",    "NUL",  "DEFINED", "IF",     "ELSE",    "ENDIF",  "MACRO", "ENDM",
     "REPT", "IRP",  "LOCAL", "PROC", "ENDP",    "PUBLIC", "INCLUDE", "INCBIN", "EXITM", "MB"};
 
+// Intel's mnemonics (JNZ: J and a condition), RIM and SIM, and its names of registers (PSW).
+bool intel_word(std::string_view name) {
+    const MnemonicTable& intel = detail::intel_mnemonics;
+    for (const detail::Respelling& respelling : intel.respellings) {
+        const std::string_view stem = respelling.name;
+        if (respelling.operands[0].kind != OperandKind::condition) {
+            if (same_letters(name, stem)) return true;
+            continue;
+        }
+        for (int k = 0; k <= static_cast<int>(Condition::m); ++k) {
+            const std::string_view condition = name_of(static_cast<Condition>(k));
+            if (name.size() == stem.size() + condition.size() &&
+                same_letters(name.substr(0, stem.size()), stem) &&
+                same_letters(name.substr(stem.size()), condition))
+                return true;
+        }
+    }
+    for (const std::string_view spelled : intel.registers)
+        if (!spelled.empty() && same_letters(name, spelled)) return true;
+    return false;
+}
+
 bool reserved(std::string_view name) {
     for (const std::string_view word : reserved_words)
         if (same_letters(name, word)) return true;
@@ -30,7 +53,7 @@ bool reserved(std::string_view name) {
         if (same_letters(name, name_of(static_cast<Register>(k)))) return true;
     for (int k = 0; k <= static_cast<int>(Condition::m); ++k)
         if (same_letters(name, name_of(static_cast<Condition>(k)))) return true;
-    return false;
+    return intel_word(name);
 }
 
 }  // namespace

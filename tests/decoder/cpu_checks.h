@@ -80,17 +80,19 @@ inline std::map<std::size_t, std::pair<int, std::string>> objdump_patterns(
     return read;
 }
 
-// Every ED encoding that the CPU runs, in the syntax after head, into base.s: one the
-// syntax cannot spell is data with the instruction beside it. Gives the bytes the assembler
-// must make of it.
-inline std::string write_extended_page(const std::string& base, const char* head, Cpu cpu,
-                                       const Syntax& syntax) {
+// Every encoding of a page that the CPU runs (ED's, or with no prefix the unprefixed one), in
+// the syntax after head, into path: one the syntax cannot spell is data with the instruction
+// beside it. Gives the bytes the assembler must make of it.
+inline std::string write_page(const std::string& path, const char* head, Cpu cpu,
+                              const Syntax& syntax, bool extended) {
     std::string expected;
-    std::ofstream source(base + ".s");
+    std::ofstream source(path);
     source << head;
-    for (int b1 = 0; b1 < 256; ++b1) {
-        const std::uint8_t bytes[] = {0xED, static_cast<std::uint8_t>(b1), 0x12, 0x34};
-        const Instruction instruction = decode(bytes, 0, InstructionSet::documented, cpu);
+    for (int value = 0; value < 256; ++value) {
+        const auto b = static_cast<std::uint8_t>(value);
+        const std::uint8_t prefixed[] = {0xED, b, 0x12, 0x34}, plain[] = {b, 0x12, 0x34, 0x56};
+        const std::uint8_t* bytes = extended ? prefixed : plain;
+        const Instruction instruction = decode({bytes, 4}, 0, InstructionSet::documented, cpu);
         if (instruction.mnemonic == Mnemonic::unknown) continue;
         char text[32];
         const int length = format(instruction, syntax, text);
@@ -105,6 +107,11 @@ inline std::string write_extended_page(const std::string& base, const char* head
         expected.append(reinterpret_cast<const char*>(bytes), instruction.length);
     }
     return expected;
+}
+
+inline std::string write_extended_page(const std::string& base, const char* head, Cpu cpu,
+                                       const Syntax& syntax) {
+    return write_page(base + ".s", head, cpu, syntax, true);
 }
 
 // The binary that command made as base.bin.

@@ -68,20 +68,20 @@ TEST(DisasmCommandLine, BadCommandLinesAndInputs) {
          "kiro-disasm: bad address '0x10000' for --origin" + see_help},
         {{"-s", "masm", hex},
          2,
-         "kiro-disasm: unknown syntax 'masm' (pasmo, z80asm, sdas or gas)" + see_help},
+         "kiro-disasm: unknown syntax 'masm' (pasmo, z80asm, sdas, gas or intel)" + see_help},
         {{"-sclassic", hex},
          2,
-         "kiro-disasm: unknown syntax 'classic' (pasmo, z80asm, sdas or gas)" + see_help},
+         "kiro-disasm: unknown syntax 'classic' (pasmo, z80asm, sdas, gas or intel)" + see_help},
         {{"-f", "elf", hex},
          2,
          "kiro-disasm: unknown format 'elf' (auto, binary, ihex, com, msxrom, sna, z80 or tap)" +
              see_help},
         {{"--cpu=z8000", hex},
          2,
-         "kiro-disasm: unknown CPU 'z8000' (z80, z180 or z80n)" + see_help},
+         "kiro-disasm: unknown CPU 'z8000' (z80, z180, z80n, 8080 or 8085)" + see_help},
         {{"--cpu", "r800", "-s", "gas", hex},
          2,
-         "kiro-disasm: CPU 'r800' is not supported yet (z80, z180 or z80n)" + see_help},
+         "kiro-disasm: CPU 'r800' is not supported yet (z80, z180, z80n, 8080 or 8085)" + see_help},
         {{"--cpu=z180", hex},
          2,
          "kiro-disasm: syntax 'pasmo' cannot spell the z180 (sdas or gas can)" + see_help},
@@ -91,6 +91,13 @@ TEST(DisasmCommandLine, BadCommandLinesAndInputs) {
         {{hex, "--cpu=z180", "-s", "z80asm"},
          2,
          "kiro-disasm: syntax 'z80asm' cannot spell the z180 (sdas or gas can)" + see_help},
+        {{"-s", "intel", hex},
+         2,
+         "kiro-disasm: syntax 'intel' cannot spell the z80 (pasmo or z80asm or sdas or gas can)" +
+             see_help},
+        {{"--cpu=z80n", "--syntax=intel", hex},
+         2,
+         "kiro-disasm: syntax 'intel' cannot spell the z80n (gas can)" + see_help},
         {{hex, "other"}, 2, "kiro-disasm: one input file only, not also 'other'" + see_help},
         {{"--json=yes", hex}, 2, "kiro-disasm: option '--json' takes no value" + see_help},
         {{"--vectors=yes", hex}, 2, "kiro-disasm: option '--vectors' takes no value" + see_help},
@@ -321,6 +328,40 @@ TEST(DisasmCommandLine, TheZ180AsItsAssemblersSpellIt) {
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, "");
+    }
+}
+
+// The 8085 in Intel's mnemonics for asm80 and in Zilog's for pasmo: RIM and SIM, which no Z80
+// assembler takes, are data there with the instruction beside them; the Z80's own (DJNZ) is
+// one byte of data and no instruction on either CPU, and the 8080 has no RIM; the counts are
+// Intel's.
+TEST(DisasmCommandLine, The8080And8085InIntelsMnemonicsAndZilogs) {
+    const std::string bytes("\x20\x30\x10\x00\xCC\x00\x01\xFF\xC9", 9);
+    const std::string asm80 =
+        "asm80 -m I8080 -t bin -n -o source-from-0.bin source.a80\n;   "
+        "tail -c +257 source-from-0.bin | head -c 9 > source.bin";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string out;
+    } cases[] = {
+        {{"--cpu=8085", "--syntax=intel", "-e", "0x100", "-g", "0x100", "--timing", "-"},
+         header("standard input", asm80) + "\tORG 0100H\nC0100:\n" + commented("RIM", "4") +
+             commented("SIM", "4") + "\tDB 10H\n" + commented("NOP", "4") +
+             commented("CZ C0100", "18/9") + commented("RST 7", "12") + commented("RET", "10")},
+        {{"--cpu=8085", "-e", "0x100", "-g", "0x100", "-"},
+         header("standard input", "pasmo source.asm source.bin") + "\tORG 0100h\nC0100:\n" +
+             commented("DEFB 20h", "RIM") + commented("DEFB 30h", "SIM") +
+             "\tDEFB 10h\n\tNOP\n\tCALL Z,C0100\n\tRST 38h\n\tRET\n"},
+        {{"--cpu=8080", "-s", "intel", "-e", "0x100", "-g", "0x100", "--timing", "-"},
+         header("standard input", asm80) + "\tORG 0100H\nC0100:\n\tDB 20H\n\tDB 30H\n\tDB 10H\n" +
+             commented("NOP", "4") + commented("CZ C0100", "17/11") + commented("RST 7", "11") +
+             commented("RET", "10")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);
+        const kiro_test::RunResult result = disasm(c.arguments, bytes);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, c.out);
     }
 }
 

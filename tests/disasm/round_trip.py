@@ -8,12 +8,15 @@ or the Z80N take its compiled code, pages and random images with --cpu too.
 
     round_trip.py PROFILE KIRO_DISASM FIXTURES CORPUS [TOOL=PATH]...
 
-Tools: pasmo, z80asm, sdasz80, sdldz80, as, objcopy, sdcc. A fixture whose tool is missing
-is left out; the profile's own assembler must be given."""
+Tools: pasmo, z80asm, sdasz80, sdldz80, as, objcopy, sdcc, asm80. A fixture whose tool is
+missing is left out; the profile's own assembler must be given. The intel profile spells the
+8080 and 8085 only: an 8080 program, every page and random images as they run them; the
+others take those CPUs' random images too, in Zilog's mnemonics."""
 import json
 import os
 import random
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -23,14 +26,15 @@ import trace_fixtures
 PROFILE, DISASM, FIXTURES, CORPUS = sys.argv[1:5]
 TOOLS = dict(word.split("=", 1) for word in sys.argv[5:])
 GAS_MARCH = {"z80": "-march=z80+xyhl+infc+outc0+sli+xdcb", "z180": "-march=z180",
-             "z80n": "-march=z80n"}
+             "z80n": "-march=z80n", "8080": "-march=z80", "8085": "-march=z80"}
 # Per CPU: the profiles that spell it, an instruction of its own that sdcc's code for it
 # holds, and code of its own for the header's commands.
 CPUS = {
     "z180": (("sdas", "gas"), "mlt", "ed3812ed4ced6405ed9bed82c9"),  # IN0, MLT, TST n, OTDMR, INIM
     "z80n": (("gas",), "mul", "ed910703ed8a1234ed340080ed30c9"),  # NEXTREG, PUSH, ADD HL,nn, MUL
 }
-ORIGIN_WORDS = {"pasmo": "ORG ", "z80asm": "org ", "sdas": ".org ", "gas": ".org "}
+ORIGIN_WORDS = {"pasmo": "ORG ", "z80asm": "org ", "sdas": ".org ", "gas": ".org ", "intel": "ORG "}
+SOURCE_EXTENSIONS = {"sdas": "s", "gas": "s", "intel": "a80"}
 
 
 def run(command, **kwargs):
@@ -81,6 +85,10 @@ def assemble(source, work, image, cpu="z80"):
     if PROFILE == "z80asm":
         run([TOOLS["z80asm"], source, "-o", work + "/out.bin"])
         return dict(enumerate(open(work + "/out.bin", "rb").read())), "joined"
+    if PROFILE == "intel":
+        # Its HEX holds the bytes it made and no more; it writes it beside the source.
+        run([TOOLS["asm80"], "-m", "I8080", "-t", "hex", "-n", "-o", "out.hex", source])
+        return read_hex(os.path.dirname(source) + "/out.hex"), "exact"
     if PROFILE == "sdas":
         run([TOOLS["sdasz80"], "-o", work + "/out.rel", source])
         run([TOOLS["sdldz80"], "-i", work + "/out.ihx", work + "/out.rel"])
@@ -153,7 +161,7 @@ def rebuild_from_header(name, data, origin, work, cpu_arguments=()):
     folder = f"{work}/{name}"
     os.mkdir(folder)
     open(f"{folder}/{name}.bin", "wb").write(data)
-    source = f"{name}.{'s' if PROFILE in ('sdas', 'gas') else 'asm'}"
+    source = f"{name}.{SOURCE_EXTENSIONS.get(PROFILE, 'asm')}"
     run([DISASM, "-s", PROFILE, *cpu_arguments, "-e", str(origin), "-g", str(origin), "-o", source,
          f"{name}.bin"], cwd=folder)
     lines = open(f"{folder}/{source}").read().splitlines()
@@ -165,7 +173,9 @@ def rebuild_from_header(name, data, origin, work, cpu_arguments=()):
         commands.append(line[4:])
     if not commands or commands[-1].startswith("("):
         raise SystemExit(f"{name}: the header gives no commands, or speaks of gaps: {commands}")
-    run(["bash", "-euc", "\n".join(commands)], cwd=folder)
+    # The tools by their names, as a user runs them (npm's asm80 is off the PATH here).
+    path = os.pathsep.join([os.path.dirname(tool) for tool in TOOLS.values()] + [os.environ["PATH"]])
+    run(["bash", "-euc", "\n".join(commands)], cwd=folder, env=dict(os.environ, PATH=path))
     outputs = [word for word in shlex.split(commands[-1]) if word.endswith(".bin")]
     if open(f"{folder}/{outputs[-1]}", "rb").read() != data:
         raise SystemExit(f"{name}: the header's commands do not give the image back: {commands}")
@@ -232,8 +242,44 @@ def symbol_file_of(path):
     return symbols
 
 
+def intel_round_trips(work):
+    """The 8080 program traced (the routines its table points at are code), linear and
+    commented; every page and random images as the 8080 and the 8085 run them; the header's
+    commands on the 8085's own."""
+    # asm80 writes beside the source, whatever folder -o names.
+    shutil.copy(f"{FIXTURES}/program8080.a80", work)
+    run([TOOLS["asm80"], "-m", "I8080", "-t", "hex", "-n", "-o", "program8080.hex",
+         "program8080.a80"], cwd=work)
+    hex_path = f"{work}/program8080.hex"
+    image = read_hex(hex_path)
+    objects, source = round_trip("8080-program-traced", image,
+                                 ["--cpu=8080", "-e", "0x100", hex_path], work)
+    code = {item["address"] for item in objects if item["kind"] == "code"}
+    routines = {image[0x180 + k] | image[0x181 + k] << 8 for k in (0, 2, 4)}
+    if not routines <= code or "\tCC L" not in source and "\tCC C" not in source:
+        raise SystemExit(f"8080-program-traced: the table's routines are not all code:\n{source}")
+    round_trip("8080-program-linear", image, ["--cpu=8080", hex_path], work)
+    round_trip("8085-program-commented", image,
+               ["--cpu=8085", "-a", "-t", "--timing", "-e", "0x100", hex_path], work)
+    pages = open(f"{CORPUS}/all_pages.bin", "rb").read()
+    for cpu in ("8080", "8085"):
+        round_trip(f"{cpu}-all-pages", dict(enumerate(pages)),
+                   [f"--cpu={cpu}", f"{CORPUS}/all_pages.bin"], work)
+    # One: asm80 takes a while over 64 KiB.
+    data = random.Random(7).randbytes(0x10000)
+    open(f"{work}/random.bin", "wb").write(data)
+    round_trip("8085-random", dict(enumerate(data)), ["--cpu=8085", "-e", "0", f"{work}/random.bin"],
+               work)
+    own = bytes.fromhex("2030cd0380c9")  # RIM, SIM, CALL, RET
+    for origin in (0, 0x8000):
+        rebuild_from_header(f"header-8085-{origin:04x}", own, origin, work, ["--cpu=8085"])
+
+
 def main():
     with tempfile.TemporaryDirectory() as work:
+        if PROFILE == "intel":
+            intel_round_trips(work)
+            return
         # A pasmo source, with its symbols from pasmo and from Debian's z80asm.
         if "pasmo" in TOOLS:
             program = f"{FIXTURES}/program.asm"
@@ -316,7 +362,8 @@ def main():
         blocks = f"{work}/names.blocks"
         open(blocks, "wb").write(b"bytes 0x8013 0x8019 table\r\tNOP\x0b\tNOP\nentry 0x801A\n")
         reserved = ("HIGH LOW NOT MOD SHL SHR EQ NE LT LE GT GE NUL DEFINED IF ELSE ENDIF MACRO "
-                    "ENDM REPT IRP LOCAL PROC ENDP PUBLIC INCLUDE INCBIN DEFL EXITM M HL AF nz mb")
+                    "ENDM REPT IRP LOCAL PROC ENDP PUBLIC INCLUDE INCBIN DEFL EXITM M HL AF nz mb "
+                    "MOV lxi JNZ cpe PSW RIM")  # and Intel's
         symbol_files = {
             "clash": {"L800F": 0x1234},
             "swap": {"L8000": 0x800F},
@@ -391,6 +438,12 @@ def main():
         for cpu, (profiles, _, _) in CPUS.items():
             if PROFILE in profiles:
                 cpu_round_trips(cpu, work, pages)
+        # The 8080's and the 8085's code in Zilog's mnemonics; RIM and SIM are data.
+        for cpu in ("8080", "8085"):
+            data = random.Random(8).randbytes(0x10000)
+            open(f"{work}/random-{cpu}.bin", "wb").write(data)
+            round_trip(f"{cpu}-random", dict(enumerate(data)),
+                       [f"--cpu={cpu}", "-e", "0", f"{work}/random-{cpu}.bin"], work)
 
 
 def cpu_round_trips(cpu, work, pages):

@@ -55,9 +55,10 @@ expect() {  # the sorted replies, then the line
     [ "$got" = "$1" ] || { failed=1; echo "$shell: '$2': got '$got', want '$1'"; }
 }
 expect 'gas' 'kiro-disasm -s g'
-expect 'gas pasmo sdas z80asm' 'kiro-disasm --syntax '
+expect 'gas intel pasmo sdas z80asm' 'kiro-disasm --syntax '
 expect 'sdas' 'kiro-disasm -u -s s'
-expect 'z180 z80 z80n' 'kiro-disasm --cpu '
+expect '8080 8085 z180 z80 z80n' 'kiro-disasm --cpu '
+expect 'intel' 'kiro-disasm --cpu=8080 -s i'
 expect 'z180' 'kiro-disasm -s gas --cpu z1'
 expect '--cpu' 'kiro-disasm --cp'
 expect 'auto binary com ihex msxrom sna tap z80' 'kiro-disasm -f '

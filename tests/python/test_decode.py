@@ -225,6 +225,20 @@ def test_the_z80n_decodes_two_immediates_and_a_big_endian_word():
     assert kiro.decode(b"\xed\x91\x07\x03").length == 2  # none on a Z80
 
 
+def test_the_8080_and_8085_decode_their_page_and_format_in_intel_mnemonics():
+    mov = kiro.decode(b"\x78", cpu="8080")
+    assert (mov.text, mov.t_states, kiro.format(mov, "intel")) == (" LD    A,B", 5, "MOV A,B")
+    assert kiro.decode(b"\x78", cpu="8085").t_states == 4
+    call = kiro.decode(b"\xc4\x34\x12", cpu="8085")
+    assert (kiro.format(call, "intel"), call.t_states_taken, call.t_states) == ("CNZ 1234H", 18, 9)
+    rim = kiro.decode(b"\x20\x05", cpu="8085")
+    assert (rim.length, rim.mnemonic, kiro.Form.INTEL_ONLY in rim.forms) == (1, kiro.Mnemonic.RIM, True)
+    assert (kiro.format(rim, "intel"), kiro.format(rim, "pasmo")) == ("RIM", None)
+    djnz = kiro.decode(b"\x10\x05", cpu="8080", undocumented=True)
+    assert (djnz.length, djnz.mnemonic) == (1, None)
+    assert kiro.format(kiro.decode(b"\x10\x05"), "intel") is None  # DJNZ: no Intel spelling
+
+
 def test_instructions_are_immutable_values():
     i = kiro.decode(b"\x3e\x01", 0x0100)
     assert repr(i) == "<kiro.Instruction 0100 ' LD    A,01'>"
@@ -248,16 +262,18 @@ def test_return_flow_is_one_word_with_its_older_name_as_alias():
 
 def every_kind_of_instruction():
     """The case files' instructions in both Z80 sets, at an address where they wrap past
-    FFFF, and the Z180's and the Z80N's ED pages."""
+    FFFF, the Z180's and the Z80N's ED pages, and the 8085's page."""
     stream = b"".join(code for p in sorted(CASES.glob("*.txt")) for code in case_bytes(p.name))
     z80 = [i for u in (False, True) for i in kiro.decode_many(stream, 0xFFF0, undocumented=u)]
     return z80 + [kiro.decode(bytes([0xED, b, 0x3F, 0]), 0x4000, cpu=cpu)
-                  for cpu in ("z180", "z80n") for b in range(256)]
+                  for cpu in ("z180", "z80n") for b in range(256)] + [
+                      kiro.decode(bytes([b, 0x34, 0x12]), 0x4000, cpu="8085") for b in range(256)]
 
 
 def test_instructions_copy_pickle_and_hash_as_values():
     instructions = every_kind_of_instruction()
-    assert {i.mnemonic for i in instructions} >= {kiro.Mnemonic.MLT, kiro.Mnemonic.SLL, None}
+    assert {i.mnemonic for i in instructions} >= {kiro.Mnemonic.MLT, kiro.Mnemonic.SLL,
+                                                  kiro.Mnemonic.RIM, None}
     for i in instructions:
         for again in (pickle.loads(pickle.dumps(i, protocol)) for protocol in (0, pickle.HIGHEST_PROTOCOL)):
             assert again == i and hash(again) == hash(i), i

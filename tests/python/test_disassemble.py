@@ -143,7 +143,7 @@ def test_symbols_from_a_mapping_are_those_of_a_file(files):
      kiro.InputError, 1, "{far}:3: entry point 0001 lies outside the image"),
     ("\xc9", ["-f", "binary", "-s", "classic"],
      lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), syntax="classic"), ValueError,
-     2, "unknown syntax 'classic' (pasmo, z80asm, sdas or gas)"),
+     2, "unknown syntax 'classic' (pasmo, z80asm, sdas, gas or intel)"),
     ("\xc9", ["-f", "binary", "--cpu=z180", "-b", "{blocks}"],
      lambda f: kiro.disassemble(kiro.Image.from_binary(b"\xc9"), cpu="z180", blocks=f["blocks"]),
      ValueError, 2, "syntax 'pasmo' cannot spell the z180 (sdas or gas can)"),
