@@ -61,7 +61,9 @@ kiro::Cpu cpu_named(const std::string& name) {
     if (name == "z80") return kiro::Cpu::z80;
     if (name == "z180") return kiro::Cpu::z180;
     if (name == "z80n") return kiro::Cpu::z80n;
-    throw py::value_error("cpu must be \"z80\", \"z180\" or \"z80n\", not \"" + name + "\"");
+    if (name == "r800") return kiro::Cpu::r800;
+    throw py::value_error("cpu must be \"z80\", \"z180\", \"z80n\" or \"r800\", not \"" + name +
+                          "\"");
 }
 
 py::object decode(py::handle data, py::handle address_value, bool undocumented,
@@ -201,6 +203,9 @@ TST, MLT, TSTIO, SLP, INIM to OTDMR), none of the undocumented ones, and
 t_states and t_states_taken 0, its counts not being in the tables yet.
 cpu="z80n" decodes as the ZX Spectrum Next's Z80N: the Z80's instructions and its
 own ED ones (LDIX, MUL D,E, NEXTREG, PUSH nn big-endian, ...), their counts 0.
+cpu="r800" decodes as the MSX turbo R's R800: the Z80's instructions, MULUB and
+MULUW, and in the undocumented set the Z80's forms but SLL, the DDCB copies and
+OUT (C),0; its counts are not known: t_states and t_states_taken 0.
 
 Raises ValueError when data ends before the instruction does, or when address is
 outside 0 to 0xFFFF; TypeError when data has no buffer protocol.)");

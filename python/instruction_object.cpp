@@ -25,7 +25,7 @@ struct OperandObject {
     PyObject_HEAD kiro::Operand value;
 };
 
-constexpr std::size_t mnemonic_count = static_cast<std::size_t>(kiro::Mnemonic::brlc) + 1;
+constexpr std::size_t mnemonic_count = static_cast<std::size_t>(kiro::Mnemonic::muluw) + 1;
 constexpr std::size_t register_count = static_cast<std::size_t>(kiro::Register::iy) + 1;
 constexpr std::size_t condition_count = static_cast<std::size_t>(kiro::Condition::m) + 1;
 constexpr std::size_t flow_count = static_cast<std::size_t>(kiro::Flow::restart) + 1;
@@ -182,7 +182,8 @@ PyObject* reduce_instruction(PyObject* self, PyObject*) {
     std::array<std::uint8_t, 5> padded{};
     std::copy_n(i.bytes, i.length, padded.begin());
     for (const std::size_t length : {std::size_t{i.length}, std::size_t{i.length} + 1u})
-        for (const kiro::Cpu cpu : {kiro::Cpu::z80, kiro::Cpu::z180, kiro::Cpu::z80n})
+        for (const kiro::Cpu cpu :
+             {kiro::Cpu::z80, kiro::Cpu::z180, kiro::Cpu::z80n, kiro::Cpu::r800})
             for (const kiro::InstructionSet set :
                  {kiro::InstructionSet::documented, kiro::InstructionSet::undocumented})
                 if (same(kiro::decode({padded.data(), length}, i.address, set, cpu), i))
@@ -488,6 +489,7 @@ void add_instruction_types(py::module_& module) {
         {"OUT_C_ZERO", kiro::Form::out_c_zero},
         {"SLL", kiro::Form::sll},
         {"INIM", kiro::Form::inim},
+        {"MULUB", kiro::Form::mulub},
     };
     for (const auto& [name, form] : form_names)
         forms.append(py::make_tuple(name, static_cast<int>(form)));
@@ -498,8 +500,9 @@ void add_instruction_types(py::module_& module) {
         "one with a shorter one, ED 63), MIRROR (a copy the CPU reads the same, ED 4C), "
         "LONE_PREFIX (DD or FD before an instruction without HL), INDEX_HALF (IXH, IXL, IYH, "
         "IYL), INDEX_HALF_BEYOND_LOAD (one outside LD r,IXH with r not A, LD IXH,r, LD IXH,n), "
-        "COPY (RLC (IX+d),B), IN_F (IN F,(C)), OUT_C_ZERO (OUT (C),0), SLL and INIM "
-        "(the Z180's INIM, INDM, INIMR and INDMR).";
+        "COPY (RLC (IX+d),B), IN_F (IN F,(C)), OUT_C_ZERO (OUT (C),0), SLL, INIM "
+        "(the Z180's INIM, INDM, INIMR and INDMR) and MULUB (the R800's MULUB A,r, which "
+        "binutils assembles at another encoding).";
     name_as_text(form);
     form_type = form.release().ptr();
     module.attr("Form") = py::handle(form_type);

@@ -52,12 +52,20 @@ enum class InstructionSet : std::uint8_t { documented, undocumented };
 // ED instructions (IN0, OUT0, TST, MLT, TSTIO, SLP, INIM to OTDMR), some of them three bytes
 // long, and runs none of the Z80's undocumented ones.
 // The Z80N of the ZX Spectrum Next runs the Z80's instructions and adds its own ED ones.
-enum class Cpu : std::uint8_t { z80, z180, z80n };
+// The R800 of the MSX turbo R adds its multiplies (MULUB, MULUW) and runs the Z80's
+// undocumented forms but SLL, the DDCB forms that copy their result and OUT (C),0.
+enum class Cpu : std::uint8_t {
+    z80,
+    z180,
+    z80n,
+    r800,
+};
 
 // The CPU of a number as the C interface takes it (enum kiro_cpu); any other is the Z80.
 constexpr Cpu cpu_of(int value) {
     return value == static_cast<int>(Cpu::z180)   ? Cpu::z180
            : value == static_cast<int>(Cpu::z80n) ? Cpu::z80n
+           : value == static_cast<int>(Cpu::r800) ? Cpu::r800
                                                   : Cpu::z80;
 }
 
@@ -174,6 +182,9 @@ enum class Mnemonic : std::uint8_t {
     bsrl,
     bsrf,
     brlc,
+    // The R800's own (Cpu::r800).
+    mulub,
+    muluw,
 };
 
 enum class Register : std::uint8_t {
@@ -251,7 +262,9 @@ enum class Form : std::uint16_t {
     out_c_zero = 1 << 7,  // OUT (C),0
     sll = 1 << 8,         // SLL
     inim = 1 << 9,        // INIM, INDM, INIMR, INDMR: Z180 block inputs that some assemblers lack
-    every = (1 << 10) - 1,
+    // MULUB A,r of the R800 (ED C1 + 8r), which binutils assembles at ED C5 + 8r
+    mulub = 1 << 10,
+    every = (1 << 11) - 1,
 };
 
 constexpr Form operator|(Form a, Form b) {
@@ -283,6 +296,7 @@ struct Instruction {
     Register jump_register = Register::none;  // HL, IX or IY for JP (HL), (IX), (IY)
     std::uint8_t bytes[4] = {};               // the instruction's bytes; those past length 0
     Form forms = Form::none;                  // the documented set: only alias and lone_prefix
+    Cpu cpu = Cpu::z80;  // whose own instruction it is: z80 for LD A,B on any CPU, z180 for MLT
 
     constexpr std::span<const Operand> operand_list() const { return {operands, operand_count}; }
 };

@@ -104,7 +104,7 @@ KIRO_API size_t kiro_decode_details(const uint8_t* bytes, size_t size, uint16_t 
    the Z80's undocumented ones, and has t_states and t_states_taken 0 (its counts are not in
    the tables yet). The Z80N runs the Z80's instructions and adds its own ED ones, whose counts
    are 0 (not known). Any other value is the Z80. */
-enum kiro_cpu { KIRO_CPU_Z80 = 0, KIRO_CPU_Z180 = 1, KIRO_CPU_Z80N = 2 };
+enum kiro_cpu { KIRO_CPU_Z80 = 0, KIRO_CPU_Z180 = 1, KIRO_CPU_Z80N = 2, KIRO_CPU_R800 = 3 };
 
 /* kiro_decode_details as the CPU `cpu` (enum kiro_cpu) runs the bytes. */
 KIRO_API size_t kiro_decode_for(const uint8_t* bytes, size_t size, uint16_t address, int set,
@@ -124,7 +124,8 @@ enum kiro_form {
     KIRO_FORM_IN_F = 1 << 6,       /* IN F,(C) */
     KIRO_FORM_OUT_C_ZERO = 1 << 7, /* OUT (C),0 */
     KIRO_FORM_SLL = 1 << 8,
-    KIRO_FORM_INIM = 1 << 9 /* INIM, INDM, INIMR, INDMR (Z180) */
+    KIRO_FORM_INIM = 1 << 9,  /* INIM, INDM, INIMR, INDMR (Z180) */
+    KIRO_FORM_MULUB = 1 << 10 /* MULUB A,r (R800), which binutils assembles at ED C5 + 8r */
 };
 
 /* What an operand stands for (the order of kiro::OperandRole). */

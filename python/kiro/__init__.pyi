@@ -154,6 +154,8 @@ class Mnemonic(enum.IntEnum):
     BSRL = 100
     BSRF = 101
     BRLC = 102
+    MULUB = 103
+    MULUW = 104
 
 class Register(enum.IntEnum):
     """A register; str() spells it: 'A', "AF'" for AF_SHADOW."""
@@ -206,6 +208,7 @@ class Form(enum.IntFlag):
     OUT_C_ZERO = 128
     SLL = 256
     INIM = 512
+    MULUB = 1024
 
 class Operand:
     """One operand of an Instruction; the fields its kind does not use are None."""

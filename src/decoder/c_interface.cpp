@@ -20,6 +20,7 @@ static_assert(static_cast<int>(kiro::OperandKind::condition) == KIRO_OPERAND_CON
               static_cast<int>(kiro::OperandRole::port) == KIRO_ROLE_PORT &&
               static_cast<int>(kiro::Form::sll) == KIRO_FORM_SLL &&
               static_cast<int>(kiro::Form::inim) == KIRO_FORM_INIM &&
+              static_cast<int>(kiro::Form::mulub) == KIRO_FORM_MULUB &&
               static_cast<int>(kiro::Form::lone_prefix) == KIRO_FORM_LONE_PREFIX &&
               static_cast<int>(kiro::Form::index_half_beyond_load) ==
                   KIRO_FORM_INDEX_HALF_BEYOND_LOAD);
@@ -28,6 +29,7 @@ namespace {
 
 static_assert(static_cast<int>(kiro::Cpu::z180) == KIRO_CPU_Z180);
 static_assert(static_cast<int>(kiro::Cpu::z80n) == KIRO_CPU_Z80N);
+static_assert(static_cast<int>(kiro::Cpu::r800) == KIRO_CPU_R800);
 
 kiro::InstructionSet set_of(int set) {
     return set == KIRO_SET_UNDOCUMENTED ? kiro::InstructionSet::undocumented

@@ -21,9 +21,9 @@ inline constexpr std::string_view mnemonic_names[] = {
     "MLT",   "TSTIO",   "SLP",    "INIM",    "INDM",    "INIMR",   "INDMR", "OTIM",   "OTDM",
     "OTIMR", "OTDMR",   "LDIX",   "LDWS",    "LDIRX",   "LDDX",    "LDDRX", "LDPIRX", "OUTINB",
     "MUL",   "SWAPNIB", "MIRROR", "NEXTREG", "PIXELDN", "PIXELAD", "SETAE", "TEST",   "BSLA",
-    "BSRA",  "BSRL",    "BSRF",   "BRLC",
+    "BSRA",  "BSRL",    "BSRF",   "BRLC",    "MULUB",   "MULUW",
 };
-static_assert(std::size(mnemonic_names) == static_cast<int>(Mnemonic::brlc) + 1);
+static_assert(std::size(mnemonic_names) == static_cast<int>(Mnemonic::muluw) + 1);
 
 inline constexpr std::string_view register_names[] = {
     "",    "B",   "C",   "D",  "E",  "H",  "L",  "A",  "F",   "I",  "R",  "IXH",

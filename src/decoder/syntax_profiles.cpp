@@ -47,14 +47,15 @@ constexpr Syntax sdas_profile{
 
 // binutils' as with -march=z80+xyhl+infc+outc0+sli+xdcb takes every undocumented form; it
 // refuses a relative branch to an absolute address. With -march=z180 it takes the Z180's own
-// but the four block inputs.
+// but the four block inputs; with -march=r800 MULUW, and MULUB only at an encoding of its own.
 constexpr Syntax gas_profile{
     .name = SyntaxName::gas,
     .letter_case = LetterCase::lower,
     .numbers = NumberStyle::prefix_0x,
     .relative_to_instruction = true,
-    .forms = Form::every & ~(Form::alias | Form::mirror | Form::lone_prefix | Form::inim),
-    .cpus = cpu_bit(Cpu::z80) | cpu_bit(Cpu::z180) | cpu_bit(Cpu::z80n),
+    .forms =
+        Form::every & ~(Form::alias | Form::mirror | Form::lone_prefix | Form::inim | Form::mulub),
+    .cpus = cpu_bit(Cpu::z80) | cpu_bit(Cpu::z180) | cpu_bit(Cpu::z80n) | cpu_bit(Cpu::r800),
     .byte_directive = ".db",
     .word_directive = ".dw",
     .text_directive = ".ascii",

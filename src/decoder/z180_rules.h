@@ -46,7 +46,10 @@ constexpr Entry z180_own_entry(std::uint8_t b1) {
 
 constexpr Entry z180_extended_entry(std::uint8_t b1) {
     Entry entry = in_set(extended_entry(b1), InstructionSet::documented);
-    if (entry.mnemonic == Mnemonic::unknown) entry = z180_own_entry(b1);
+    if (entry.mnemonic == Mnemonic::unknown) {
+        entry = z180_own_entry(b1);
+        entry.cpu = Cpu::z180;
+    }
     entry.t_states = entry.t_states_taken = entry.t_states_indexed = 0;
     return entry;
 }

@@ -57,7 +57,10 @@ constexpr Entry z80n_own_entry(std::uint8_t b1) {
 
 constexpr Entry z80n_extended_entry(std::uint8_t b1) {
     const Entry z80 = extended_entry(b1);
-    return z80.mnemonic == Mnemonic::unknown ? z80n_own_entry(b1) : z80;
+    if (z80.mnemonic != Mnemonic::unknown) return z80;
+    Entry own = z80n_own_entry(b1);
+    own.cpu = Cpu::z80n;
+    return own;
 }
 
 }  // namespace kiro::detail

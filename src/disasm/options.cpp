@@ -93,8 +93,8 @@ const OptionForm* long_option(std::string_view name, std::string& error) {
 
 // The CPUs by their names on the command line; those not built yet have none.
 constexpr std::pair<std::string_view, std::optional<Cpu>> cpu_names[] = {
-    {"z80", Cpu::z80},      {"z180", Cpu::z180},    {"z80n", Cpu::z80n},
-    {"r800", std::nullopt}, {"8080", std::nullopt}, {"8085", std::nullopt},
+    {"z80", Cpu::z80},   {"z180", Cpu::z180},    {"z80n", Cpu::z80n},
+    {"r800", Cpu::r800}, {"8080", std::nullopt}, {"8085", std::nullopt},
 };
 
 constexpr std::pair<std::string_view, SyntaxName> syntax_names[] = {
@@ -108,13 +108,14 @@ bool choose_cpu(std::string_view text, Options& options, std::string& error) {
     for (const auto& [name, cpu] : cpu_names) {
         if (name != text) continue;
         if (!cpu) {
-            error = "CPU '" + std::string(text) + "' is not supported yet (z80, z180 or z80n)";
+            error =
+                "CPU '" + std::string(text) + "' is not supported yet (z80, z180, z80n or r800)";
             return false;
         }
         options.cpu = *cpu;
         return true;
     }
-    error = "unknown CPU '" + std::string(text) + "' (z80, z180 or z80n)";
+    error = "unknown CPU '" + std::string(text) + "' (z80, z180, z80n or r800)";
     return false;
 }
 
@@ -292,8 +293,8 @@ const char usage_text[] =
     "                           inline data and routines that do not return\n"
     "  -s, --syntax=NAME        pasmo (the default), z80asm, sdas or gas\n"
     "  -u, --undocumented       decode the undocumented instructions too\n"
-    "      --cpu=NAME           z80 (the default), z180 (sdas or gas) or z80n (the ZX\n"
-    "                           Spectrum Next's; gas)\n"
+    "      --cpu=NAME           z80 (the default), z180 (sdas or gas), z80n (the ZX\n"
+    "                           Spectrum Next's; gas) or r800 (the MSX turbo R's; gas)\n"
     "  -S, --symbols=FILE       names from a symbol file of pasmo, z80asm, sdcc (.noi,\n"
     "                           .map), rgbds, WLA, no$gmb or z88dk (.map); repeatable\n"
     "      --write-symbols=FILE write every label and symbol to FILE\n"

@@ -80,17 +80,17 @@ inline std::map<std::size_t, std::pair<int, std::string>> objdump_patterns(
     return read;
 }
 
-// Every ED encoding that the CPU runs, in the syntax after head, into base.s: one the
-// syntax cannot spell is data with the instruction beside it. Gives the bytes the assembler
-// must make of it.
-inline std::string write_extended_page(const std::string& base, const char* head, Cpu cpu,
-                                       const Syntax& syntax) {
+// The patterns' instructions that the CPU runs in set, in the syntax after head, into base.s:
+// one the syntax cannot spell is data with the instruction beside it. Gives the bytes the
+// assembler must make of it.
+inline std::string write_patterns(const std::string& base, const char* head, Cpu cpu,
+                                  InstructionSet set, const Syntax& syntax,
+                                  const std::vector<std::array<std::uint8_t, 4>>& patterns) {
     std::string expected;
     std::ofstream source(base + ".s");
     source << head;
-    for (int b1 = 0; b1 < 256; ++b1) {
-        const std::uint8_t bytes[] = {0xED, static_cast<std::uint8_t>(b1), 0x12, 0x34};
-        const Instruction instruction = decode(bytes, 0, InstructionSet::documented, cpu);
+    for (const auto& bytes : patterns) {
+        const Instruction instruction = decode(bytes, 0, set, cpu);
         if (instruction.mnemonic == Mnemonic::unknown) continue;
         char text[32];
         const int length = format(instruction, syntax, text);
@@ -102,9 +102,28 @@ inline std::string write_extended_page(const std::string& base, const char* head
         } else {
             source << "\t" << std::string_view(text, static_cast<std::size_t>(length)) << "\n";
         }
-        expected.append(reinterpret_cast<const char*>(bytes), instruction.length);
+        expected.append(reinterpret_cast<const char*>(bytes.data()), instruction.length);
     }
     return expected;
+}
+
+// Every ED encoding that the CPU runs in the documented set, as write_patterns writes them.
+inline std::string write_extended_page(const std::string& base, const char* head, Cpu cpu,
+                                       const Syntax& syntax) {
+    std::vector<std::array<std::uint8_t, 4>> patterns;
+    for (int b1 = 0; b1 < 256; ++b1)
+        patterns.push_back({0xED, static_cast<std::uint8_t>(b1), 0x12, 0x34});
+    return write_patterns(base, head, cpu, InstructionSet::documented, syntax, patterns);
+}
+
+// The flow that objdump's text of an instruction says.
+inline Flow flow_of_text(const std::string& text) {
+    const std::string word = text.substr(0, text.find(' '));
+    if (word == "jp" || word == "jr" || word == "djnz") return Flow::jump;
+    if (word == "call") return Flow::call;
+    if (word == "ret" || word == "reti" || word == "retn") return Flow::return_;
+    if (word == "rst") return Flow::restart;
+    return Flow::none;
 }
 
 // The binary that command made as base.bin.

@@ -78,10 +78,13 @@ TEST(DisasmCommandLine, BadCommandLinesAndInputs) {
              see_help},
         {{"--cpu=z8000", hex},
          2,
-         "kiro-disasm: unknown CPU 'z8000' (z80, z180 or z80n)" + see_help},
-        {{"--cpu", "r800", "-s", "gas", hex},
+         "kiro-disasm: unknown CPU 'z8000' (z80, z180, z80n or r800)" + see_help},
+        {{"--cpu", "8080", "-s", "gas", hex},
          2,
-         "kiro-disasm: CPU 'r800' is not supported yet (z80, z180 or z80n)" + see_help},
+         "kiro-disasm: CPU '8080' is not supported yet (z80, z180, z80n or r800)" + see_help},
+        {{"--cpu=r800", "-s", "z80asm", hex},
+         2,
+         "kiro-disasm: syntax 'z80asm' cannot spell the r800 (gas can)" + see_help},
         {{"--cpu=z180", hex},
          2,
          "kiro-disasm: syntax 'pasmo' cannot spell the z180 (sdas or gas can)" + see_help},
@@ -336,6 +339,20 @@ TEST(DisasmCommandLine, TheZ80NThroughGas) {
                                  "z80-unknown-coff-objcopy -O binary source.o source.bin") +
                               "\t.org 0x0000\nL0000:\n\tnextreg 0x07,0x03\n\tpush 0x1234\n"
                               "\tjp (c)\n\t.db 0x00\n");
+}
+
+// The R800 through gas with -march=r800: MULUW as it spells it, MULUB (which it assembles at
+// another encoding) as data that names it, and none of SLL, the index halves staying.
+TEST(DisasmCommandLine, TheR800ThroughGas) {
+    const std::string bytes("\xED\xC1\xED\xF3\xCB\x37\xDD\x7C\xC9", 9);
+    const kiro_test::RunResult result =
+        disasm({"--cpu=r800", "-s", "gas", "-u", "-e", "0", "-"}, bytes);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, header("standard input",
+                                 "z80-unknown-coff-as -march=r800 -o source.o source.s\n;   "
+                                 "z80-unknown-coff-objcopy -O binary source.o source.bin") +
+                              "\t.org 0x0000\nL0000:\n" + commented(".db 0xed,0xc1", "MULUB A,B") +
+                              "\tmuluw hl,sp\n\t.db 0xcb,0x37\n\tld a,ixh\n\tret\n");
 }
 
 // Code that runs into the end of the bytes: the instruction it began is named beside them,

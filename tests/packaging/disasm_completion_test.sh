@@ -57,7 +57,7 @@ expect() {  # the sorted replies, then the line
 expect 'gas' 'kiro-disasm -s g'
 expect 'gas pasmo sdas z80asm' 'kiro-disasm --syntax '
 expect 'sdas' 'kiro-disasm -u -s s'
-expect 'z180 z80 z80n' 'kiro-disasm --cpu '
+expect 'r800 z180 z80 z80n' 'kiro-disasm --cpu '
 expect 'z180' 'kiro-disasm -s gas --cpu z1'
 expect '--cpu' 'kiro-disasm --cp'
 expect 'auto binary com ihex msxrom sna tap z80' 'kiro-disasm -f '

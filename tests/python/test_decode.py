@@ -213,7 +213,7 @@ def test_the_z180_decodes_its_own_instructions_and_no_z80_count():
     assert (inim.mnemonic, inim.forms) == (kiro.Mnemonic.INIM, kiro.Form.INIM)
     assert kiro.format(inim, "gas") is None and kiro.format(inim, "classic") is not None
     with pytest.raises(ValueError, match="cpu"):
-        kiro.decode(b"\x00", cpu="r800")
+        kiro.decode(b"\x00", cpu="8080")
 
 
 def test_the_z80n_decodes_two_immediates_and_a_big_endian_word():
@@ -248,11 +248,11 @@ def test_return_flow_is_one_word_with_its_older_name_as_alias():
 
 def every_kind_of_instruction():
     """The case files' instructions in both Z80 sets, at an address where they wrap past
-    FFFF, and the Z180's and the Z80N's ED pages."""
+    FFFF, and the ED pages of the Z180, the Z80N and the R800."""
     stream = b"".join(code for p in sorted(CASES.glob("*.txt")) for code in case_bytes(p.name))
     z80 = [i for u in (False, True) for i in kiro.decode_many(stream, 0xFFF0, undocumented=u)]
     return z80 + [kiro.decode(bytes([0xED, b, 0x3F, 0]), 0x4000, cpu=cpu)
-                  for cpu in ("z180", "z80n") for b in range(256)]
+                  for cpu in ("z180", "z80n", "r800") for b in range(256)]
 
 
 def test_instructions_copy_pickle_and_hash_as_values():
