@@ -216,6 +216,19 @@ def test_the_z180_decodes_its_own_instructions_and_no_z80_count():
         kiro.decode(b"\x00", cpu="8080")
 
 
+def test_the_r800_multiplies_and_lacks_sll_and_the_copies():
+    mulub = kiro.decode(b"\xed\xc9", cpu="r800")
+    assert (mulub.mnemonic, mulub.operands[1].register, mulub.forms, mulub.t_states) == (
+        kiro.Mnemonic.MULUB, kiro.Register.C, kiro.Form.MULUB, 0)
+    assert kiro.format(mulub, "gas") is None and kiro.format(mulub, "classic") == " MULUB A,C"
+    assert kiro.format(kiro.decode(b"\xed\xf3", cpu="r800"), "gas") == "muluw hl,sp"
+    for lacking in (b"\xcb\x37", b"\xdd\xcb\x05\x00", b"\xed\x71"):
+        lacks = kiro.decode(lacking, cpu="r800", undocumented=True)
+        assert (lacks.mnemonic, lacks.length) == (None, len(lacking)), lacking
+    assert kiro.decode(b"\xdd\x7c", cpu="r800", undocumented=True).mnemonic is kiro.Mnemonic.LD
+    assert kiro.decode(b"\x00", cpu="r800").t_states == 0  # not known, never the Z80's
+
+
 def test_the_z80n_decodes_two_immediates_and_a_big_endian_word():
     nextreg = kiro.decode(b"\xed\x91\x07\x03", cpu="z80n")
     assert [o.value for o in nextreg.operands] == [7, 3]
