@@ -198,11 +198,12 @@ array), read in place. undocumented=True decodes the undocumented instructions
 that real Z80 software uses (SLL, IXH and the other index halves, the DDCB forms
 that copy their result to a register, IN F,(C), OUT (C),0); in the documented
 set they are unknown encodings: documented False, mnemonic None, their CPU length.
+t_states and t_states_taken are 0 where a count is not known.
 cpu="z180" decodes as the Z180 runs the bytes: its own ED instructions (IN0, OUT0,
-TST, MLT, TSTIO, SLP, INIM to OTDMR), none of the undocumented ones, and
-t_states and t_states_taken 0, its counts not being in the tables yet.
+TST, MLT, TSTIO, SLP, INIM to OTDMR) with their counts, none of the undocumented
+ones, and t_states 0 for the Z80's instructions, whose counts on it are not known.
 cpu="z80n" decodes as the ZX Spectrum Next's Z80N: the Z80's instructions and its
-own ED ones (LDIX, MUL D,E, NEXTREG, PUSH nn big-endian, ...), their counts 0.
+own ED ones (LDIX, MUL D,E, NEXTREG, PUSH nn big-endian, ...) with their counts.
 cpu="r800" decodes as the MSX turbo R's R800: the Z80's instructions, MULUB and
 MULUW, and in the undocumented set the Z80's forms but SLL, the DDCB copies and
 OUT (C),0; its counts are not known: t_states and t_states_taken 0.

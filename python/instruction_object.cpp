@@ -31,6 +31,7 @@ constexpr std::size_t condition_count = static_cast<std::size_t>(kiro::Condition
 constexpr std::size_t flow_count = static_cast<std::size_t>(kiro::Flow::restart) + 1;
 constexpr std::size_t kind_count = static_cast<std::size_t>(kiro::OperandKind::condition) + 1;
 constexpr std::size_t role_count = static_cast<std::size_t>(kiro::OperandRole::port) + 1;
+constexpr std::size_t cpu_count = static_cast<std::size_t>(kiro::Cpu::r800) + 1;
 
 // Made once when the module loads and kept for the interpreter's life: every instruction
 // shares these objects, so a field read makes nothing.
@@ -42,7 +43,8 @@ std::array<PyObject*, condition_count> condition_members{};
 std::array<PyObject*, flow_count> flow_members{};
 std::array<PyObject*, kind_count> kind_members{};
 std::array<PyObject*, role_count> role_members{};
-PyObject* form_type = nullptr;  // kiro.Form, an enum.IntFlag
+std::array<PyObject*, cpu_count> cpu_names{};  // "z80", as decode's cpu= takes them
+PyObject* form_type = nullptr;                 // kiro.Form, an enum.IntFlag
 
 template <typename Enum, std::size_t count>
 PyObject* shared(const std::array<PyObject*, count>& objects, Enum value) {
@@ -138,8 +140,13 @@ PyGetSetDef instruction_fields[] = {
         return PyObject_CallFunction(form_type, "i", static_cast<int>(i.forms));
     }>("forms",
        "The forms the encoding is, which assemblers disagree on: a Form; Form(0) for none."),
+    instruction_field<+[](const kiro::Instruction& i) { return shared(cpu_names, i.cpu); }>(
+        "cpu",
+        "The CPU whose own instruction it is, as decode's cpu= names it: \"z80\" for LD "
+        "A,B on any CPU, \"z180\" for MLT."),
     instruction_field<+[](const kiro::Instruction& i) { return number(i.t_states); }>(
-        "t_states", "T-states; when a condition fails or a block instruction ends."),
+        "t_states",
+        "T-states; when a condition fails or a block instruction ends. 0 where not known."),
     instruction_field<+[](const kiro::Instruction& i) { return number(i.t_states_taken); }>(
         "t_states_taken", "T-states when the condition holds or the block repeats; else t_states."),
     {nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -150,7 +157,7 @@ bool same(const kiro::Instruction& a, const kiro::Instruction& b) {
         a.documented != b.documented || a.flow != b.flow || a.conditional != b.conditional ||
         a.target != b.target || a.t_states != b.t_states || a.t_states_taken != b.t_states_taken ||
         a.mnemonic != b.mnemonic || a.operand_count != b.operand_count ||
-        a.jump_register != b.jump_register || a.forms != b.forms)
+        a.jump_register != b.jump_register || a.forms != b.forms || a.cpu != b.cpu)
         return false;
     for (std::size_t k = 0; k < a.length; ++k)
         if (a.bytes[k] != b.bytes[k]) return false;
@@ -439,6 +446,8 @@ const kiro::Instruction* instruction_in(PyObject* object) {
 }
 
 void add_instruction_types(py::module_& module) {
+    const char* const cpus[cpu_count] = {"z80", "z180", "z80n", "r800"};
+    for (std::size_t k = 0; k < cpu_count; ++k) cpu_names[k] = PyUnicode_InternFromString(cpus[k]);
     module.attr("Mnemonic") = spelled_enum<kiro::Mnemonic>(
         "Mnemonic", "A Zilog mnemonic: Mnemonic.LD; str() spells it, 'LD'.", mnemonic_members);
     module.attr("Register") = spelled_enum<kiro::Register>(

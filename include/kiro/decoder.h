@@ -288,8 +288,9 @@ struct Instruction {
     Flow flow = Flow::none;
     bool conditional = false;             // JP cc, JR cc, CALL cc, RET cc, DJNZ
     std::optional<std::uint16_t> target;  // JP/CALL nn, JR/DJNZ address+2+d, RST p
-    std::uint8_t t_states = 0;            // when a condition fails or a block instruction ends
-    std::uint8_t t_states_taken = 0;      // when it holds or repeats; else equal to t_states
+    // 0 where the count is not known (no instruction takes 0): another CPU's that no table holds
+    std::uint8_t t_states = 0;        // when a condition fails or a block instruction ends
+    std::uint8_t t_states_taken = 0;  // when it holds or repeats; else equal to t_states
     Mnemonic mnemonic = Mnemonic::unknown;
     std::uint8_t operand_count = 0;
     Operand operands[3];                      // in Zilog order: destination first
@@ -321,12 +322,15 @@ KIRO_API std::string_view name_of(Condition condition);
 KIRO_API Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address,
                             InstructionSet set = InstructionSet::documented);
 
-// Decodes as the CPU runs the bytes: Cpu::z80 as decode above. The Z180 has no undocumented
-// set, and its counts are not in the tables yet: t_states and t_states_taken are 0 for each of
-// its instructions (a Z80's count would be wrong on it). The Z80N runs the Z80's instructions in
-// either set with their counts; its own ED ones have 0 (not known). Its NEXTREG n,n fills both
-// operands' values, its PUSH nn takes nn big-endian, and its JP (C) jumps where the port's value
-// says: flow jump without a target or jump register.
+// Decodes as the CPU runs the bytes: Cpu::z80 as decode above. A CPU's own instructions have
+// its makers' counts where they are known, and `cpu` names it. The Z180 has no undocumented
+// set; its own have the Z8018x manual's counts but INIM, INDM, INIMR and INDMR, and the Z80's
+// instructions, which it runs in counts of its own, have 0 (not known: a Z80's count would be
+// wrong on it). The Z80N runs the Z80's instructions in either set with their counts, and its
+// own have the Next's makers' counts; its NEXTREG n,n fills both operands' values, its PUSH nn
+// takes nn big-endian, and its JP (C) jumps where the port's value says: flow jump without a
+// target or jump register. The R800 runs the Z80's undocumented forms but SLL, the DDCB copies
+// and OUT (C),0; none of its counts is known: 0 for each instruction.
 KIRO_API Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address,
                             InstructionSet set, Cpu cpu);
 
@@ -336,6 +340,10 @@ KIRO_API Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t a
 KIRO_API std::size_t decode_many(std::span<const std::uint8_t> bytes, std::uint16_t address,
                                  std::span<Instruction> out,
                                  InstructionSet set = InstructionSet::documented);
+
+// decode_many as the CPU runs the bytes, as decode(bytes, address, set, cpu) would one by one.
+KIRO_API std::size_t decode_many(std::span<const std::uint8_t> bytes, std::uint16_t address,
+                                 std::span<Instruction> out, InstructionSet set, Cpu cpu);
 
 // The instructions of a buffer one after another, from its start address on, ending before
 // an instruction that the buffer cuts short:

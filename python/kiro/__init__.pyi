@@ -267,8 +267,11 @@ class Instruction:
     def forms(self) -> Form:
         """Form(0) for none."""
     @property
+    def cpu(self) -> str:
+        """The CPU whose own instruction it is: "z80" for LD A,B on any CPU, "z180" for MLT."""
+    @property
     def t_states(self) -> int:
-        """When a condition fails or a block instruction ends."""
+        """When a condition fails or a block instruction ends; 0 where not known."""
     @property
     def t_states_taken(self) -> int:
         """When the condition holds or the block repeats; else t_states."""

@@ -184,6 +184,32 @@ size_t kiro_decode_many(const uint8_t* bytes, size_t size, uint16_t address, int
     return count;
 }
 
+size_t kiro_decode_many_for(const uint8_t* bytes, size_t size, uint16_t address, int set, int cpu,
+                            struct kiro_instruction* out, size_t capacity) {
+    if (kiro::cpu_of(cpu) == kiro::Cpu::z80) {
+        return kiro_decode_many(bytes, size, address, set, out, capacity);
+    }
+    if (bytes == nullptr || out == nullptr) return 0;
+    size_t count = 0, at = 0;
+    for (; count < capacity; ++count) {
+        kiro_instruction next;
+        const size_t length =
+            kiro_decode_for(bytes + at, size - at, address, set, cpu, &next, nullptr);
+        if (length == 0) break;
+        out[count] = next;
+        at += length;
+        address = static_cast<uint16_t>(address + length);
+    }
+    return count;
+}
+
+int kiro_instruction_cpu(const uint8_t* bytes, size_t size, uint16_t address, int set, int cpu) {
+    if (bytes == nullptr) return -1;
+    const kiro::Instruction instruction =
+        kiro::decode({bytes, size}, address, set_of(set), kiro::cpu_of(cpu));
+    return instruction.length == 0 ? -1 : static_cast<int>(instruction.cpu);
+}
+
 const char* kiro_mnemonic_name(int mnemonic) { return c_name<kiro::Mnemonic>(mnemonic); }
 const char* kiro_register_name(int reg) { return c_name<kiro::Register>(reg); }
 const char* kiro_condition_name(int condition) { return c_name<kiro::Condition>(condition); }

@@ -186,6 +186,20 @@ std::size_t decode_many(std::span<const std::uint8_t> bytes, std::uint16_t addre
     return count;
 }
 
+std::size_t decode_many(std::span<const std::uint8_t> bytes, std::uint16_t address,
+                        std::span<Instruction> out, InstructionSet set, Cpu cpu) {
+    if (cpu == Cpu::z80) return decode_many(bytes, address, out, set);
+    std::size_t count = 0;
+    for (; count < out.size(); ++count) {
+        const Instruction next = decode(bytes, address, set, cpu);
+        if (next.length == 0) break;
+        out[count] = next;
+        bytes = bytes.subspan(next.length);
+        address = static_cast<std::uint16_t>(address + next.length);
+    }
+    return count;
+}
+
 std::string_view name_of(Mnemonic mnemonic) {
     return detail::name_in(detail::mnemonic_names, static_cast<int>(mnemonic));
 }

@@ -17,30 +17,47 @@ namespace {
 using cpu_checks::gas_text;
 constexpr auto z80n = Cpu::z80n;
 
-TEST(Z80N, ItsOwnInstructionsAndLengths) {
+TEST(Z80N, ItsOwnInstructionsLengthsAndCounts) {
+    // The counts of the Next's makers: t_states when a block copy ends, taken while it repeats.
     const struct {
         std::vector<std::uint8_t> bytes;
         const char* gas;
         const char* classic;
+        int t_states, taken;
     } cases[] = {
-        {{0xED, 0x91, 0x07, 0x03}, "nextreg 0x07,0x03", " NEXTREG 07,03"},
-        {{0xED, 0x92, 0x07}, "nextreg 0x07,a", " NEXTREG 07,A"},
-        {{0xED, 0x8A, 0x12, 0x34}, "push 0x1234", " PUSH  1234"},  // big-endian
-        {{0xED, 0x34, 0x34, 0x12}, "add hl,0x1234", " ADD   HL,1234"},
-        {{0xED, 0x33}, "add bc,a", " ADD   BC,A"},
-        {{0xED, 0x27, 0x80}, "test 0x80", " TEST  80"},
-        {{0xED, 0x30}, "mul d,e", " MUL   D,E"},
-        {{0xED, 0x24}, "mirror", " MIRROR"},
-        {{0xED, 0x2C}, "brlc de,b", " BRLC  DE,B"},
-        {{0xED, 0xB7}, "ldpirx", " LDPIRX"},
-        {{0xED, 0x98}, "jp (c)", " JP    (C)"},
-        {{0xED, 0x4C}, "neg", " NEG"},  // the Z80's own mirror, in the undocumented set
+        {{0xED, 0x91, 0x07, 0x03}, "nextreg 0x07,0x03", " NEXTREG 07,03", 20, 20},
+        {{0xED, 0x92, 0x07}, "nextreg 0x07,a", " NEXTREG 07,A", 17, 17},
+        {{0xED, 0x8A, 0x12, 0x34}, "push 0x1234", " PUSH  1234", 23, 23},  // big-endian
+        {{0xED, 0x34, 0x34, 0x12}, "add hl,0x1234", " ADD   HL,1234", 16, 16},
+        {{0xED, 0x36, 0x34, 0x12}, "add bc,0x1234", " ADD   BC,1234", 16, 16},
+        {{0xED, 0x33}, "add bc,a", " ADD   BC,A", 8, 8},
+        {{0xED, 0x27, 0x80}, "test 0x80", " TEST  80", 11, 11},
+        {{0xED, 0x30}, "mul d,e", " MUL   D,E", 8, 8},
+        {{0xED, 0x23}, "swapnib", " SWAPNIB", 8, 8},
+        {{0xED, 0x24}, "mirror", " MIRROR", 8, 8},
+        {{0xED, 0x28}, "bsla de,b", " BSLA  DE,B", 8, 8},
+        {{0xED, 0x2C}, "brlc de,b", " BRLC  DE,B", 8, 8},
+        {{0xED, 0x90}, "outinb", " OUTINB", 16, 16},
+        {{0xED, 0x93}, "pixeldn", " PIXELDN", 8, 8},
+        {{0xED, 0x94}, "pixelad", " PIXELAD", 8, 8},
+        {{0xED, 0x95}, "setae", " SETAE", 8, 8},
+        {{0xED, 0xA4}, "ldix", " LDIX", 16, 16},
+        {{0xED, 0xA5}, "ldws", " LDWS", 14, 14},
+        {{0xED, 0xAC}, "lddx", " LDDX", 16, 16},
+        {{0xED, 0xB4}, "ldirx", " LDIRX", 16, 21},
+        {{0xED, 0xB7}, "ldpirx", " LDPIRX", 16, 21},
+        {{0xED, 0xBC}, "lddrx", " LDDRX", 16, 21},
+        {{0xED, 0x98}, "jp (c)", " JP    (C)", 13, 13},
+        {{0xED, 0x4C}, "neg", " NEG", 8, 8},  // the Z80's own mirror, in the undocumented set
     };
     for (const auto& c : cases) {
         const Instruction instruction = decode(c.bytes, 0x100, InstructionSet::undocumented, z80n);
         EXPECT_EQ(gas_text(instruction), c.gas);
         EXPECT_EQ(instruction.text.view(), c.classic);
         EXPECT_EQ(instruction.length, c.bytes.size()) << c.gas;
+        EXPECT_EQ(instruction.t_states, c.t_states) << c.gas;
+        EXPECT_EQ(instruction.t_states_taken, c.taken) << c.gas;
+        EXPECT_EQ(instruction.cpu, c.bytes[1] == 0x4C ? Cpu::z80 : z80n) << c.gas;
         // A cut-short instruction is none.
         EXPECT_EQ(
             decode({c.bytes.data(), c.bytes.size() - 1}, 0, InstructionSet::undocumented, z80n)
@@ -52,7 +69,6 @@ TEST(Z80N, ItsOwnInstructionsAndLengths) {
     const Instruction both = decode(nextreg, 0, InstructionSet::documented, z80n);
     EXPECT_EQ(both.operands[0].value, 7);
     EXPECT_EQ(both.operands[1].value, 3);
-    EXPECT_EQ(both.t_states, 0);  // not known
     const std::uint8_t jump[] = {0xED, 0x98};
     const Instruction port_jump = decode(jump, 0, InstructionSet::documented, z80n);
     EXPECT_EQ(port_jump.flow, Flow::jump);

@@ -202,7 +202,10 @@ def test_operands_and_facts_by_hand(code, undocumented, mnemonic, operands, extr
 def test_the_z180_decodes_its_own_instructions_and_no_z80_count():
     mlt = kiro.decode(b"\xed\x4c", cpu="z180", undocumented=True)
     assert (mlt.mnemonic, mlt.operands[0].register, mlt.t_states) == (
-        kiro.Mnemonic.MLT, kiro.Register.BC, 0)
+        kiro.Mnemonic.MLT, kiro.Register.BC, 17)
+    assert kiro.decode(b"\x78", cpu="z180").t_states == 0  # its count of LD A,B: not known
+    assert (mlt.cpu, kiro.decode(b"\x78", cpu="z180").cpu, kiro.decode(b"\x78").cpu) == (
+        "z180", "z80", "z80")
     assert kiro.decode(b"\xed\x4c", undocumented=True).mnemonic is kiro.Mnemonic.NEG
     in0 = kiro.decode(b"\xed\x38\x3f", 0x100, cpu="z180")
     assert (in0.text, in0.length, in0.operands[1].role) == (" IN0   A,(3F)", 3, kiro.OperandRole.PORT)
@@ -220,6 +223,7 @@ def test_the_r800_multiplies_and_lacks_sll_and_the_copies():
     mulub = kiro.decode(b"\xed\xc9", cpu="r800")
     assert (mulub.mnemonic, mulub.operands[1].register, mulub.forms, mulub.t_states) == (
         kiro.Mnemonic.MULUB, kiro.Register.C, kiro.Form.MULUB, 0)
+    assert mulub.cpu == "r800"
     assert kiro.format(mulub, "gas") is None and kiro.format(mulub, "classic") == " MULUB A,C"
     assert kiro.format(kiro.decode(b"\xed\xf3", cpu="r800"), "gas") == "muluw hl,sp"
     for lacking in (b"\xcb\x37", b"\xdd\xcb\x05\x00", b"\xed\x71"):
