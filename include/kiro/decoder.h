@@ -296,8 +296,8 @@ struct Instruction {
     Operand operands[3];                      // in Zilog order: destination first
     Register jump_register = Register::none;  // HL, IX or IY for JP (HL), (IX), (IY)
     std::uint8_t bytes[4] = {};               // the instruction's bytes; those past length 0
-    Form forms = Form::none;                  // the documented set: only alias and lone_prefix
     Cpu cpu = Cpu::z80;  // whose own instruction it is: z80 for LD A,B on any CPU, z180 for MLT
+    Form forms = Form::none;  // the documented set: only alias and lone_prefix
 
     constexpr std::span<const Operand> operand_list() const { return {operands, operand_count}; }
 };

@@ -31,6 +31,7 @@ struct alignas(64) EntryImage {
     bool target_is_filled = false;  // the branch target is the filled operand's value
 };
 static_assert(sizeof(EntryImage) == 128);
+static_assert(sizeof(Instruction) == 66);  // the CPU stands in what was padding
 
 struct Page {
     std::array<TextTemplate, 256> templates;
