@@ -329,7 +329,7 @@ TEST(DisasmCommandLine, TheZ180AsItsAssemblersSpellIt) {
 
 // The Z80N's own through gas with -march=z80n: NEXTREG's two immediates, PUSH's big-endian
 // word, and JP (C), whose target the port chooses: tracing stops there, the byte after it is
-// data.
+// data, and the summary names it.
 TEST(DisasmCommandLine, TheZ80NThroughGas) {
     const std::string bytes("\xED\x91\x07\x03\xED\x8A\x12\x34\xED\x98\x00", 11);
     const kiro_test::RunResult result = disasm({"--cpu=z80n", "-s", "gas", "-e", "0", "-"}, bytes);
@@ -339,6 +339,12 @@ TEST(DisasmCommandLine, TheZ80NThroughGas) {
                                  "z80-unknown-coff-objcopy -O binary source.o source.bin") +
                               "\t.org 0x0000\nL0000:\n\tnextreg 0x07,0x03\n\tpush 0x1234\n"
                               "\tjp (c)\n\t.db 0x00\n");
+    // -v names it among the indirect jumps that tracing did not follow, as it does JP (HL).
+    const kiro_test::RunResult verbose =
+        disasm({"--cpu=z80n", "-s", "gas", "-v", "-e", "0", "-"}, bytes);
+    EXPECT_EQ(verbose.err,
+              "regions: 0000-000A\ncode bytes: 10\ndata bytes: 1\nlabels: 1\n"
+              "indirect jumps not followed: 0008\n");
 }
 
 // The R800 through gas with -march=r800: MULUW as it spells it, MULUB (which it assembles at
