@@ -499,6 +499,7 @@ void add_instruction_types(py::module_& module) {
         {"SLL", kiro::Form::sll},
         {"INIM", kiro::Form::inim},
         {"MULUB", kiro::Form::mulub},
+        {"LDWS", kiro::Form::ldws},
     };
     for (const auto& [name, form] : form_names)
         forms.append(py::make_tuple(name, static_cast<int>(form)));
@@ -510,8 +511,8 @@ void add_instruction_types(py::module_& module) {
         "LONE_PREFIX (DD or FD before an instruction without HL), INDEX_HALF (IXH, IXL, IYH, "
         "IYL), INDEX_HALF_BEYOND_LOAD (one outside LD r,IXH with r not A, LD IXH,r, LD IXH,n), "
         "COPY (RLC (IX+d),B), IN_F (IN F,(C)), OUT_C_ZERO (OUT (C),0), SLL, INIM "
-        "(the Z180's INIM, INDM, INIMR and INDMR) and MULUB (the R800's MULUB A,r, which "
-        "binutils assembles at another encoding).";
+        "(the Z180's INIM, INDM, INIMR and INDMR), MULUB (the R800's MULUB A,r, which "
+        "binutils assembles at another encoding) and LDWS (the Z80N's, which sdas lacks).";
     name_as_text(form);
     form_type = form.release().ptr();
     module.attr("Form") = py::handle(form_type);

@@ -264,7 +264,8 @@ enum class Form : std::uint16_t {
     inim = 1 << 9,        // INIM, INDM, INIMR, INDMR: Z180 block inputs that some assemblers lack
     // MULUB A,r of the R800 (ED C1 + 8r), which binutils assembles at ED C5 + 8r
     mulub = 1 << 10,
-    every = (1 << 11) - 1,
+    ldws = 1 << 11,  // LDWS of the Z80N, which sdas lacks
+    every = (1 << 12) - 1,
 };
 
 constexpr Form operator|(Form a, Form b) {

@@ -49,6 +49,7 @@ struct Syntax {
     // The spellings of undocumented names, used where forms takes Form::sll and
     // Form::index_half.
     std::string_view sll = "SLL";
+    std::string_view mirror = "MIRROR";  // the Z80N's MIRROR (of A): "MIRROR A" where A is written
     std::string_view index_halves[4] = {"IXH", "IXL", "IYH", "IYL"};  // by Register::ixh on
     // Directives and the shape of a line.
     std::string_view byte_directive = "DEFB";

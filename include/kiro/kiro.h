@@ -137,8 +137,9 @@ enum kiro_form {
     KIRO_FORM_IN_F = 1 << 6,       /* IN F,(C) */
     KIRO_FORM_OUT_C_ZERO = 1 << 7, /* OUT (C),0 */
     KIRO_FORM_SLL = 1 << 8,
-    KIRO_FORM_INIM = 1 << 9,  /* INIM, INDM, INIMR, INDMR (Z180) */
-    KIRO_FORM_MULUB = 1 << 10 /* MULUB A,r (R800), which binutils assembles at ED C5 + 8r */
+    KIRO_FORM_INIM = 1 << 9,   /* INIM, INDM, INIMR, INDMR (Z180) */
+    KIRO_FORM_MULUB = 1 << 10, /* MULUB A,r (R800), which binutils assembles at ED C5 + 8r */
+    KIRO_FORM_LDWS = 1 << 11   /* LDWS (Z80N), which sdas lacks */
 };
 
 /* What an operand stands for (the order of kiro::OperandRole). */

@@ -209,6 +209,7 @@ class Form(enum.IntFlag):
     SLL = 256
     INIM = 512
     MULUB = 1024
+    LDWS = 2048
 
 class Operand:
     """One operand of an Instruction; the fields its kind does not use are None."""

@@ -21,6 +21,7 @@ static_assert(static_cast<int>(kiro::OperandKind::condition) == KIRO_OPERAND_CON
               static_cast<int>(kiro::Form::sll) == KIRO_FORM_SLL &&
               static_cast<int>(kiro::Form::inim) == KIRO_FORM_INIM &&
               static_cast<int>(kiro::Form::mulub) == KIRO_FORM_MULUB &&
+              static_cast<int>(kiro::Form::ldws) == KIRO_FORM_LDWS &&
               static_cast<int>(kiro::Form::lone_prefix) == KIRO_FORM_LONE_PREFIX &&
               static_cast<int>(kiro::Form::index_half_beyond_load) ==
                   KIRO_FORM_INDEX_HALF_BEYOND_LOAD);

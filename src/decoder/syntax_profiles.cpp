@@ -28,15 +28,16 @@ constexpr Syntax z80asm_profile{
 };
 
 // sdasz80 in its Z80 mode refuses every undocumented form; with .hd64 it takes the Z180's
-// own but the four block inputs.
+// own but the four block inputs, with .zxn the Z80N's but LDWS, and MIRROR only with its A.
 constexpr Syntax sdas_profile{
     .name = SyntaxName::sdas,
     .letter_case = LetterCase::lower,
     .numbers = NumberStyle::hash_0x,
     .index_after = true,
     .forms = Form::none,
-    .cpus = cpu_bit(Cpu::z80) | cpu_bit(Cpu::z180),
+    .cpus = cpu_bit(Cpu::z80) | cpu_bit(Cpu::z180) | cpu_bit(Cpu::z80n),
     .sll = "",
+    .mirror = "MIRROR A",
     .index_halves = {},
     .byte_directive = ".db",
     .word_directive = ".dw",

@@ -47,7 +47,7 @@ constexpr Entry z80n_own_entry(std::uint8_t b1) {
         // The port's value chooses the target: one that tracing cannot follow.
         case 0x98: return flows(instruction(Mnemonic::jp, 0, port_c), Flow::jump);
         case 0xA4: return plain(Mnemonic::ldix);
-        case 0xA5: return plain(Mnemonic::ldws);
+        case 0xA5: return is_form(plain(Mnemonic::ldws), Form::ldws);
         case 0xAC: return plain(Mnemonic::lddx);
         case 0xB4: return plain(Mnemonic::ldirx);
         case 0xB7: return plain(Mnemonic::ldpirx);

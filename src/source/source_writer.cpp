@@ -194,7 +194,9 @@ void write_source(const Disassembly& d, Comments comments, const SourceNames& na
     put_rebuild_commands(d, names, output);
     // sdasz80 places .org only in an absolute area.
     if (d.syntax.name == SyntaxName::sdas) {
-        if (d.analysis.cpu == Cpu::z180) put(output, "\t.hd64\n");  // its own instructions
+        // The CPU's own instructions.
+        if (d.analysis.cpu == Cpu::z180) put(output, "\t.hd64\n");
+        if (d.analysis.cpu == Cpu::z80n) put(output, "\t.zxn\n");
         put(output, "\t.area\t_IMAGE (ABS)\n");
     }
     put_equates(d, output);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Z80N: its own ED instructions by hand (two immediates, a big-endian nn, a jump through
-// a port), its ED page assembled back by binutils' as -march=z80n, and every pattern of
-// every page against objdump -m z80n, an independent decoder.
+// a port), its ED page assembled back by binutils' as -march=z80n and by sdasz80, and every
+// pattern of every page against objdump -m z80n, an independent decoder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -87,19 +87,39 @@ TEST(Z80N, ItsOwnInstructionsLengthsAndCounts) {
     EXPECT_STREQ(out.text, " NEXTREG 07,03");
 }
 
-#ifdef KIRO_Z80_AS
-// Every ED encoding that the Z80N runs, in binutils' spelling, assembled back by
-// as -march=z80n.
+#if defined(KIRO_Z80_AS) && defined(KIRO_SDASZ80)
+// Every ED encoding that the Z80N runs, in each assembler's spelling, assembled back:
+// binutils' as -march=z80n, and sdasz80 with .zxn, which lacks LDWS (data there, with the
+// instruction beside it) and takes MIRROR with its A.
 TEST(Z80N, EveryExtendedInstructionAssemblesBackToItsBytes) {
-    const std::string as = KIRO_Z80_AS, objcopy = KIRO_Z80_OBJCOPY;
-    if (as.empty() || objcopy.empty()) GTEST_SKIP() << "no z80-unknown-coff-as";
     const std::string base = ::testing::TempDir() + "z80n_round_trip";
-    const std::string expected =
-        cpu_checks::write_extended_page(base, "", z80n, syntax_profile(SyntaxName::gas));
-    const std::string command = as + " -march=z80n -o " + base + ".o " + base + ".s && " + objcopy +
-                                " -O binary " + base + ".o " + base + ".bin > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(cpu_checks::assembled(base), expected);
+    const std::string as = KIRO_Z80_AS, objcopy = KIRO_Z80_OBJCOPY, sdas = KIRO_SDASZ80,
+                      sdld = KIRO_SDLDZ80, makebin = KIRO_MAKEBIN;
+    const struct {
+        SyntaxName syntax;
+        const char* head;
+        bool found;
+        std::string command;
+    } assemblers[] = {
+        {SyntaxName::gas, "", !as.empty() && !objcopy.empty(),
+         as + " -march=z80n -o " + base + ".o " + base + ".s && " + objcopy + " -O binary " + base +
+             ".o " + base + ".bin"},
+        {SyntaxName::sdas, "\t.zxn\n\t.area CODE (ABS)\n\t.org 0\n",
+         !sdas.empty() && !sdld.empty() && !makebin.empty(),
+         sdas + " -o " + base + ".rel " + base + ".s && " + sdld + " -i " + base + ".ihx " + base +
+             ".rel && " + makebin + " " + base + ".ihx " + base + ".bin"},
+    };
+    for (const auto& assembler : assemblers) {
+        SCOPED_TRACE(static_cast<int>(assembler.syntax));
+        if (!assembler.found) continue;
+        const std::string expected = cpu_checks::write_extended_page(
+            base, assembler.head, z80n, syntax_profile(assembler.syntax));
+        ASSERT_EQ(std::system((assembler.command + " > /dev/null").c_str()), 0);
+        // makebin fills out an image past the code.
+        const std::string assembled = cpu_checks::assembled(base);
+        ASSERT_GE(assembled.size(), expected.size());
+        EXPECT_TRUE(assembled.compare(0, expected.size(), expected) == 0);
+    }
 }
 #endif
 

@@ -88,9 +88,9 @@ TEST(DisasmCommandLine, BadCommandLinesAndInputs) {
         {{"--cpu=z180", hex},
          2,
          "kiro-disasm: syntax 'pasmo' cannot spell the z180 (sdas or gas can)" + see_help},
-        {{"--cpu=z80n", "-s", "sdas", hex},
+        {{"--cpu=z80n", "-s", "z80asm", hex},
          2,
-         "kiro-disasm: syntax 'sdas' cannot spell the z80n (gas can)" + see_help},
+         "kiro-disasm: syntax 'z80asm' cannot spell the z80n (sdas or gas can)" + see_help},
         {{hex, "--cpu=z180", "-s", "z80asm"},
          2,
          "kiro-disasm: syntax 'z80asm' cannot spell the z180 (sdas or gas can)" + see_help},
@@ -339,6 +339,17 @@ TEST(DisasmCommandLine, TheZ80NThroughGas) {
                                  "z80-unknown-coff-objcopy -O binary source.o source.bin") +
                               "\t.org 0x0000\nL0000:\n\tnextreg 0x07,0x03\n\tpush 0x1234\n"
                               "\tjp (c)\n\t.db 0x00\n");
+    // sdas with .zxn: the same, but LDWS, which it lacks, and MIRROR with its A.
+    const kiro_test::RunResult sdas =
+        disasm({"--cpu=z80n", "-s", "sdas", "-e", "0", "-"}, "\xED\xA5\xED\x24" + bytes);
+    EXPECT_EQ(sdas.status, 0) << sdas.err;
+    EXPECT_EQ(sdas.out,
+              header("standard input",
+                     "sdasz80 -o source.rel source.s\n;   sdldz80 -i source.ihx source.rel\n;   "
+                     "makebin -s 65536 -p source.ihx source.bin") +
+                  "\t.zxn\n\t.area\t_IMAGE (ABS)\n\t.org 0x0000\nL0000:\n" +
+                  commented(".db 0xed,0xa5", "LDWS") +
+                  "\tmirror a\n\tnextreg #0x07,#0x03\n\tpush #0x1234\n\tjp (c)\n\t.db 0x00\n");
     // -v names it among the indirect jumps that tracing did not follow, as it does JP (HL).
     const kiro_test::RunResult verbose =
         disasm({"--cpu=z80n", "-s", "gas", "-v", "-e", "0", "-"}, bytes);

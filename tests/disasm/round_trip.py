@@ -28,7 +28,7 @@ GAS_MARCH = {"z80": "-march=z80+xyhl+infc+outc0+sli+xdcb", "z180": "-march=z180"
 # holds (None: sdcc makes no code for it), and code of its own for the header's commands.
 CPUS = {
     "z180": (("sdas", "gas"), "mlt", "ed3812ed4ced6405ed9bed82c9"),  # IN0, MLT, TST n, OTDMR, INIM
-    "z80n": (("gas",), "mul", "ed910703ed8a1234ed340080ed30c9"),  # NEXTREG, PUSH, ADD HL,nn, MUL
+    "z80n": (("sdas", "gas"), "mul", "ed910703ed8a1234ed340080ed30c9"),  # NEXTREG, PUSH, ADD HL,nn, MUL
     "r800": (("gas",), None, "edc1edc3edf3edd9c9"),  # MULUB A,B, MULUW HL,BC and HL,SP, MULUB A,E
 }
 ORIGIN_WORDS = {"pasmo": "ORG ", "z80asm": "org ", "sdas": ".org ", "gas": ".org "}
@@ -119,8 +119,9 @@ def check_json(name, image, source_lines, arguments):
             rebuilt[item["address"] + k] = byte
     if rebuilt != image:
         raise SystemExit(f"{name}: --json's bytes differ from the image")
+    directives = (ORIGIN_WORDS[PROFILE], ".area", ".hd64", ".zxn")
     statements = [line[1:] for line in source_lines if line.startswith("\t")
-                  and not line[1:].startswith((ORIGIN_WORDS[PROFILE], ".area", ".hd64"))]
+                  and not line[1:].startswith(directives)]
     # A statement of several lines (sdas's fill) has them apart by a newline and a tab.
     texts = [line for item in objects for line in item["text"].split("\n\t")]
     # A line may go on with a comment: blanks, then the comment mark.
