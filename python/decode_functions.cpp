@@ -87,8 +87,10 @@ py::object decode(py::handle data, py::handle address_value, bool undocumented,
 constexpr std::size_t chunk_instructions = 4096;
 constexpr std::size_t bytes_worth_releasing = 1024;
 
-py::list decode_many(py::handle data, py::handle address_value, bool undocumented) {
+py::list decode_many(py::handle data, py::handle address_value, bool undocumented,
+                     const std::string& cpu) {
     std::uint16_t address = address_argument(address_value);
+    const kiro::Cpu processor = cpu_named(cpu);
     const ByteView view(data);
     std::span<const std::uint8_t> rest = view.bytes();
     std::vector<kiro::Instruction> chunk(std::min(chunk_instructions, rest.size()));
@@ -98,7 +100,7 @@ py::list decode_many(py::handle data, py::handle address_value, bool undocumente
         {
             std::optional<py::gil_scoped_release> released;
             if (rest.size() >= bytes_worth_releasing) released.emplace();
-            count = kiro::decode_many(rest, address, chunk, set_of(undocumented));
+            count = kiro::decode_many(rest, address, chunk, set_of(undocumented), processor);
         }
         std::size_t used = 0;
         for (std::size_t k = 0; k < count; ++k) {
@@ -221,12 +223,13 @@ change size until then).
 
 Raises ValueError for an address outside 0 to 0xFFFF, TypeError when data has
 no buffer protocol.)");
-    module.def("decode_many", decode_many, py::arg("data"), py::arg("address") = 0, py::kw_only(),
-               py::arg("undocumented") = false,
-               R"(decode_many(data, address=0, *, undocumented=False) -> list[Instruction]
+    module.def(
+        "decode_many", decode_many, py::arg("data"), py::arg("address") = 0, py::kw_only(),
+        py::arg("undocumented") = false, py::arg("cpu") = "z80",
+        R"(decode_many(data, address=0, *, undocumented=False, cpu="z80") -> list[Instruction]
 
 The instructions of decode_all(data, address, undocumented=...) as a list, made
-faster: the decoding runs without the GIL.)");
+faster: the decoding runs without the GIL. cpu= decodes as decode's does.)");
 }
 
 }  // namespace kiro_python

@@ -291,7 +291,7 @@ def decode_all(
     """The instructions of data one after another; ends before one that data cuts short."""
 
 def decode_many(
-    data: _Buffer, address: int = 0, *, undocumented: bool = False
+    data: _Buffer, address: int = 0, *, undocumented: bool = False, cpu: str = "z80"
 ) -> list[Instruction]:
     """decode_all's instructions as a list, decoded without the GIL."""
 

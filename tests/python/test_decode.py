@@ -231,6 +231,10 @@ def test_the_r800_multiplies_and_lacks_sll_and_the_copies():
         assert (lacks.mnemonic, lacks.length) == (None, len(lacking)), lacking
     assert kiro.decode(b"\xdd\x7c", cpu="r800", undocumented=True).mnemonic is kiro.Mnemonic.LD
     assert kiro.decode(b"\x00", cpu="r800").t_states == 0  # not known, never the Z80's
+    stream = b"\xed\xc1\xcb\x37\xed\xf3\x3e"
+    many = kiro.decode_many(stream, 0x100, undocumented=True, cpu="r800")
+    assert [i.mnemonic for i in many] == [kiro.Mnemonic.MULUB, None, kiro.Mnemonic.MULUW]
+    assert kiro.decode_many(stream, undocumented=True)[1].mnemonic is kiro.Mnemonic.SLL
 
 
 def test_the_z80n_decodes_two_immediates_and_a_big_endian_word():
