@@ -81,7 +81,12 @@ void put_comments(const SourceContext& c, const Statement& statement) {
     if (timed) {
         const Instruction& instruction = *statement.instruction;
         put(c.output, " ");
-        put(c.output, std::to_string(instruction.t_states_taken));
+        // No instruction takes 0: a count that the CPU's tables do not know.
+        if (instruction.t_states_taken == 0) {
+            put(c.output, "?");
+        } else {
+            put(c.output, std::to_string(instruction.t_states_taken));
+        }
         if (instruction.t_states_taken != instruction.t_states) {
             put(c.output, "/");
             put(c.output, std::to_string(instruction.t_states));

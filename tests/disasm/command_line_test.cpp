@@ -370,6 +370,23 @@ TEST(DisasmCommandLine, TheR800ThroughGas) {
                                  "z80-unknown-coff-objcopy -O binary source.o source.bin") +
                               "\t.org 0x0000\nL0000:\n" + commented(".db 0xed,0xc1", "MULUB A,B") +
                               "\tmuluw hl,sp\n\t.db 0xcb,0x37\n\tld a,ixh\n\tret\n");
+    // --timing: a count that is not known is "?", never a Z80's; the Z180's own have theirs.
+    const struct {
+        const char* cpu;
+        std::string bytes, line;
+    } timings[] = {
+        {"--cpu=r800", "\xED\xF3", "\tmuluw hl,sp                     ; ?\n"},
+        {"--cpu=z180", "\x78", "\tld a,b                          ; ?\n"},
+        {"--cpu=z180", "\xED\x4C", "\tmlt bc                          ; 17\n"},
+        {"--cpu=z80", "\x78", "\tld a,b                          ; 4\n"},
+    };
+    for (const auto& timing : timings) {
+        SCOPED_TRACE(timing.line);
+        const kiro_test::RunResult timed =
+            disasm({timing.cpu, "-s", "gas", "--timing", "-"}, timing.bytes);
+        EXPECT_EQ(timed.status, 0) << timed.err;
+        EXPECT_NE(timed.out.find(timing.line), std::string::npos) << timed.out;
+    }
 }
 
 // Code that runs into the end of the bytes: the instruction it began is named beside them,
