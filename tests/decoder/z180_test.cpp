@@ -152,8 +152,8 @@ TEST(Z180, EveryExtendedInstructionAssemblesBackToItsBytes) {
 #endif
 
 #ifdef KIRO_Z80_OBJDUMP
-// objdump -m z180 over every pattern: the same length everywhere, and on the ED page, where
-// the Z180 has its own, the same text.
+// objdump -m z180 over every pattern: the same length and flow everywhere, and on the ED
+// page, where the Z180 has its own, the same text.
 TEST(Z180, EveryPatternAsObjdumpReadsIt) {
     if (std::string(KIRO_Z80_OBJDUMP).empty()) GTEST_SKIP() << "no z80-unknown-coff-objdump";
     const auto patterns = cpu_checks::every_pattern();
@@ -166,6 +166,9 @@ TEST(Z180, EveryPatternAsObjdumpReadsIt) {
         const auto& [length, text] = objdump.at(8 * k);
         SCOPED_TRACE(text + " at " + std::to_string(8 * k));
         EXPECT_EQ(instruction.length, length);
+        if (instruction.mnemonic != Mnemonic::unknown && text.rfind("defb", 0) != 0) {
+            EXPECT_EQ(instruction.flow, cpu_checks::flow_of_text(text));
+        }
         if (pattern[0] != 0xED) continue;
         if (instruction.mnemonic == Mnemonic::unknown) {
             EXPECT_EQ(text.rfind("defb", 0), 0u);

@@ -124,9 +124,9 @@ TEST(Z80N, EveryExtendedInstructionAssemblesBackToItsBytes) {
 #endif
 
 #ifdef KIRO_Z80_OBJDUMP
-// objdump -m z80n over every pattern: the same length everywhere, and for the Z80N's own the
-// same text, but for ED 2C, which objdump spells bslc and its assembler brlc. (objdump
-// leaves the Z80's ED mirrors to -m z80n's undocumented set, as data.)
+// objdump -m z80n over every pattern: the same length and flow everywhere, and for the Z80N's own
+// the same text, but for ED 2C, which objdump spells bslc and its assembler brlc. (objdump leaves
+// the Z80's ED mirrors to -m z80n's undocumented set, as data.)
 TEST(Z80N, EveryPatternAsObjdumpReadsIt) {
     if (std::string(KIRO_Z80_OBJDUMP).empty()) GTEST_SKIP() << "no z80-unknown-coff-objdump";
     const auto patterns = cpu_checks::every_pattern();
@@ -139,6 +139,9 @@ TEST(Z80N, EveryPatternAsObjdumpReadsIt) {
         const auto& [length, text] = objdump.at(8 * k);
         SCOPED_TRACE(text + " at " + std::to_string(8 * k));
         EXPECT_EQ(instruction.length, length);
+        if (instruction.mnemonic != Mnemonic::unknown && text.rfind("defb", 0) != 0) {
+            EXPECT_EQ(instruction.flow, cpu_checks::flow_of_text(text));
+        }
         const bool own = decode(pattern, 0, InstructionSet::undocumented, Cpu::z80).mnemonic ==
                          Mnemonic::unknown;
         if (!own) continue;
