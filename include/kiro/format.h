@@ -89,7 +89,8 @@ inline constexpr int format_buffer_too_small = -2;
 // The instruction as text in syntax, into buffer (no NUL): gives the text's length, or one
 // of the two codes above. An instruction of length 0 gives 0. The classic profile gives
 // exactly instruction.text; the others the mnemonic and operands with no leading blank,
-// padding or trailing blank.
+// padding or trailing blank. An instruction of a CPU that the syntax does not spell
+// (instruction.cpu, Syntax::cpus) is not expressible, as a form it lacks is.
 KIRO_API int format(const Instruction& instruction, const Syntax& syntax, std::span<char> buffer,
                     Labels labels = {});
 

@@ -185,7 +185,8 @@ enum kiro_syntax {
 KIRO_API int kiro_format(const uint8_t* bytes, size_t size, uint16_t address, int set, int syntax,
                          char* buffer, size_t capacity);
 
-/* kiro_format as the CPU `cpu` (enum kiro_cpu) runs the bytes. */
+/* kiro_format as the CPU `cpu` (enum kiro_cpu) runs the bytes; -1 also for an instruction of
+   that CPU's own where the syntax's assembler does not take the CPU (MLT in pasmo). */
 KIRO_API int kiro_format_for(const uint8_t* bytes, size_t size, uint16_t address, int set, int cpu,
                              int syntax, char* buffer, size_t capacity);
 

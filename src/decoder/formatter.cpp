@@ -123,6 +123,8 @@ int format(const Instruction& instruction, const Syntax& syntax, std::span<char>
         return format_not_expressible;
     }
     if ((instruction.forms & ~syntax.forms) != Form::none) return format_not_expressible;
+    // Another CPU's own instruction, which this assembler does not take.
+    if (!spells(syntax, instruction.cpu)) return format_not_expressible;
     TextOut out{buffer, syntax, instruction, labels};
     detail::put_instruction(out, instruction.mnemonic, instruction.forms,
                             instruction.operand_list(), syntax);

@@ -76,6 +76,19 @@ TEST(R800, ItsOwnInstructionsAndTheFormsItLacks) {
     EXPECT_EQ(kiro_decode_for(mulub, 2, 0, KIRO_SET_DOCUMENTED, KIRO_CPU_R800, &out, &details), 2u);
     EXPECT_STREQ(out.text, " MULUB A,C");
     EXPECT_STREQ(kiro_mnemonic_name(details.mnemonic), "MULUB");
+    EXPECT_EQ(kiro_instruction_cpu(mulub, 2, 0, KIRO_SET_DOCUMENTED, KIRO_CPU_R800), KIRO_CPU_R800);
+    char text[32];
+    EXPECT_EQ(kiro_format_for(mulub, 2, 0, KIRO_SET_DOCUMENTED, KIRO_CPU_R800, KIRO_SYNTAX_GAS,
+                              text, sizeof text),
+              -1);
+    const std::uint8_t muluw[] = {0xED, 0xC3};
+    EXPECT_EQ(kiro_format_for(muluw, 2, 0, KIRO_SET_DOCUMENTED, KIRO_CPU_R800, KIRO_SYNTAX_GAS,
+                              text, sizeof text),
+              11);
+    EXPECT_STREQ(text, "muluw hl,bc");
+    EXPECT_EQ(kiro_format_for(muluw, 2, 0, KIRO_SET_DOCUMENTED, KIRO_CPU_R800, KIRO_SYNTAX_SDAS,
+                              text, sizeof text),
+              -1);  // sdas cannot spell the R800
 }
 
 #ifdef KIRO_Z80_AS

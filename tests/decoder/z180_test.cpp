@@ -113,6 +113,14 @@ TEST(Z180, TheCFace) {
     EXPECT_EQ(kiro_format_for(out0, 3, 0, KIRO_SET_DOCUMENTED, KIRO_CPU_Z80, KIRO_SYNTAX_GAS, text,
                               sizeof text),
               -1);
+    // pasmo takes no Z180 instruction, but the Z80's on the Z180.
+    EXPECT_EQ(kiro_format_for(mlt, 2, 0, KIRO_SET_DOCUMENTED, KIRO_CPU_Z180, KIRO_SYNTAX_PASMO,
+                              text, sizeof text),
+              -1);
+    const std::uint8_t ldir[] = {0xED, 0xB0};
+    EXPECT_EQ(kiro_format_for(ldir, 2, 0, KIRO_SET_DOCUMENTED, KIRO_CPU_Z180, KIRO_SYNTAX_PASMO,
+                              text, sizeof text),
+              4);
 }
 
 #if defined(KIRO_Z80_AS) && defined(KIRO_SDASZ80)
