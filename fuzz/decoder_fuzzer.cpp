@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Fuzzes the decoder with arbitrary bytes: lengths and texts for every instruction, the
 // structured decode and the batch decodes.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "decoder/lookup.h"
@@ -112,7 +114,8 @@ void decode_batches(const std::uint8_t* data, std::size_t size, int set) {
 }
 
 // The Z180 over the same buffer: no read past it, each instruction of 1 to 4 bytes with the
-// bytes it read, no count, and outside the ED page the documented Z80's text and length.
+// bytes it read, no count but for its own, and outside the ED page the documented Z80's text
+// and length.
 void decode_z180(const std::uint8_t* data, std::size_t size) {
     for (std::size_t position = 0; position < size;) {
         kiro_instruction out, z80;
@@ -122,7 +125,10 @@ void decode_z180(const std::uint8_t* data, std::size_t size) {
                             KIRO_CPU_Z180, &out, &details);
         if (length == 0) return;
         check(length >= 1 && length <= 4 && position + length <= size);
-        check(out.t_states == 0 && out.t_states_taken == 0 && out.text[0] == ' ');
+        const bool own =
+            kiro_instruction_cpu(data + position, size - position, 0, KIRO_SET_UNDOCUMENTED,
+                                 KIRO_CPU_Z180) == KIRO_CPU_Z180;
+        check((own || (out.t_states == 0 && out.t_states_taken == 0)) && out.text[0] == ' ');
         check(std::memcmp(details.bytes, data + position, length) == 0);
         if (data[position] != 0xED) {
             check(kiro_decode_in(data + position, size - position, 0, KIRO_SET_DOCUMENTED, &z80) ==
@@ -175,6 +181,31 @@ void decode_intel(const std::uint8_t* data, std::size_t size, int cpu) {
     }
 }
 
+// The R800 over the same buffer in a set: no read past it, the Z80's length everywhere, no
+// count, and outside the ED and CB pages the Z80's text in that set; its batch decode gives
+// what its single decode does.
+void decode_r800(const std::uint8_t* data, std::size_t size, int set) {
+    kiro_instruction batch[8];
+    const std::size_t made =
+        kiro_decode_many_for(data, size, 0, set, KIRO_CPU_R800, batch, std::size(batch));
+    std::size_t count = 0;
+    for (std::size_t position = 0; position < size; ++count) {
+        kiro_instruction out, z80;
+        const auto at = static_cast<std::uint16_t>(position);
+        const std::size_t length = kiro_decode_for(data + position, size - position, at, set,
+                                                   KIRO_CPU_R800, &out, nullptr);
+        check(kiro_decode_in(data + position, size - position, at, set, &z80) == length);
+        if (length == 0) break;
+        check(position + length <= size && out.t_states == 0 && out.t_states_taken == 0);
+        if (data[position] != 0xED && data[position] != 0xCB && length < 4) {
+            check(std::strcmp(z80.text, out.text) == 0);
+        }
+        if (count < made) check(std::memcmp(&batch[count], &out, sizeof out) == 0);
+        position += length;
+    }
+    check(made == std::min(count, std::size(batch)));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -188,5 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decode_z80n(data, size, KIRO_SET_UNDOCUMENTED);
     decode_intel(data, size, KIRO_CPU_I8080);
     decode_intel(data, size, KIRO_CPU_I8085);
+    decode_r800(data, size, KIRO_SET_DOCUMENTED);
+    decode_r800(data, size, KIRO_SET_UNDOCUMENTED);
     return 0;
 }

@@ -8,7 +8,8 @@
 // does not return; bit 5, the vectors traced; else a block of kind byte % 5. The file is read
 // as a block file too, and used where it reads. A HEX file that begins with ':' is read as it
 // stands; any other is records in binary (count, address high and low, type, data), written
-// out as lines with their checksums, so that every record type and address is reached. Every
+// out as lines with their checksums, so that every record type and address is reached. The
+// CPU follows from the size too, where the syntax spells it (else the Z80). Every
 // run loads the file as HEX, whatever the mode. Every byte of the image must be written
 // exactly once, a fill's bytes must all be one, the references a label carries must be to
 // it, and a HEX text that loads bytes must look like HEX.
@@ -118,6 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.entries = entries;
     options.blocks = blocks;
     options.set = mode & 2 ? kiro::InstructionSet::undocumented : kiro::InstructionSet::documented;
+    const auto syntax = static_cast<kiro::SyntaxName>(1 + size % 4);
+    const kiro::Cpu cpu = kiro::cpu_of(static_cast<int>(size / 4 % 4));
+    options.cpu = kiro::spells(kiro::syntax_profile(syntax), cpu) ? cpu : kiro::Cpu::z80;
     options.inline_data = list.inline_data;
     options.no_return = list.no_return;
     options.vectors = vectors;
@@ -135,6 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    comments.end());
     const std::vector<kiro::Reference> references =
         kiro::disasm::find_references(*image, *analysis);
+    // Every jump left unfollowed is code that tracing reached.
+    for (const std::uint16_t jump : kiro::unresolved_jumps(*analysis))
+        if (analysis->item[jump] != kiro::Item::code) std::abort();
     const kiro::disasm::Disassembly disassembly{
         *image, *analysis, kiro::syntax_profile(syntax), 16, blocks, comments, {}, references};
     fuzz_check::check_statements(*image, disassembly);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "decoder/cpu_names.h"
 #include "instruction_object.h"
 #include "kiro/decoder.h"
 
@@ -78,8 +79,10 @@ py::object decode(py::handle data, py::handle address_value, bool undocumented,
 constexpr std::size_t chunk_instructions = 4096;
 constexpr std::size_t bytes_worth_releasing = 1024;
 
-py::list decode_many(py::handle data, py::handle address_value, bool undocumented) {
+py::list decode_many(py::handle data, py::handle address_value, bool undocumented,
+                     const std::string& cpu) {
     std::uint16_t address = address_argument(address_value);
+    const kiro::Cpu processor = cpu_named(cpu);
     const ByteView view(data);
     std::span<const std::uint8_t> rest = view.bytes();
     std::vector<kiro::Instruction> chunk(std::min(chunk_instructions, rest.size()));
@@ -89,7 +92,7 @@ py::list decode_many(py::handle data, py::handle address_value, bool undocumente
         {
             std::optional<py::gil_scoped_release> released;
             if (rest.size() >= bytes_worth_releasing) released.emplace();
-            count = kiro::decode_many(rest, address, chunk, set_of(undocumented));
+            count = kiro::decode_many(rest, address, chunk, set_of(undocumented), processor);
         }
         std::size_t used = 0;
         for (std::size_t k = 0; k < count; ++k) {
@@ -173,13 +176,8 @@ py::object decode_all(py::handle data, py::handle address_value, bool undocument
 }  // namespace
 
 kiro::Cpu cpu_named(const std::string& name) {
-    if (name == "z80") return kiro::Cpu::z80;
-    if (name == "z180") return kiro::Cpu::z180;
-    if (name == "z80n") return kiro::Cpu::z80n;
-    if (name == "8080") return kiro::Cpu::i8080;
-    if (name == "8085") return kiro::Cpu::i8085;
-    throw py::value_error("cpu must be \"z80\", \"z180\", \"z80n\", \"8080\" or \"8085\", not \"" +
-                          name + "\"");
+    if (const std::optional<kiro::Cpu> cpu = kiro::cpu_named(name)) return *cpu;
+    throw py::value_error("cpu must be " + kiro::cpu_choices("\"") + ", not \"" + name + "\"");
 }
 
 void add_decode_functions(py::module_& module) {
@@ -199,11 +197,15 @@ array), read in place. undocumented=True decodes the undocumented instructions
 that real Z80 software uses (SLL, IXH and the other index halves, the DDCB forms
 that copy their result to a register, IN F,(C), OUT (C),0); in the documented
 set they are unknown encodings: documented False, mnemonic None, their CPU length.
+t_states and t_states_taken are 0 where a count is not known.
 cpu="z180" decodes as the Z180 runs the bytes: its own ED instructions (IN0, OUT0,
-TST, MLT, TSTIO, SLP, INIM to OTDMR), none of the undocumented ones, and
-t_states and t_states_taken 0, its counts not being in the tables yet.
+TST, MLT, TSTIO, SLP, INIM to OTDMR) with their counts, none of the undocumented
+ones, and t_states 0 for the Z80's instructions, whose counts on it are not known.
 cpu="z80n" decodes as the ZX Spectrum Next's Z80N: the Z80's instructions and its
-own ED ones (LDIX, MUL D,E, NEXTREG, PUSH nn big-endian, ...), their counts 0.
+own ED ones (LDIX, MUL D,E, NEXTREG, PUSH nn big-endian, ...) with their counts.
+cpu="r800" decodes as the MSX turbo R's R800: the Z80's instructions, MULUB and
+MULUW, and in the undocumented set the Z80's forms but SLL, the DDCB copies and
+OUT (C),0; its counts are not known: t_states and t_states_taken 0.
 cpu="8080" and cpu="8085" decode the Z80's unprefixed instructions but JR, DJNZ,
 EX AF,AF' and EXX (those bytes and the prefixes are unknown, one byte long), the
 8085's RIM and SIM too, with the makers' counts; both sets alike.
@@ -221,12 +223,13 @@ change size until then).
 
 Raises ValueError for an address outside 0 to 0xFFFF, TypeError when data has
 no buffer protocol.)");
-    module.def("decode_many", decode_many, py::arg("data"), py::arg("address") = 0, py::kw_only(),
-               py::arg("undocumented") = false,
-               R"(decode_many(data, address=0, *, undocumented=False) -> list[Instruction]
+    module.def(
+        "decode_many", decode_many, py::arg("data"), py::arg("address") = 0, py::kw_only(),
+        py::arg("undocumented") = false, py::arg("cpu") = "z80",
+        R"(decode_many(data, address=0, *, undocumented=False, cpu="z80") -> list[Instruction]
 
 The instructions of decode_all(data, address, undocumented=...) as a list, made
-faster: the decoding runs without the GIL.)");
+faster: the decoding runs without the GIL. cpu= decodes as decode's does.)");
 }
 
 }  // namespace kiro_python

@@ -12,7 +12,7 @@ namespace kiro_python {
 
 void add_decode_functions(pybind11::module_& module);
 
-// The CPU of a cpu argument: "z80", "z180" or "z80n"; ValueError for any other.
+// The CPU of a cpu argument, by the names of decoder/cpu_names.h; ValueError for any other.
 kiro::Cpu cpu_named(const std::string& name);
 
 }  // namespace kiro_python

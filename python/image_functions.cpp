@@ -14,6 +14,7 @@
 
 #include "arguments.h"
 #include "decode_functions.h"
+#include "decoder/cpu_names.h"
 #include "format_function.h"
 #include "image/analysis_state.h"
 #include "kiro/analysis.h"
@@ -307,13 +308,12 @@ const kiro::Syntax& source_syntax(const std::string& name, kiro::Cpu cpu) {
     if (syntax.name == kiro::SyntaxName::classic)
         throw py::value_error("unknown syntax 'classic' (pasmo, z80asm, sdas, gas or intel)");
     if (kiro::spells(syntax, cpu)) return syntax;
-    static constexpr const char* cpus[] = {"z80", "z180", "z80n", "r800", "8080", "8085"};
     std::string others;
     for (const char* other : {"pasmo", "z80asm", "sdas", "gas", "intel"})
         if (kiro::spells(syntax_argument(other), cpu))
             others += (others.empty() ? "" : " or ") + std::string(other);
     throw py::value_error("syntax '" + name + "' cannot spell the " +
-                          cpus[static_cast<std::size_t>(cpu)] + " (" + others + " can)");
+                          std::string(kiro::cpu_name(cpu)) + " (" + others + " can)");
 }
 
 py::object disassemble(const PythonImage& image, py::iterable entries,

@@ -9,6 +9,8 @@
 #include <string>
 #include <type_traits>
 
+#include "decoder/cpu_names.h"
+
 namespace py = pybind11;
 
 namespace kiro_python {
@@ -31,6 +33,7 @@ constexpr std::size_t condition_count = static_cast<std::size_t>(kiro::Condition
 constexpr std::size_t flow_count = static_cast<std::size_t>(kiro::Flow::restart) + 1;
 constexpr std::size_t kind_count = static_cast<std::size_t>(kiro::OperandKind::condition) + 1;
 constexpr std::size_t role_count = static_cast<std::size_t>(kiro::OperandRole::port) + 1;
+constexpr std::size_t cpu_count = std::size(kiro::cpu_names);
 
 // Made once when the module loads and kept for the interpreter's life: every instruction
 // shares these objects, so a field read makes nothing.
@@ -42,7 +45,8 @@ std::array<PyObject*, condition_count> condition_members{};
 std::array<PyObject*, flow_count> flow_members{};
 std::array<PyObject*, kind_count> kind_members{};
 std::array<PyObject*, role_count> role_members{};
-PyObject* form_type = nullptr;  // kiro.Form, an enum.IntFlag
+std::array<PyObject*, cpu_count> cpu_strings{};  // "z80", as decode's cpu= takes them
+PyObject* form_type = nullptr;                   // kiro.Form, an enum.IntFlag
 
 template <typename Enum, std::size_t count>
 PyObject* shared(const std::array<PyObject*, count>& objects, Enum value) {
@@ -138,8 +142,13 @@ PyGetSetDef instruction_fields[] = {
         return PyObject_CallFunction(form_type, "i", static_cast<int>(i.forms));
     }>("forms",
        "The forms the encoding is, which assemblers disagree on: a Form; Form(0) for none."),
+    instruction_field<+[](const kiro::Instruction& i) { return shared(cpu_strings, i.cpu); }>(
+        "cpu",
+        "The CPU whose own instruction it is, as decode's cpu= names it: \"z80\" for LD "
+        "A,B on any CPU, \"z180\" for MLT."),
     instruction_field<+[](const kiro::Instruction& i) { return number(i.t_states); }>(
-        "t_states", "T-states; when a condition fails or a block instruction ends."),
+        "t_states",
+        "T-states; when a condition fails or a block instruction ends. 0 where not known."),
     instruction_field<+[](const kiro::Instruction& i) { return number(i.t_states_taken); }>(
         "t_states_taken", "T-states when the condition holds or the block repeats; else t_states."),
     {nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -150,7 +159,7 @@ bool same(const kiro::Instruction& a, const kiro::Instruction& b) {
         a.documented != b.documented || a.flow != b.flow || a.conditional != b.conditional ||
         a.target != b.target || a.t_states != b.t_states || a.t_states_taken != b.t_states_taken ||
         a.mnemonic != b.mnemonic || a.operand_count != b.operand_count ||
-        a.jump_register != b.jump_register || a.forms != b.forms)
+        a.jump_register != b.jump_register || a.forms != b.forms || a.cpu != b.cpu)
         return false;
     for (std::size_t k = 0; k < a.length; ++k)
         if (a.bytes[k] != b.bytes[k]) return false;
@@ -182,8 +191,8 @@ PyObject* reduce_instruction(PyObject* self, PyObject*) {
     std::array<std::uint8_t, 5> padded{};
     std::copy_n(i.bytes, i.length, padded.begin());
     for (const std::size_t length : {std::size_t{i.length}, std::size_t{i.length} + 1u})
-        for (const kiro::Cpu cpu :
-             {kiro::Cpu::z80, kiro::Cpu::z180, kiro::Cpu::z80n, kiro::Cpu::i8080, kiro::Cpu::i8085})
+        for (const kiro::Cpu cpu : {kiro::Cpu::z80, kiro::Cpu::z180, kiro::Cpu::z80n,
+                                    kiro::Cpu::r800, kiro::Cpu::i8080, kiro::Cpu::i8085})
             for (const kiro::InstructionSet set :
                  {kiro::InstructionSet::documented, kiro::InstructionSet::undocumented})
                 if (same(kiro::decode({padded.data(), length}, i.address, set, cpu), i))
@@ -439,6 +448,8 @@ const kiro::Instruction* instruction_in(PyObject* object) {
 }
 
 void add_instruction_types(py::module_& module) {
+    for (std::size_t k = 0; k < cpu_count; ++k)
+        cpu_strings[k] = PyUnicode_InternFromString(std::string(kiro::cpu_names[k]).c_str());
     module.attr("Mnemonic") = spelled_enum<kiro::Mnemonic>(
         "Mnemonic", "A Zilog mnemonic: Mnemonic.LD; str() spells it, 'LD'.", mnemonic_members);
     module.attr("Register") = spelled_enum<kiro::Register>(
@@ -489,6 +500,8 @@ void add_instruction_types(py::module_& module) {
         {"OUT_C_ZERO", kiro::Form::out_c_zero},
         {"SLL", kiro::Form::sll},
         {"INIM", kiro::Form::inim},
+        {"MULUB", kiro::Form::mulub},
+        {"LDWS", kiro::Form::ldws},
         {"INTEL_ONLY", kiro::Form::intel_only},
     };
     for (const auto& [name, form] : form_names)
@@ -501,7 +514,9 @@ void add_instruction_types(py::module_& module) {
         "LONE_PREFIX (DD or FD before an instruction without HL), INDEX_HALF (IXH, IXL, IYH, "
         "IYL), INDEX_HALF_BEYOND_LOAD (one outside LD r,IXH with r not A, LD IXH,r, LD IXH,n), "
         "COPY (RLC (IX+d),B), IN_F (IN F,(C)), OUT_C_ZERO (OUT (C),0), SLL, INIM "
-        "(the Z180's INIM, INDM, INIMR and INDMR) and INTEL_ONLY (the 8085's RIM and SIM).";
+        "(the Z180's INIM, INDM, INIMR and INDMR), MULUB (the R800's MULUB A,r, which "
+        "binutils assembles at another encoding), LDWS (the Z80N's, which sdas lacks) and "
+        "INTEL_ONLY (the 8085's RIM and SIM).";
     name_as_text(form);
     form_type = form.release().ptr();
     module.attr("Form") = py::handle(form_type);

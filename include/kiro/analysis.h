@@ -121,7 +121,7 @@ KIRO_API std::span<const Reference> references_to(const Analysis& analysis, std:
 KIRO_API std::span<const JumpTable> jump_tables(const Analysis& analysis);
 
 // The JP (HL), (IX) and (IY) of the code that no table was followed through and that do
-// not return through HL, in address order.
+// not return through HL, and the Z80N's JP (C), whose target a port gives, in address order.
 KIRO_API std::vector<std::uint16_t> unresolved_jumps(const Analysis& analysis);
 
 // The address an instruction refers to: its branch target, the nn of its (nn), or the nn

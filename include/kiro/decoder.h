@@ -52,14 +52,24 @@ enum class InstructionSet : std::uint8_t { documented, undocumented };
 // ED instructions (IN0, OUT0, TST, MLT, TSTIO, SLP, INIM to OTDMR), some of them three bytes
 // long, and runs none of the Z80's undocumented ones.
 // The Z80N of the ZX Spectrum Next runs the Z80's instructions and adds its own ED ones.
+// The R800 of the MSX turbo R adds its multiplies (MULUB, MULUW) and runs the Z80's
+// undocumented forms but SLL, the DDCB forms that copy their result and OUT (C),0.
 // The 8080 runs the Z80's unprefixed instructions but JR, DJNZ, EX AF,AF' and EXX, and no
 // prefix; the 8085 adds RIM and SIM.
-enum class Cpu : std::uint8_t { z80, z180, z80n, i8080 = 4, i8085 = 5 };
+enum class Cpu : std::uint8_t {
+    z80,
+    z180,
+    z80n,
+    r800,
+    i8080,
+    i8085,
+};
 
 // The CPU of a number as the C interface takes it (enum kiro_cpu); any other is the Z80.
 constexpr Cpu cpu_of(int value) {
     return value == static_cast<int>(Cpu::z180)    ? Cpu::z180
            : value == static_cast<int>(Cpu::z80n)  ? Cpu::z80n
+           : value == static_cast<int>(Cpu::r800)  ? Cpu::r800
            : value == static_cast<int>(Cpu::i8080) ? Cpu::i8080
            : value == static_cast<int>(Cpu::i8085) ? Cpu::i8085
                                                    : Cpu::z80;
@@ -178,6 +188,9 @@ enum class Mnemonic : std::uint8_t {
     bsrl,
     bsrf,
     brlc,
+    // The R800's own (Cpu::r800).
+    mulub,
+    muluw,
     // The 8085's own (Cpu::i8085): no Z80 assembler spells them.
     rim,
     sim,
@@ -253,13 +266,16 @@ enum class Form : std::uint16_t {
     lone_prefix = 1 << 2,  // DD or FD before an instruction without HL: it changes nothing
     index_half = 1 << 3,   // IXH, IXL, IYH or IYL
     index_half_beyond_load = 1 << 4,  // one outside LD r,IXH (r not A), LD IXH,r and LD IXH,n
-    copy = 1 << 5,         // RLC (IX+d),B and the like: the result also goes to a register
-    in_f = 1 << 6,         // IN F,(C)
-    out_c_zero = 1 << 7,   // OUT (C),0
-    sll = 1 << 8,          // SLL
-    inim = 1 << 9,         // INIM, INDM, INIMR, INDMR: Z180 block inputs that some assemblers lack
-    intel_only = 1 << 10,  // RIM and SIM of the 8085: no Zilog name
-    every = (1 << 11) - 1,
+    copy = 1 << 5,        // RLC (IX+d),B and the like: the result also goes to a register
+    in_f = 1 << 6,        // IN F,(C)
+    out_c_zero = 1 << 7,  // OUT (C),0
+    sll = 1 << 8,         // SLL
+    inim = 1 << 9,        // INIM, INDM, INIMR, INDMR: Z180 block inputs that some assemblers lack
+    // MULUB A,r of the R800 (ED C1 + 8r), which binutils assembles at ED C5 + 8r
+    mulub = 1 << 10,
+    ldws = 1 << 11,        // LDWS of the Z80N, which sdas lacks
+    intel_only = 1 << 12,  // RIM and SIM of the 8085: no Zilog name
+    every = (1 << 13) - 1,
 };
 
 constexpr Form operator|(Form a, Form b) {
@@ -283,14 +299,16 @@ struct Instruction {
     Flow flow = Flow::none;
     bool conditional = false;             // JP cc, JR cc, CALL cc, RET cc, DJNZ
     std::optional<std::uint16_t> target;  // JP/CALL nn, JR/DJNZ address+2+d, RST p
-    std::uint8_t t_states = 0;            // when a condition fails or a block instruction ends
-    std::uint8_t t_states_taken = 0;      // when it holds or repeats; else equal to t_states
+    // 0 where the count is not known (no instruction takes 0): another CPU's that no table holds
+    std::uint8_t t_states = 0;        // when a condition fails or a block instruction ends
+    std::uint8_t t_states_taken = 0;  // when it holds or repeats; else equal to t_states
     Mnemonic mnemonic = Mnemonic::unknown;
     std::uint8_t operand_count = 0;
     Operand operands[3];                      // in Zilog order: destination first
     Register jump_register = Register::none;  // HL, IX or IY for JP (HL), (IX), (IY)
     std::uint8_t bytes[4] = {};               // the instruction's bytes; those past length 0
-    Form forms = Form::none;                  // the documented set: only alias and lone_prefix
+    Cpu cpu = Cpu::z80;  // whose own instruction it is: z80 for LD A,B on any CPU, z180 for MLT
+    Form forms = Form::none;  // the documented set: only alias and lone_prefix
 
     constexpr std::span<const Operand> operand_list() const { return {operands, operand_count}; }
 };
@@ -315,15 +333,18 @@ KIRO_API std::string_view name_of(Condition condition);
 KIRO_API Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address,
                             InstructionSet set = InstructionSet::documented);
 
-// Decodes as the CPU runs the bytes: Cpu::z80 as decode above. The Z180 has no undocumented
-// set, and its counts are not in the tables yet: t_states and t_states_taken are 0 for each of
-// its instructions (a Z80's count would be wrong on it). The Z80N runs the Z80's instructions in
-// either set with their counts; its own ED ones have 0 (not known). Its NEXTREG n,n fills both
-// operands' values, its PUSH nn takes nn big-endian, and its JP (C) jumps where the port's value
-// says: flow jump without a target or jump register. The 8080 and 8085 decode their one page
-// alike in both sets: a byte that begins no instruction of theirs (a Z80 prefix, JR, DJNZ,
-// EX AF,AF', EXX, and on the 8080 RIM and SIM) is unknown and one byte long; their counts are
-// the makers' (8080: MOV r,r 5; 8085: MOV r,r 4).
+// Decodes as the CPU runs the bytes: Cpu::z80 as decode above. A CPU's own instructions have
+// its makers' counts where they are known, and `cpu` names it. The Z180 has no undocumented
+// set; its own have the Z8018x manual's counts but INIM, INDM, INIMR and INDMR, and the Z80's
+// instructions, which it runs in counts of its own, have 0 (not known: a Z80's count would be
+// wrong on it). The Z80N runs the Z80's instructions in either set with their counts, and its
+// own have the Next's makers' counts; its NEXTREG n,n fills both operands' values, its PUSH nn
+// takes nn big-endian, and its JP (C) jumps where the port's value says: flow jump without a
+// target or jump register. The R800 runs the Z80's undocumented forms but SLL, the DDCB copies
+// and OUT (C),0; none of its counts is known: 0 for each instruction. The 8080 and 8085 decode
+// their one page alike in both sets: a byte that begins no instruction of theirs (a Z80 prefix,
+// JR, DJNZ, EX AF,AF', EXX, and on the 8080 RIM and SIM) is unknown and one byte long; their
+// counts are the makers' (8080: MOV r,r 5; 8085: MOV r,r 4).
 KIRO_API Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address,
                             InstructionSet set, Cpu cpu);
 
@@ -333,6 +354,10 @@ KIRO_API Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t a
 KIRO_API std::size_t decode_many(std::span<const std::uint8_t> bytes, std::uint16_t address,
                                  std::span<Instruction> out,
                                  InstructionSet set = InstructionSet::documented);
+
+// decode_many as the CPU runs the bytes, as decode(bytes, address, set, cpu) would one by one.
+KIRO_API std::size_t decode_many(std::span<const std::uint8_t> bytes, std::uint16_t address,
+                                 std::span<Instruction> out, InstructionSet set, Cpu cpu);
 
 // The instructions of a buffer one after another, from its start address on, ending before
 // an instruction that the buffer cuts short:

@@ -56,6 +56,7 @@ struct Syntax {
     // The spellings of undocumented names, used where forms takes Form::sll and
     // Form::index_half.
     std::string_view sll = "SLL";
+    std::string_view mirror = "MIRROR";  // the Z80N's MIRROR (of A): "MIRROR A" where A is written
     std::string_view index_halves[4] = {"IXH", "IXL", "IYH", "IYL"};  // by Register::ixh on
     // Directives and the shape of a line.
     std::string_view byte_directive = "DEFB";
@@ -98,7 +99,8 @@ inline constexpr int format_buffer_too_small = -2;
 // The instruction as text in syntax, into buffer (no NUL): gives the text's length, or one
 // of the two codes above. An instruction of length 0 gives 0. The classic profile gives
 // exactly instruction.text; the others the mnemonic and operands with no leading blank,
-// padding or trailing blank.
+// padding or trailing blank. An instruction of a CPU that the syntax does not spell
+// (instruction.cpu, Syntax::cpus) is not expressible, as a form it lacks is.
 KIRO_API int format(const Instruction& instruction, const Syntax& syntax, std::span<char> buffer,
                     Labels labels = {});
 

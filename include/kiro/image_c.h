@@ -114,7 +114,8 @@ KIRO_API size_t kiro_regions(const struct kiro_analysis* analysis, struct kiro_r
                              size_t capacity);
 
 /* The JP (HL), (IX) and (IY) of the code that no table was followed through and that do
-   not return through HL, in address order. */
+   not return through HL, and the Z80N's JP (C), whose target a port gives, in address
+   order. */
 KIRO_API size_t kiro_unresolved_jumps(const struct kiro_analysis* analysis, uint16_t* jumps,
                                       size_t capacity);
 

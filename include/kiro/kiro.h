@@ -31,7 +31,8 @@ struct kiro_instruction {
     uint8_t has_target;
     /* absolute: JP/CALL nn, JR/DJNZ address+2+d (d signed, modulo 65536), RST p */
     uint16_t target;
-    /* the count when a condition fails or a block instruction ends; the only count otherwise */
+    /* the count when a condition fails or a block instruction ends; the only count otherwise;
+       0 where it is not known (another CPU's count that no table holds) */
     uint8_t t_states;
     /* when the condition holds or a block instruction repeats; equal to t_states otherwise */
     uint8_t t_states_taken;
@@ -100,16 +101,19 @@ struct kiro_details {
 KIRO_API size_t kiro_decode_details(const uint8_t* bytes, size_t size, uint16_t address, int set,
                                     struct kiro_instruction* out, struct kiro_details* details);
 
-/* The processor (the order of kiro::Cpu): the Z180 adds its own ED instructions, runs none of
-   the Z80's undocumented ones, and has t_states and t_states_taken 0 (its counts are not in
-   the tables yet). The Z80N runs the Z80's instructions and adds its own ED ones, whose counts
-   are 0 (not known). The 8080 runs the Z80's unprefixed instructions but JR, DJNZ, EX AF,AF'
+/* The processor (the order of kiro::Cpu): the Z180 adds its own ED instructions, with their
+   counts, and runs none of the Z80's undocumented ones; the Z80's instructions have t_states
+   and t_states_taken 0 on it (not known: no instruction takes 0). The Z80N runs the Z80's
+   instructions and adds its own ED ones, with their counts. The R800 adds MULUB and MULUW and
+   runs the Z80's undocumented forms but SLL, the DDCB copies and OUT (C),0; its counts are
+   all 0 (not known). The 8080 runs the Z80's unprefixed instructions but JR, DJNZ, EX AF,AF'
    and EXX (those bytes and the prefixes: unknown, one byte); the 8085 adds RIM and SIM; their
    counts are the makers'. Any other value is the Z80. */
 enum kiro_cpu {
     KIRO_CPU_Z80 = 0,
     KIRO_CPU_Z180 = 1,
     KIRO_CPU_Z80N = 2,
+    KIRO_CPU_R800 = 3,
     KIRO_CPU_I8080 = 4,
     KIRO_CPU_I8085 = 5
 };
@@ -118,6 +122,16 @@ enum kiro_cpu {
 KIRO_API size_t kiro_decode_for(const uint8_t* bytes, size_t size, uint16_t address, int set,
                                 int cpu, struct kiro_instruction* out,
                                 struct kiro_details* details);
+
+/* kiro_decode_many as the CPU `cpu` (enum kiro_cpu) runs the bytes. */
+KIRO_API size_t kiro_decode_many_for(const uint8_t* bytes, size_t size, uint16_t address, int set,
+                                     int cpu, struct kiro_instruction* out, size_t capacity);
+
+/* The CPU whose own instruction the bytes are, decoded as kiro_decode_for decodes them (enum
+   kiro_cpu): KIRO_CPU_Z80 for LD A,B on any CPU, KIRO_CPU_Z180 for MLT on the Z180; -1 when
+   size ends before the instruction does. */
+KIRO_API int kiro_instruction_cpu(const uint8_t* bytes, size_t size, uint16_t address, int set,
+                                  int cpu);
 
 /* Forms that an encoding is beside its mnemonic and operands (the bits of kiro::Form): what
    assemblers disagree on. */
@@ -133,7 +147,9 @@ enum kiro_form {
     KIRO_FORM_OUT_C_ZERO = 1 << 7, /* OUT (C),0 */
     KIRO_FORM_SLL = 1 << 8,
     KIRO_FORM_INIM = 1 << 9,       /* INIM, INDM, INIMR, INDMR (Z180) */
-    KIRO_FORM_INTEL_ONLY = 1 << 10 /* RIM and SIM (8085): no Zilog name */
+    KIRO_FORM_MULUB = 1 << 10,     /* MULUB A,r (R800), which binutils assembles at ED C5 + 8r */
+    KIRO_FORM_LDWS = 1 << 11,      /* LDWS (Z80N), which sdas lacks */
+    KIRO_FORM_INTEL_ONLY = 1 << 12 /* RIM and SIM (8085): no Zilog name */
 };
 
 /* What an operand stands for (the order of kiro::OperandRole). */
@@ -180,7 +196,8 @@ enum kiro_syntax {
 KIRO_API int kiro_format(const uint8_t* bytes, size_t size, uint16_t address, int set, int syntax,
                          char* buffer, size_t capacity);
 
-/* kiro_format as the CPU `cpu` (enum kiro_cpu) runs the bytes. */
+/* kiro_format as the CPU `cpu` (enum kiro_cpu) runs the bytes; -1 also for an instruction of
+   that CPU's own where the syntax's assembler does not take the CPU (MLT in pasmo). */
 KIRO_API int kiro_format_for(const uint8_t* bytes, size_t size, uint16_t address, int set, int cpu,
                              int syntax, char* buffer, size_t capacity);
 

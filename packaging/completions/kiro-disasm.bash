@@ -6,7 +6,7 @@ _kiro_disasm() {
     case $prev in
         -f | --format) COMPREPLY=($(compgen -W 'auto binary ihex com msxrom sna z80 tap' -- "$cur")); return ;;
         -s | --syntax) COMPREPLY=($(compgen -W 'pasmo z80asm sdas gas intel' -- "$cur")); return ;;
-        --cpu) COMPREPLY=($(compgen -W 'z80 z180 z80n 8080 8085' -- "$cur")); return ;;
+        --cpu) COMPREPLY=($(compgen -W 'z80 z180 z80n r800 8080 8085' -- "$cur")); return ;;
         -g | --origin | -e | --entry | --inline | --noreturn) return ;;
         -b | --blocks | -S | --symbols | --write-symbols | -o | --output)
             compopt -o filenames 2>/dev/null

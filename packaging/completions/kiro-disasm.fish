@@ -9,7 +9,7 @@ complete -c kiro-disasm -l vectors -d 'Trace 0000, the restart vectors and 0066 
 complete -c kiro-disasm -s b -l blocks -r -F -d 'Block file'
 complete -c kiro-disasm -s s -l syntax -x -a 'pasmo z80asm sdas gas intel' -d 'Assembler syntax'
 complete -c kiro-disasm -s u -l undocumented -d 'Decode the undocumented instructions too'
-complete -c kiro-disasm -l cpu -x -a 'z80 z180 z80n 8080 8085' -d 'Processor to decode for'
+complete -c kiro-disasm -l cpu -x -a 'z80 z180 z80n r800 8080 8085' -d 'Processor to decode for'
 complete -c kiro-disasm -s S -l symbols -r -F -d 'Symbol file to read'
 complete -c kiro-disasm -l write-symbols -r -F -d 'Write the labels as a symbol file'
 complete -c kiro-disasm -s a -l address -d 'Comment with the address'

@@ -154,8 +154,10 @@ class Mnemonic(enum.IntEnum):
     BSRL = 100
     BSRF = 101
     BRLC = 102
-    RIM = 103
-    SIM = 104
+    MULUB = 103
+    MULUW = 104
+    RIM = 105
+    SIM = 106
 
 class Register(enum.IntEnum):
     """A register; str() spells it: 'A', "AF'" for AF_SHADOW."""
@@ -208,7 +210,9 @@ class Form(enum.IntFlag):
     OUT_C_ZERO = 128
     SLL = 256
     INIM = 512
-    INTEL_ONLY = 1024
+    MULUB = 1024
+    LDWS = 2048
+    INTEL_ONLY = 4096
 
 class Operand:
     """One operand of an Instruction; the fields its kind does not use are None."""
@@ -267,8 +271,11 @@ class Instruction:
     def forms(self) -> Form:
         """Form(0) for none."""
     @property
+    def cpu(self) -> str:
+        """The CPU whose own instruction it is: "z80" for LD A,B on any CPU, "z180" for MLT."""
+    @property
     def t_states(self) -> int:
-        """When a condition fails or a block instruction ends."""
+        """When a condition fails or a block instruction ends; 0 where not known."""
     @property
     def t_states_taken(self) -> int:
         """When the condition holds or the block repeats; else t_states."""
@@ -287,7 +294,7 @@ def decode_all(
     """The instructions of data one after another; ends before one that data cuts short."""
 
 def decode_many(
-    data: _Buffer, address: int = 0, *, undocumented: bool = False
+    data: _Buffer, address: int = 0, *, undocumented: bool = False, cpu: str = "z80"
 ) -> list[Instruction]:
     """decode_all's instructions as a list, decoded without the GIL."""
 

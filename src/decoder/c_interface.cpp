@@ -20,6 +20,8 @@ static_assert(static_cast<int>(kiro::OperandKind::condition) == KIRO_OPERAND_CON
               static_cast<int>(kiro::OperandRole::port) == KIRO_ROLE_PORT &&
               static_cast<int>(kiro::Form::sll) == KIRO_FORM_SLL &&
               static_cast<int>(kiro::Form::inim) == KIRO_FORM_INIM &&
+              static_cast<int>(kiro::Form::mulub) == KIRO_FORM_MULUB &&
+              static_cast<int>(kiro::Form::ldws) == KIRO_FORM_LDWS &&
               static_cast<int>(kiro::Form::intel_only) == KIRO_FORM_INTEL_ONLY &&
               static_cast<int>(kiro::Form::lone_prefix) == KIRO_FORM_LONE_PREFIX &&
               static_cast<int>(kiro::Form::index_half_beyond_load) ==
@@ -29,6 +31,7 @@ namespace {
 
 static_assert(static_cast<int>(kiro::Cpu::z180) == KIRO_CPU_Z180);
 static_assert(static_cast<int>(kiro::Cpu::z80n) == KIRO_CPU_Z80N);
+static_assert(static_cast<int>(kiro::Cpu::r800) == KIRO_CPU_R800);
 static_assert(static_cast<int>(kiro::Cpu::i8080) == KIRO_CPU_I8080 &&
               static_cast<int>(kiro::Cpu::i8085) == KIRO_CPU_I8085);
 
@@ -183,6 +186,32 @@ size_t kiro_decode_many(const uint8_t* bytes, size_t size, uint16_t address, int
         address = static_cast<uint16_t>(address + length);
     }
     return count;
+}
+
+size_t kiro_decode_many_for(const uint8_t* bytes, size_t size, uint16_t address, int set, int cpu,
+                            struct kiro_instruction* out, size_t capacity) {
+    if (kiro::cpu_of(cpu) == kiro::Cpu::z80) {
+        return kiro_decode_many(bytes, size, address, set, out, capacity);
+    }
+    if (bytes == nullptr || out == nullptr) return 0;
+    size_t count = 0, at = 0;
+    for (; count < capacity; ++count) {
+        kiro_instruction next;
+        const size_t length =
+            kiro_decode_for(bytes + at, size - at, address, set, cpu, &next, nullptr);
+        if (length == 0) break;
+        out[count] = next;
+        at += length;
+        address = static_cast<uint16_t>(address + length);
+    }
+    return count;
+}
+
+int kiro_instruction_cpu(const uint8_t* bytes, size_t size, uint16_t address, int set, int cpu) {
+    if (bytes == nullptr) return -1;
+    const kiro::Instruction instruction =
+        kiro::decode({bytes, size}, address, set_of(set), kiro::cpu_of(cpu));
+    return instruction.length == 0 ? -1 : static_cast<int>(instruction.cpu);
 }
 
 const char* kiro_mnemonic_name(int mnemonic) { return c_name<kiro::Mnemonic>(mnemonic); }

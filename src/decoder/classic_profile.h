@@ -15,8 +15,8 @@ inline constexpr Syntax classic_profile{
     .relative_as_distance = true,
     .names_addresses = false,
     .forms = Form::every,
-    .cpus = cpu_bit(Cpu::z80) | cpu_bit(Cpu::z180) | cpu_bit(Cpu::z80n) | cpu_bit(Cpu::i8080) |
-            cpu_bit(Cpu::i8085),
+    .cpus = cpu_bit(Cpu::z80) | cpu_bit(Cpu::z180) | cpu_bit(Cpu::z80n) | cpu_bit(Cpu::r800) |
+            cpu_bit(Cpu::i8080) | cpu_bit(Cpu::i8085),
     .unknown = unknown_instruction.substr(1),
 };
 

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "batch.h"
+#include "cpu_pages.h"
 #include "hex_text.h"
+#include "index_rules.h"
 #include "lookup.h"
 #include "names.h"
 
@@ -133,34 +135,50 @@ Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, I
     return instruction;
 }
 
-// On a Z180 only the ED page differs from the Z80's documented set; no count is known. A Z80N
-// runs the Z80's instructions as a Z80 does and has an ED page of its own.
+// A CPU other than the Z80 decodes on its own pages (cpu_pages.h); a Z80 instruction on a CPU
+// that runs it in other counts has none known: 0, never the Z80's.
 Instruction decode(std::span<const std::uint8_t> bytes, std::uint16_t address, InstructionSet set,
                    Cpu cpu) {
     if (cpu == Cpu::z80) return decode(bytes, address, set);
     if (cpu == Cpu::i8080 || cpu == Cpu::i8085)
         return decode_intel(bytes, address, cpu == Cpu::i8085);
-    const bool z180 = cpu == Cpu::z180;
-    if (bytes.size() < 2 || bytes[0] != 0xED) {
-        Instruction instruction = decode(bytes, address, z180 ? InstructionSet::documented : set);
-        if (z180) instruction.t_states = instruction.t_states_taken = 0;
-        return instruction;
+    const detail::CpuPages& pages = detail::cpu_pages(cpu);
+    const int row = pages.undocumented ? lookup::set_index(set) : 0;
+    Instruction cut_short;
+    cut_short.address = address;
+    if (bytes.empty()) return cut_short;
+    const std::uint8_t op = bytes[0];
+    const bool prefixed = detail::unprefixed_page.templates[op].is_prefix;
+    lookup::PageEntry entry{&detail::unprefixed_page, op};
+    if (prefixed) {
+        if (bytes.size() < 2) return cut_short;
+        const std::uint8_t b1 = bytes[1];
+        const int index = (op >> 5) & 1;  // DD 0, FD 1
+        if (op == 0xED) {
+            entry = {pages.extended[row], b1};
+        } else if (op == 0xCB) {
+            entry = {pages.bit[row], b1};
+        } else if (b1 == detail::index_bit_escape) {
+            if (bytes.size() < detail::index_bit_length) return cut_short;
+            entry = {pages.index_bit[row][index], bytes[3]};
+        } else {
+            entry = {&detail::index_pages[row][index], b1};
+        }
     }
-    const lookup::PageEntry entry{
-        z180 ? &detail::z180_extended_page
-             : &detail::z80n_extended_pages[set == InstructionSet::undocumented],
-        bytes[1]};
     const int length = entry.image().prototype.length;
-    if (bytes.size() < static_cast<std::size_t>(length)) {
-        Instruction cut_short;
-        cut_short.address = address;
-        return cut_short;
-    }
+    if (bytes.size() < static_cast<std::size_t>(length)) return cut_short;
     batch::Whole whole{.entry = entry, .code = 0, .address = address, .length = length};
     for (int k = 0; k < length; ++k) whole.code |= std::uint32_t{bytes[k]} << 8 * k;
     Instruction instruction = entry.image().prototype;
-    fill_in<true>(instruction, whole);
-    if (!z180) z80n_operands(instruction);
+    if (prefixed) {
+        fill_in<true>(instruction, whole);
+    } else {
+        fill_in<false>(instruction, whole);
+    }
+    if (cpu == Cpu::z80n) z80n_operands(instruction);
+    if (!pages.z80_counts && instruction.cpu == Cpu::z80) {
+        instruction.t_states = instruction.t_states_taken = 0;
+    }
     return instruction;
 }
 
@@ -180,6 +198,20 @@ std::size_t decode_many(std::span<const std::uint8_t> bytes, std::uint16_t addre
         if (next.length == 0) break;
         out[count] = next;
         at += next.length;
+        address = static_cast<std::uint16_t>(address + next.length);
+    }
+    return count;
+}
+
+std::size_t decode_many(std::span<const std::uint8_t> bytes, std::uint16_t address,
+                        std::span<Instruction> out, InstructionSet set, Cpu cpu) {
+    if (cpu == Cpu::z80) return decode_many(bytes, address, out, set);
+    std::size_t count = 0;
+    for (; count < out.size(); ++count) {
+        const Instruction next = decode(bytes, address, set, cpu);
+        if (next.length == 0) break;
+        out[count] = next;
+        bytes = bytes.subspan(next.length);
         address = static_cast<std::uint16_t>(address + next.length);
     }
     return count;

@@ -45,6 +45,7 @@ struct Entry {
     std::uint8_t t_states = 0;
     std::uint8_t t_states_taken = 0;
     std::uint8_t t_states_indexed = 0;  // with (IX+d) in place of (HL), where that differs
+    Cpu cpu = Cpu::z80;                 // whose own instruction it is
 };
 
 // Operands.

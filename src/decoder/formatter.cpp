@@ -123,6 +123,11 @@ int format(const Instruction& instruction, const Syntax& syntax, std::span<char>
         return format_not_expressible;
     }
     if ((instruction.forms & ~syntax.forms) != Form::none) return format_not_expressible;
+    // Another CPU's own instruction, which this assembler does not take. The Z80's are every
+    // profile's to spell where its forms and mnemonics allow (Intel's has the 8080's of them).
+    if (instruction.cpu != Cpu::z80 && !spells(syntax, instruction.cpu)) {
+        return format_not_expressible;
+    }
     TextOut out{buffer, syntax, instruction, labels};
     if (!detail::put_instruction(out, instruction.mnemonic, instruction.forms,
                                  instruction.operand_list(), syntax)) {

@@ -72,7 +72,9 @@ inline constexpr IntelCounts i8085_counts{
 };
 
 constexpr Entry intel_own(Mnemonic mnemonic) {
-    return is_form(instruction(mnemonic, 0), Form::intel_only);
+    Entry entry = is_form(instruction(mnemonic, 0), Form::intel_only);
+    entry.cpu = Cpu::i8085;
+    return entry;
 }
 
 constexpr Entry i8080_entry(std::uint8_t op, bool i8085) {

@@ -21,7 +21,7 @@ inline constexpr std::string_view mnemonic_names[] = {
     "MLT",   "TSTIO",   "SLP",    "INIM",    "INDM",    "INIMR",   "INDMR", "OTIM",   "OTDM",
     "OTIMR", "OTDMR",   "LDIX",   "LDWS",    "LDIRX",   "LDDX",    "LDDRX", "LDPIRX", "OUTINB",
     "MUL",   "SWAPNIB", "MIRROR", "NEXTREG", "PIXELDN", "PIXELAD", "SETAE", "TEST",   "BSLA",
-    "BSRA",  "BSRL",    "BSRF",   "BRLC",    "RIM",     "SIM",
+    "BSRA",  "BSRL",    "BSRF",   "BRLC",    "MULUB",   "MULUW",   "RIM",   "SIM",
 };
 static_assert(std::size(mnemonic_names) == static_cast<int>(Mnemonic::sim) + 1);
 

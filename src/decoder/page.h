@@ -31,6 +31,7 @@ struct alignas(64) EntryImage {
     bool target_is_filled = false;  // the branch target is the filled operand's value
 };
 static_assert(sizeof(EntryImage) == 128);
+static_assert(sizeof(Instruction) == 66);  // the CPU stands in what was padding
 
 struct Page {
     std::array<TextTemplate, 256> templates;
@@ -121,6 +122,7 @@ constexpr EntryImage entry_image(const Entry& entry, const TextTemplate& form,
     prototype.conditional = entry.conditional;
     prototype.documented = entry.documented;
     prototype.forms = entry.forms;
+    prototype.cpu = entry.mnemonic == Mnemonic::unknown ? Cpu::z80 : entry.cpu;
     prototype.t_states = entry.t_states;
     prototype.t_states_taken = entry.t_states_taken;
     return image;
@@ -175,11 +177,14 @@ constexpr Page make_page(Rule rule, PageShape shape, InstructionSet set) {
 extern const Page unprefixed_page;
 extern const Page bit_pages[2];
 extern const Page extended_pages[2];
-extern const Page index_pages[2][2];       // by InstructionSet, then DD, FD
-extern const Page index_bit_pages[2][2];   // DD CB d op and FD CB d op, by op
-extern const Page z180_extended_page;      // Cpu::z180's ED page
-extern const Page z80n_extended_pages[2];  // Cpu::z80n's ED pages, by InstructionSet
-extern const Page intel_pages[2];          // the only pages of Cpu::i8080 and Cpu::i8085
+extern const Page index_pages[2][2];        // by InstructionSet, then DD, FD
+extern const Page index_bit_pages[2][2];    // DD CB d op and FD CB d op, by op
+extern const Page z180_extended_page;       // Cpu::z180's ED page
+extern const Page z80n_extended_pages[2];   // Cpu::z80n's ED pages, by InstructionSet
+extern const Page r800_extended_pages[2];   // Cpu::r800's ED pages, by InstructionSet
+extern const Page r800_bit_page;            // Cpu::r800's CB page in the undocumented set
+extern const Page r800_index_bit_pages[2];  // and its DD CB d op and FD CB d op there
+extern const Page intel_pages[2];           // the only pages of Cpu::i8080 and Cpu::i8085
 
 // The length a Z80 gives an instruction by its first two bytes, the same in both sets, for a
 // walk that finds where instructions begin without their entries: by op (0 for a prefix),

@@ -29,15 +29,17 @@ constexpr Syntax z80asm_profile{
 };
 
 // sdasz80 in its Z80 mode refuses every undocumented form; with .hd64 it takes the Z180's
-// own but the four block inputs.
+// own but the four block inputs, with .zxn the Z80N's but LDWS, and MIRROR only with its A.
 constexpr Syntax sdas_profile{
     .name = SyntaxName::sdas,
     .letter_case = LetterCase::lower,
     .numbers = NumberStyle::hash_0x,
     .index_after = true,
     .forms = Form::none,
-    .cpus = cpu_bit(Cpu::z80) | cpu_bit(Cpu::z180) | cpu_bit(Cpu::i8080) | cpu_bit(Cpu::i8085),
+    .cpus = cpu_bit(Cpu::z80) | cpu_bit(Cpu::z180) | cpu_bit(Cpu::z80n) | cpu_bit(Cpu::i8080) |
+            cpu_bit(Cpu::i8085),
     .sll = "",
+    .mirror = "MIRROR A",
     .index_halves = {},
     .byte_directive = ".db",
     .word_directive = ".dw",
@@ -48,16 +50,16 @@ constexpr Syntax sdas_profile{
 
 // binutils' as with -march=z80+xyhl+infc+outc0+sli+xdcb takes every undocumented form; it
 // refuses a relative branch to an absolute address. With -march=z180 it takes the Z180's own
-// but the four block inputs.
+// but the four block inputs; with -march=r800 MULUW, and MULUB only at an encoding of its own.
 constexpr Syntax gas_profile{
     .name = SyntaxName::gas,
     .letter_case = LetterCase::lower,
     .numbers = NumberStyle::prefix_0x,
     .relative_to_instruction = true,
-    .forms = Form::every &
-             ~(Form::alias | Form::mirror | Form::lone_prefix | Form::inim | Form::intel_only),
-    .cpus = cpu_bit(Cpu::z80) | cpu_bit(Cpu::z180) | cpu_bit(Cpu::z80n) | cpu_bit(Cpu::i8080) |
-            cpu_bit(Cpu::i8085),
+    .forms = Form::every & ~(Form::alias | Form::mirror | Form::lone_prefix | Form::inim |
+                             Form::mulub | Form::intel_only),
+    .cpus = cpu_bit(Cpu::z80) | cpu_bit(Cpu::z180) | cpu_bit(Cpu::z80n) | cpu_bit(Cpu::r800) |
+            cpu_bit(Cpu::i8080) | cpu_bit(Cpu::i8085),
     .byte_directive = ".db",
     .word_directive = ".dw",
     .text_directive = ".ascii",

@@ -232,8 +232,10 @@ constexpr bool put_instruction(Out& out, Mnemonic mnemonic, Form forms,
         out.put(syntax.unknown);
         return true;
     }
-    const std::string_view name =
-        mnemonic == Mnemonic::sll ? syntax.sll : mnemonic_names[static_cast<int>(mnemonic)];
+    const std::string_view name = mnemonic == Mnemonic::sll ? syntax.sll
+                                  : mnemonic == Mnemonic::mirror
+                                      ? syntax.mirror
+                                      : mnemonic_names[static_cast<int>(mnemonic)];
     out.put_cased(name, syntax.letter_case);
     // The classic layout fills out NOP as it does a mnemonic that operands follow.
     const bool filled = syntax.classic_layout && mnemonic == Mnemonic::nop;

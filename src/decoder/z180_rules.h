@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The Z180's ED page: the Z80's documented ED instructions, and in the places of ED 70, ED 71
 // and of encodings that a Z80 runs as no instruction the Z180's own: IN0 and OUT0 on a port
-// n, TST, MLT, TSTIO, SLP and the block outputs and inputs that step one register. Its counts
-// are not in the tables: every entry has 0.
+// n, TST, MLT, TSTIO, SLP and the block outputs and inputs that step one register. Its own
+// have the counts of its table (own_counts.h); no count of the Z80's instructions on it is
+// known: those have 0.
 #pragma once
 
 #include "description.h"
 #include "extended_rules.h"
+#include "own_counts.h"
 #include "page.h"
 
 namespace kiro::detail {
@@ -46,8 +48,12 @@ constexpr Entry z180_own_entry(std::uint8_t b1) {
 
 constexpr Entry z180_extended_entry(std::uint8_t b1) {
     Entry entry = in_set(extended_entry(b1), InstructionSet::documented);
-    if (entry.mnemonic == Mnemonic::unknown) entry = z180_own_entry(b1);
-    entry.t_states = entry.t_states_taken = entry.t_states_indexed = 0;
+    if (entry.mnemonic != Mnemonic::unknown) {
+        entry.t_states = entry.t_states_taken = entry.t_states_indexed = 0;
+        return entry;
+    }
+    entry = counted(z180_own_entry(b1), z180_counts);
+    entry.cpu = Cpu::z180;
     return entry;
 }
 

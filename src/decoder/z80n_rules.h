@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The Z80N's ED page: the Z80's ED instructions in either set, and in places where a Z80 runs
 // no instruction the Z80N's own: block copies that skip a byte, multiplies, barrel shifts,
-// additions of A and nn to a pair, the Next's registers and its screen's addresses. Their
-// counts are not in the tables: those entries have 0.
+// additions of A and nn to a pair, the Next's registers and its screen's addresses, with the
+// counts of its table (own_counts.h).
 #pragma once
 
 #include "description.h"
 #include "extended_rules.h"
+#include "own_counts.h"
 #include "page.h"
 
 namespace kiro::detail {
@@ -46,7 +47,7 @@ constexpr Entry z80n_own_entry(std::uint8_t b1) {
         // The port's value chooses the target: one that tracing cannot follow.
         case 0x98: return flows(instruction(Mnemonic::jp, 0, port_c), Flow::jump);
         case 0xA4: return plain(Mnemonic::ldix);
-        case 0xA5: return plain(Mnemonic::ldws);
+        case 0xA5: return is_form(plain(Mnemonic::ldws), Form::ldws);
         case 0xAC: return plain(Mnemonic::lddx);
         case 0xB4: return plain(Mnemonic::ldirx);
         case 0xB7: return plain(Mnemonic::ldpirx);
@@ -57,7 +58,10 @@ constexpr Entry z80n_own_entry(std::uint8_t b1) {
 
 constexpr Entry z80n_extended_entry(std::uint8_t b1) {
     const Entry z80 = extended_entry(b1);
-    return z80.mnemonic == Mnemonic::unknown ? z80n_own_entry(b1) : z80;
+    if (z80.mnemonic != Mnemonic::unknown) return z80;
+    Entry own = counted(z80n_own_entry(b1), z80n_counts);
+    own.cpu = Cpu::z80n;
+    return own;
 }
 
 }  // namespace kiro::detail

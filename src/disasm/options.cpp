@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "decoder/cpu_names.h"
 #include "kiro/file_formats.h"
 #include "source/address_text.h"
 
@@ -91,46 +92,32 @@ const OptionForm* long_option(std::string_view name, std::string& error) {
     return nullptr;
 }
 
-// The CPUs by their names on the command line; those not built yet have none.
-constexpr std::pair<std::string_view, std::optional<Cpu>> cpu_names[] = {
-    {"z80", Cpu::z80},      {"z180", Cpu::z180},  {"z80n", Cpu::z80n},
-    {"r800", std::nullopt}, {"8080", Cpu::i8080}, {"8085", Cpu::i8085},
-};
-
 constexpr std::pair<std::string_view, SyntaxName> syntax_names[] = {
     {"pasmo", SyntaxName::pasmo}, {"z80asm", SyntaxName::z80asm}, {"sdas", SyntaxName::sdas},
     {"gas", SyntaxName::gas},     {"intel", SyntaxName::intel},
 };
 
 bool choose_cpu(std::string_view text, Options& options, std::string& error) {
-    for (const auto& [name, cpu] : cpu_names) {
-        if (name != text) continue;
-        if (!cpu) {
-            error = "CPU '" + std::string(text) +
-                    "' is not supported yet (z80, z180, z80n, 8080 or 8085)";
-            return false;
-        }
+    if (const std::optional<Cpu> cpu = cpu_named(text)) {
         options.cpu = *cpu;
         return true;
     }
-    error = "unknown CPU '" + std::string(text) + "' (z80, z180, z80n, 8080 or 8085)";
+    error = "unknown CPU '" + std::string(text) + "' (" + cpu_choices() + ")";
     return false;
 }
 
 // "" where the syntax spells the CPU, else why not and which syntaxes do.
 std::string cpu_refusal(const Options& options) {
     if (spells(syntax_profile(options.syntax), options.cpu)) return {};
-    std::string_view cpu_name, syntax_name;
-    for (const auto& [name, cpu] : cpu_names)
-        if (cpu == options.cpu) cpu_name = name;
+    std::string_view syntax_name;
     std::string others;
     for (const auto& [name, syntax] : syntax_names) {
         if (syntax == options.syntax) syntax_name = name;
         if (!spells(syntax_profile(syntax), options.cpu)) continue;
         others += (others.empty() ? "" : " or ") + std::string(name);
     }
-    return "syntax '" + std::string(syntax_name) + "' cannot spell the " + std::string(cpu_name) +
-           " (" + others + " can)";
+    return "syntax '" + std::string(syntax_name) + "' cannot spell the " +
+           std::string(cpu_name(options.cpu)) + " (" + others + " can)";
 }
 
 std::string shown(const OptionForm& form) {
@@ -294,7 +281,8 @@ const char usage_text[] =
     "                           the 8080 and 8085 only)\n"
     "  -u, --undocumented       decode the undocumented instructions too\n"
     "      --cpu=NAME           z80 (the default), z180 (sdas or gas), z80n (the ZX\n"
-    "                           Spectrum Next's; gas), 8080 or 8085 (intel, or the Z80's)\n"
+    "                           Spectrum Next's; sdas or gas), r800 (the MSX turbo R's;\n"
+    "                           gas), 8080 or 8085 (intel, or the Z80's)\n"
     "  -S, --symbols=FILE       names from a symbol file of pasmo, z80asm, sdcc (.noi,\n"
     "                           .map), rgbds, WLA, no$gmb or z88dk (.map); repeatable\n"
     "      --write-symbols=FILE write every label and symbol to FILE\n"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The opaque result: allocated once, analysed with its references, read by accessors.
+#include <algorithm>
 #include <new>
 
 #include "image/analysis_state.h"
@@ -46,6 +47,8 @@ std::span<const JumpTable> jump_tables(const Analysis& analysis) {
     return {analysis.jump_tables, analysis.jump_table_count};
 }
 
+// A jump whose target no byte holds: JP (HL), (IX), (IY), and the Z80N's JP (C), where a port
+// says.
 std::vector<std::uint16_t> unresolved_jumps(const Analysis& analysis) {
     std::vector<std::uint16_t> found;
     if (analysis.image == nullptr) return found;
@@ -55,10 +58,10 @@ std::vector<std::uint16_t> unresolved_jumps(const Analysis& analysis) {
         if (analysis.item[address] != Item::code || jump_table_at(analysis, at) != nullptr ||
             returns_through_hl(analysis, at))
             continue;
-        const std::uint8_t op = image.bytes[address];
-        if (op == 0xE9 || ((op == 0xDD || op == 0xFD) && address + 1 < image_size &&
-                           image.bytes[address + 1] == 0xE9))
-            found.push_back(at);
+        const std::span<const std::uint8_t> rest(image.bytes + address,
+                                                 std::min<std::uint32_t>(4, image_size - address));
+        const Instruction instruction = decode(rest, at, analysis.set, analysis.cpu);
+        if (instruction.flow == Flow::jump && !instruction.target) found.push_back(at);
     }
     return found;
 }

@@ -82,6 +82,7 @@ std::vector<std::string> rebuild_commands(const RebuildPlan& plan) {
             const std::string object = name(".o");
             const std::string_view march = plan.cpu == Cpu::z180   ? "z180"
                                            : plan.cpu == Cpu::z80n ? "z80n"
+                                           : plan.cpu == Cpu::r800 ? "r800"
                                                                    : "z80+xyhl+infc+outc0+sli+xdcb";
             lines.push_back("z80-unknown-coff-as -march=" + std::string(march) + " -o " + object +
                             " " + source);

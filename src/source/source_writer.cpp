@@ -81,7 +81,12 @@ void put_comments(const SourceContext& c, const Statement& statement) {
     if (timed) {
         const Instruction& instruction = *statement.instruction;
         put(c.output, " ");
-        put(c.output, std::to_string(instruction.t_states_taken));
+        // No instruction takes 0: a count that the CPU's tables do not know.
+        if (instruction.t_states_taken == 0) {
+            put(c.output, "?");
+        } else {
+            put(c.output, std::to_string(instruction.t_states_taken));
+        }
         if (instruction.t_states_taken != instruction.t_states) {
             put(c.output, "/");
             put(c.output, std::to_string(instruction.t_states));
@@ -195,7 +200,9 @@ void write_source(const Disassembly& d, Comments comments, const SourceNames& na
     put_rebuild_commands(d, names, output);
     // sdasz80 places .org only in an absolute area.
     if (d.syntax.name == SyntaxName::sdas) {
-        if (d.analysis.cpu == Cpu::z180) put(output, "\t.hd64\n");  // its own instructions
+        // The CPU's own instructions.
+        if (d.analysis.cpu == Cpu::z180) put(output, "\t.hd64\n");
+        if (d.analysis.cpu == Cpu::z80n) put(output, "\t.zxn\n");
         put(output, "\t.area\t_IMAGE (ABS)\n");
     }
     put_equates(d, output);

@@ -80,19 +80,17 @@ inline std::map<std::size_t, std::pair<int, std::string>> objdump_patterns(
     return read;
 }
 
-// Every encoding of a page that the CPU runs (ED's, or with no prefix the unprefixed one), in
-// the syntax after head, into path: one the syntax cannot spell is data with the instruction
-// beside it. Gives the bytes the assembler must make of it.
-inline std::string write_page(const std::string& path, const char* head, Cpu cpu,
-                              const Syntax& syntax, bool extended) {
+// The patterns' instructions that the CPU runs in set, in the syntax after head, into path:
+// one the syntax cannot spell is data with the instruction beside it. Gives the bytes the
+// assembler must make of it.
+inline std::string write_patterns(const std::string& path, const char* head, Cpu cpu,
+                                  InstructionSet set, const Syntax& syntax,
+                                  const std::vector<std::array<std::uint8_t, 4>>& patterns) {
     std::string expected;
     std::ofstream source(path);
     source << head;
-    for (int value = 0; value < 256; ++value) {
-        const auto b = static_cast<std::uint8_t>(value);
-        const std::uint8_t prefixed[] = {0xED, b, 0x12, 0x34}, plain[] = {b, 0x12, 0x34, 0x56};
-        const std::uint8_t* bytes = extended ? prefixed : plain;
-        const Instruction instruction = decode({bytes, 4}, 0, InstructionSet::documented, cpu);
+    for (const auto& bytes : patterns) {
+        const Instruction instruction = decode(bytes, 0, set, cpu);
         if (instruction.mnemonic == Mnemonic::unknown) continue;
         char text[32];
         const int length = format(instruction, syntax, text);
@@ -104,14 +102,38 @@ inline std::string write_page(const std::string& path, const char* head, Cpu cpu
         } else {
             source << "\t" << std::string_view(text, static_cast<std::size_t>(length)) << "\n";
         }
-        expected.append(reinterpret_cast<const char*>(bytes), instruction.length);
+        expected.append(reinterpret_cast<const char*>(bytes.data()), instruction.length);
     }
     return expected;
 }
 
+// Every ED encoding that the CPU runs in the documented set, as write_patterns writes them,
+// into base.s.
 inline std::string write_extended_page(const std::string& base, const char* head, Cpu cpu,
                                        const Syntax& syntax) {
-    return write_page(base + ".s", head, cpu, syntax, true);
+    std::vector<std::array<std::uint8_t, 4>> patterns;
+    for (int b1 = 0; b1 < 256; ++b1)
+        patterns.push_back({0xED, static_cast<std::uint8_t>(b1), 0x12, 0x34});
+    return write_patterns(base + ".s", head, cpu, InstructionSet::documented, syntax, patterns);
+}
+
+// Every unprefixed encoding that the CPU runs, as write_patterns writes them, into path.
+inline std::string write_unprefixed_page(const std::string& path, const char* head, Cpu cpu,
+                                         const Syntax& syntax) {
+    std::vector<std::array<std::uint8_t, 4>> patterns;
+    for (int op = 0; op < 256; ++op)
+        patterns.push_back({static_cast<std::uint8_t>(op), 0x12, 0x34, 0x56});
+    return write_patterns(path, head, cpu, InstructionSet::documented, syntax, patterns);
+}
+
+// The flow that objdump's text of an instruction says.
+inline Flow flow_of_text(const std::string& text) {
+    const std::string word = text.substr(0, text.find(' '));
+    if (word == "jp" || word == "jr" || word == "djnz") return Flow::jump;
+    if (word == "call") return Flow::call;
+    if (word == "ret" || word == "reti" || word == "retn") return Flow::return_;
+    if (word == "rst") return Flow::restart;
+    return Flow::none;
 }
 
 // The binary that command made as base.bin.

@@ -233,6 +233,8 @@ void expect_same(const Instruction& many, const Instruction& single) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(many.operands[k], single.operands[k]) << k;
     EXPECT_EQ(many.jump_register, single.jump_register);
     EXPECT_EQ(std::memcmp(many.bytes, single.bytes, 4), 0);
+    EXPECT_EQ(many.forms, single.forms);
+    EXPECT_EQ(many.cpu, single.cpu);
 }
 
 void expect_same(const kiro_instruction& many, const kiro_instruction& single) {
@@ -261,28 +263,29 @@ TEST(DecodeMany, EqualsDecodeOneByOneOverRandomBuffers) {
         }
         const auto address = static_cast<std::uint16_t>(random());
         const int set = round % 2;
+        const int cpu = round / 2 % 4;  // each CPU in both sets
         const std::size_t capacity = random() % 32;
-        SCOPED_TRACE(testing::Message() << "round " << round << ", set " << set);
+        SCOPED_TRACE(testing::Message() << "round " << round << ", set " << set << ", cpu " << cpu);
 
         std::vector<Instruction> many(capacity + 1);
         std::memset(static_cast<void*>(many.data()), 0xA5, many.size() * sizeof(Instruction));
         const Instruction untouched = many.back();
         const std::size_t count = decode_many(bytes, address, std::span(many.data(), capacity),
-                                              static_cast<InstructionSet>(set));
+                                              static_cast<InstructionSet>(set), cpu_of(cpu));
         std::vector<kiro_instruction> c_many(capacity + 1);
         std::memset(c_many.data(), 0xA5, c_many.size() * sizeof(kiro_instruction));
-        const std::size_t c_count =
-            kiro_decode_many(bytes.data(), bytes.size(), address, set, c_many.data(), capacity);
+        const std::size_t c_count = kiro_decode_many_for(bytes.data(), bytes.size(), address, set,
+                                                         cpu, c_many.data(), capacity);
 
         std::size_t at = 0, expected = 0;
         for (; expected < capacity; ++expected) {
             const Instruction single =
                 decode(std::span(bytes).subspan(at), static_cast<std::uint16_t>(address + at),
-                       static_cast<InstructionSet>(set));
+                       static_cast<InstructionSet>(set), cpu_of(cpu));
             kiro_instruction c_single;
-            const std::size_t length =
-                kiro_decode_in(bytes.data() + at, bytes.size() - at,
-                               static_cast<std::uint16_t>(address + at), set, &c_single);
+            const std::size_t length = kiro_decode_for(bytes.data() + at, bytes.size() - at,
+                                                       static_cast<std::uint16_t>(address + at),
+                                                       set, cpu, &c_single, nullptr);
             if (single.length == 0) break;
             ASSERT_EQ(length, single.length);
             if (expected < count) expect_same(many[expected], single);

@@ -200,8 +200,8 @@ TEST(Intel, EveryEncodingAssemblesBackToItsBytes) {
             SCOPED_TRACE(std::string(intel ? "asm80" : "pasmo") + " for the " +
                          (cpu == Cpu::i8080 ? "8080" : "8085"));
             if (!intel && pasmo.empty()) continue;
-            const std::string expected = cpu_checks::write_page(base + ".asm", "\tORG 0\n", cpu,
-                                                                syntax_profile(syntax), false);
+            const std::string expected = cpu_checks::write_unprefixed_page(
+                base + ".asm", "\tORG 0\n", cpu, syntax_profile(syntax));
             const std::string command =
                 intel ? asm80 + " -m I8080 -t bin -n -o intel_round_trip.bin " + base + ".asm"
                       : pasmo + " " + base + ".asm " + base + ".bin";

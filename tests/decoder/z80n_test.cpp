@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Z80N: its own ED instructions by hand (two immediates, a big-endian nn, a jump through
-// a port), its ED page assembled back by binutils' as -march=z80n, and every pattern of
-// every page against objdump -m z80n, an independent decoder.
+// a port), its ED page assembled back by binutils' as -march=z80n and by sdasz80, and every
+// pattern of every page against objdump -m z80n, an independent decoder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,30 +17,47 @@ namespace {
 using cpu_checks::gas_text;
 constexpr auto z80n = Cpu::z80n;
 
-TEST(Z80N, ItsOwnInstructionsAndLengths) {
+TEST(Z80N, ItsOwnInstructionsLengthsAndCounts) {
+    // The counts of the Next's makers: t_states when a block copy ends, taken while it repeats.
     const struct {
         std::vector<std::uint8_t> bytes;
         const char* gas;
         const char* classic;
+        int t_states, taken;
     } cases[] = {
-        {{0xED, 0x91, 0x07, 0x03}, "nextreg 0x07,0x03", " NEXTREG 07,03"},
-        {{0xED, 0x92, 0x07}, "nextreg 0x07,a", " NEXTREG 07,A"},
-        {{0xED, 0x8A, 0x12, 0x34}, "push 0x1234", " PUSH  1234"},  // big-endian
-        {{0xED, 0x34, 0x34, 0x12}, "add hl,0x1234", " ADD   HL,1234"},
-        {{0xED, 0x33}, "add bc,a", " ADD   BC,A"},
-        {{0xED, 0x27, 0x80}, "test 0x80", " TEST  80"},
-        {{0xED, 0x30}, "mul d,e", " MUL   D,E"},
-        {{0xED, 0x24}, "mirror", " MIRROR"},
-        {{0xED, 0x2C}, "brlc de,b", " BRLC  DE,B"},
-        {{0xED, 0xB7}, "ldpirx", " LDPIRX"},
-        {{0xED, 0x98}, "jp (c)", " JP    (C)"},
-        {{0xED, 0x4C}, "neg", " NEG"},  // the Z80's own mirror, in the undocumented set
+        {{0xED, 0x91, 0x07, 0x03}, "nextreg 0x07,0x03", " NEXTREG 07,03", 20, 20},
+        {{0xED, 0x92, 0x07}, "nextreg 0x07,a", " NEXTREG 07,A", 17, 17},
+        {{0xED, 0x8A, 0x12, 0x34}, "push 0x1234", " PUSH  1234", 23, 23},  // big-endian
+        {{0xED, 0x34, 0x34, 0x12}, "add hl,0x1234", " ADD   HL,1234", 16, 16},
+        {{0xED, 0x36, 0x34, 0x12}, "add bc,0x1234", " ADD   BC,1234", 16, 16},
+        {{0xED, 0x33}, "add bc,a", " ADD   BC,A", 8, 8},
+        {{0xED, 0x27, 0x80}, "test 0x80", " TEST  80", 11, 11},
+        {{0xED, 0x30}, "mul d,e", " MUL   D,E", 8, 8},
+        {{0xED, 0x23}, "swapnib", " SWAPNIB", 8, 8},
+        {{0xED, 0x24}, "mirror", " MIRROR", 8, 8},
+        {{0xED, 0x28}, "bsla de,b", " BSLA  DE,B", 8, 8},
+        {{0xED, 0x2C}, "brlc de,b", " BRLC  DE,B", 8, 8},
+        {{0xED, 0x90}, "outinb", " OUTINB", 16, 16},
+        {{0xED, 0x93}, "pixeldn", " PIXELDN", 8, 8},
+        {{0xED, 0x94}, "pixelad", " PIXELAD", 8, 8},
+        {{0xED, 0x95}, "setae", " SETAE", 8, 8},
+        {{0xED, 0xA4}, "ldix", " LDIX", 16, 16},
+        {{0xED, 0xA5}, "ldws", " LDWS", 14, 14},
+        {{0xED, 0xAC}, "lddx", " LDDX", 16, 16},
+        {{0xED, 0xB4}, "ldirx", " LDIRX", 16, 21},
+        {{0xED, 0xB7}, "ldpirx", " LDPIRX", 16, 21},
+        {{0xED, 0xBC}, "lddrx", " LDDRX", 16, 21},
+        {{0xED, 0x98}, "jp (c)", " JP    (C)", 13, 13},
+        {{0xED, 0x4C}, "neg", " NEG", 8, 8},  // the Z80's own mirror, in the undocumented set
     };
     for (const auto& c : cases) {
         const Instruction instruction = decode(c.bytes, 0x100, InstructionSet::undocumented, z80n);
         EXPECT_EQ(gas_text(instruction), c.gas);
         EXPECT_EQ(instruction.text.view(), c.classic);
         EXPECT_EQ(instruction.length, c.bytes.size()) << c.gas;
+        EXPECT_EQ(instruction.t_states, c.t_states) << c.gas;
+        EXPECT_EQ(instruction.t_states_taken, c.taken) << c.gas;
+        EXPECT_EQ(instruction.cpu, c.bytes[1] == 0x4C ? Cpu::z80 : z80n) << c.gas;
         // A cut-short instruction is none.
         EXPECT_EQ(
             decode({c.bytes.data(), c.bytes.size() - 1}, 0, InstructionSet::undocumented, z80n)
@@ -52,7 +69,6 @@ TEST(Z80N, ItsOwnInstructionsAndLengths) {
     const Instruction both = decode(nextreg, 0, InstructionSet::documented, z80n);
     EXPECT_EQ(both.operands[0].value, 7);
     EXPECT_EQ(both.operands[1].value, 3);
-    EXPECT_EQ(both.t_states, 0);  // not known
     const std::uint8_t jump[] = {0xED, 0x98};
     const Instruction port_jump = decode(jump, 0, InstructionSet::documented, z80n);
     EXPECT_EQ(port_jump.flow, Flow::jump);
@@ -71,26 +87,46 @@ TEST(Z80N, ItsOwnInstructionsAndLengths) {
     EXPECT_STREQ(out.text, " NEXTREG 07,03");
 }
 
-#ifdef KIRO_Z80_AS
-// Every ED encoding that the Z80N runs, in binutils' spelling, assembled back by
-// as -march=z80n.
+#if defined(KIRO_Z80_AS) && defined(KIRO_SDASZ80)
+// Every ED encoding that the Z80N runs, in each assembler's spelling, assembled back:
+// binutils' as -march=z80n, and sdasz80 with .zxn, which lacks LDWS (data there, with the
+// instruction beside it) and takes MIRROR with its A.
 TEST(Z80N, EveryExtendedInstructionAssemblesBackToItsBytes) {
-    const std::string as = KIRO_Z80_AS, objcopy = KIRO_Z80_OBJCOPY;
-    if (as.empty() || objcopy.empty()) GTEST_SKIP() << "no z80-unknown-coff-as";
     const std::string base = ::testing::TempDir() + "z80n_round_trip";
-    const std::string expected =
-        cpu_checks::write_extended_page(base, "", z80n, syntax_profile(SyntaxName::gas));
-    const std::string command = as + " -march=z80n -o " + base + ".o " + base + ".s && " + objcopy +
-                                " -O binary " + base + ".o " + base + ".bin > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(cpu_checks::assembled(base), expected);
+    const std::string as = KIRO_Z80_AS, objcopy = KIRO_Z80_OBJCOPY, sdas = KIRO_SDASZ80,
+                      sdld = KIRO_SDLDZ80, makebin = KIRO_MAKEBIN;
+    const struct {
+        SyntaxName syntax;
+        const char* head;
+        bool found;
+        std::string command;
+    } assemblers[] = {
+        {SyntaxName::gas, "", !as.empty() && !objcopy.empty(),
+         as + " -march=z80n -o " + base + ".o " + base + ".s && " + objcopy + " -O binary " + base +
+             ".o " + base + ".bin"},
+        {SyntaxName::sdas, "\t.zxn\n\t.area CODE (ABS)\n\t.org 0\n",
+         !sdas.empty() && !sdld.empty() && !makebin.empty(),
+         sdas + " -o " + base + ".rel " + base + ".s && " + sdld + " -i " + base + ".ihx " + base +
+             ".rel && " + makebin + " " + base + ".ihx " + base + ".bin"},
+    };
+    for (const auto& assembler : assemblers) {
+        SCOPED_TRACE(static_cast<int>(assembler.syntax));
+        if (!assembler.found) continue;
+        const std::string expected = cpu_checks::write_extended_page(
+            base, assembler.head, z80n, syntax_profile(assembler.syntax));
+        ASSERT_EQ(std::system((assembler.command + " > /dev/null").c_str()), 0);
+        // makebin fills out an image past the code.
+        const std::string assembled = cpu_checks::assembled(base);
+        ASSERT_GE(assembled.size(), expected.size());
+        EXPECT_TRUE(assembled.compare(0, expected.size(), expected) == 0);
+    }
 }
 #endif
 
 #ifdef KIRO_Z80_OBJDUMP
-// objdump -m z80n over every pattern: the same length everywhere, and for the Z80N's own the
-// same text, but for ED 2C, which objdump spells bslc and its assembler brlc. (objdump
-// leaves the Z80's ED mirrors to -m z80n's undocumented set, as data.)
+// objdump -m z80n over every pattern: the same length and flow everywhere, and for the Z80N's own
+// the same text, but for ED 2C, which objdump spells bslc and its assembler brlc. (objdump leaves
+// the Z80's ED mirrors to -m z80n's undocumented set, as data.)
 TEST(Z80N, EveryPatternAsObjdumpReadsIt) {
     if (std::string(KIRO_Z80_OBJDUMP).empty()) GTEST_SKIP() << "no z80-unknown-coff-objdump";
     const auto patterns = cpu_checks::every_pattern();
@@ -103,6 +139,9 @@ TEST(Z80N, EveryPatternAsObjdumpReadsIt) {
         const auto& [length, text] = objdump.at(8 * k);
         SCOPED_TRACE(text + " at " + std::to_string(8 * k));
         EXPECT_EQ(instruction.length, length);
+        if (instruction.mnemonic != Mnemonic::unknown && text.rfind("defb", 0) != 0) {
+            EXPECT_EQ(instruction.flow, cpu_checks::flow_of_text(text));
+        }
         const bool own = decode(pattern, 0, InstructionSet::undocumented, Cpu::z80).mnemonic ==
                          Mnemonic::unknown;
         if (!own) continue;

@@ -78,16 +78,16 @@ TEST(DisasmCommandLine, BadCommandLinesAndInputs) {
              see_help},
         {{"--cpu=z8000", hex},
          2,
-         "kiro-disasm: unknown CPU 'z8000' (z80, z180, z80n, 8080 or 8085)" + see_help},
-        {{"--cpu", "r800", "-s", "gas", hex},
+         "kiro-disasm: unknown CPU 'z8000' (z80, z180, z80n, r800, 8080 or 8085)" + see_help},
+        {{"--cpu=r800", "-s", "z80asm", hex},
          2,
-         "kiro-disasm: CPU 'r800' is not supported yet (z80, z180, z80n, 8080 or 8085)" + see_help},
+         "kiro-disasm: syntax 'z80asm' cannot spell the r800 (gas can)" + see_help},
         {{"--cpu=z180", hex},
          2,
          "kiro-disasm: syntax 'pasmo' cannot spell the z180 (sdas or gas can)" + see_help},
-        {{"--cpu=z80n", "-s", "sdas", hex},
+        {{"--cpu=z80n", "-s", "z80asm", hex},
          2,
-         "kiro-disasm: syntax 'sdas' cannot spell the z80n (gas can)" + see_help},
+         "kiro-disasm: syntax 'z80asm' cannot spell the z80n (sdas or gas can)" + see_help},
         {{hex, "--cpu=z180", "-s", "z80asm"},
          2,
          "kiro-disasm: syntax 'z80asm' cannot spell the z180 (sdas or gas can)" + see_help},
@@ -97,7 +97,7 @@ TEST(DisasmCommandLine, BadCommandLinesAndInputs) {
              see_help},
         {{"--cpu=z80n", "--syntax=intel", hex},
          2,
-         "kiro-disasm: syntax 'intel' cannot spell the z80n (gas can)" + see_help},
+         "kiro-disasm: syntax 'intel' cannot spell the z80n (sdas or gas can)" + see_help},
         {{hex, "other"}, 2, "kiro-disasm: one input file only, not also 'other'" + see_help},
         {{"--json=yes", hex}, 2, "kiro-disasm: option '--json' takes no value" + see_help},
         {{"--vectors=yes", hex}, 2, "kiro-disasm: option '--vectors' takes no value" + see_help},
@@ -367,7 +367,7 @@ TEST(DisasmCommandLine, The8080And8085InIntelsMnemonicsAndZilogs) {
 
 // The Z80N's own through gas with -march=z80n: NEXTREG's two immediates, PUSH's big-endian
 // word, and JP (C), whose target the port chooses: tracing stops there, the byte after it is
-// data.
+// data, and the summary names it.
 TEST(DisasmCommandLine, TheZ80NThroughGas) {
     const std::string bytes("\xED\x91\x07\x03\xED\x8A\x12\x34\xED\x98\x00", 11);
     const kiro_test::RunResult result = disasm({"--cpu=z80n", "-s", "gas", "-e", "0", "-"}, bytes);
@@ -377,6 +377,54 @@ TEST(DisasmCommandLine, TheZ80NThroughGas) {
                                  "z80-unknown-coff-objcopy -O binary source.o source.bin") +
                               "\t.org 0x0000\nL0000:\n\tnextreg 0x07,0x03\n\tpush 0x1234\n"
                               "\tjp (c)\n\t.db 0x00\n");
+    // sdas with .zxn: the same, but LDWS, which it lacks, and MIRROR with its A.
+    const kiro_test::RunResult sdas =
+        disasm({"--cpu=z80n", "-s", "sdas", "-e", "0", "-"}, "\xED\xA5\xED\x24" + bytes);
+    EXPECT_EQ(sdas.status, 0) << sdas.err;
+    EXPECT_EQ(sdas.out,
+              header("standard input",
+                     "sdasz80 -o source.rel source.s\n;   sdldz80 -i source.ihx source.rel\n;   "
+                     "makebin -s 65536 -p source.ihx source.bin") +
+                  "\t.zxn\n\t.area\t_IMAGE (ABS)\n\t.org 0x0000\nL0000:\n" +
+                  commented(".db 0xed,0xa5", "LDWS") +
+                  "\tmirror a\n\tnextreg #0x07,#0x03\n\tpush #0x1234\n\tjp (c)\n\t.db 0x00\n");
+    // -v names it among the indirect jumps that tracing did not follow, as it does JP (HL).
+    const kiro_test::RunResult verbose =
+        disasm({"--cpu=z80n", "-s", "gas", "-v", "-e", "0", "-"}, bytes);
+    EXPECT_EQ(verbose.err,
+              "regions: 0000-000A\ncode bytes: 10\ndata bytes: 1\nlabels: 1\n"
+              "indirect jumps not followed: 0008\n");
+}
+
+// The R800 through gas with -march=r800: MULUW as it spells it, MULUB (which it assembles at
+// another encoding) as data that names it, and none of SLL, the index halves staying.
+TEST(DisasmCommandLine, TheR800ThroughGas) {
+    const std::string bytes("\xED\xC1\xED\xF3\xCB\x37\xDD\x7C\xC9", 9);
+    const kiro_test::RunResult result =
+        disasm({"--cpu=r800", "-s", "gas", "-u", "-e", "0", "-"}, bytes);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, header("standard input",
+                                 "z80-unknown-coff-as -march=r800 -o source.o source.s\n;   "
+                                 "z80-unknown-coff-objcopy -O binary source.o source.bin") +
+                              "\t.org 0x0000\nL0000:\n" + commented(".db 0xed,0xc1", "MULUB A,B") +
+                              "\tmuluw hl,sp\n\t.db 0xcb,0x37\n\tld a,ixh\n\tret\n");
+    // --timing: a count that is not known is "?", never a Z80's; the Z180's own have theirs.
+    const struct {
+        const char* cpu;
+        std::string bytes, line;
+    } timings[] = {
+        {"--cpu=r800", "\xED\xF3", "\tmuluw hl,sp                     ; ?\n"},
+        {"--cpu=z180", "\x78", "\tld a,b                          ; ?\n"},
+        {"--cpu=z180", "\xED\x4C", "\tmlt bc                          ; 17\n"},
+        {"--cpu=z80", "\x78", "\tld a,b                          ; 4\n"},
+    };
+    for (const auto& timing : timings) {
+        SCOPED_TRACE(timing.line);
+        const kiro_test::RunResult timed =
+            disasm({timing.cpu, "-s", "gas", "--timing", "-"}, timing.bytes);
+        EXPECT_EQ(timed.status, 0) << timed.err;
+        EXPECT_NE(timed.out.find(timing.line), std::string::npos) << timed.out;
+    }
 }
 
 // Code that runs into the end of the bytes: the instruction it began is named beside them,

@@ -3,8 +3,8 @@
 """Whole images through kiro-disasm and back through one profile's own assembler: the
 bytes must come back exactly. Real programs (sdcc-compiled C, a pasmo source), random 64 KiB
 images and HEX files with gaps and records out of order, traced and linear; --json's bytes
-must rebuild each image and its texts equal the source lines. Profiles that spell the Z180
-or the Z80N take its compiled code, pages and random images with --cpu too.
+must rebuild each image and its texts equal the source lines. Profiles that spell the Z180,
+the Z80N or the R800 take its compiled code, pages and random images with --cpu too.
 
     round_trip.py PROFILE KIRO_DISASM FIXTURES CORPUS [TOOL=PATH]...
 
@@ -26,12 +26,14 @@ import trace_fixtures
 PROFILE, DISASM, FIXTURES, CORPUS = sys.argv[1:5]
 TOOLS = dict(word.split("=", 1) for word in sys.argv[5:])
 GAS_MARCH = {"z80": "-march=z80+xyhl+infc+outc0+sli+xdcb", "z180": "-march=z180",
-             "z80n": "-march=z80n", "8080": "-march=z80", "8085": "-march=z80"}
+             "z80n": "-march=z80n", "r800": "-march=r800", "8080": "-march=z80",
+             "8085": "-march=z80"}
 # Per CPU: the profiles that spell it, an instruction of its own that sdcc's code for it
-# holds, and code of its own for the header's commands.
+# holds (None: sdcc makes no code for it), and code of its own for the header's commands.
 CPUS = {
     "z180": (("sdas", "gas"), "mlt", "ed3812ed4ced6405ed9bed82c9"),  # IN0, MLT, TST n, OTDMR, INIM
-    "z80n": (("gas",), "mul", "ed910703ed8a1234ed340080ed30c9"),  # NEXTREG, PUSH, ADD HL,nn, MUL
+    "z80n": (("sdas", "gas"), "mul", "ed910703ed8a1234ed340080ed30c9"),  # NEXTREG, PUSH, ADD HL,nn, MUL
+    "r800": (("gas",), None, "edc1edc3edf3edd9c9"),  # MULUB A,B, MULUW HL,BC and HL,SP, MULUB A,E
 }
 ORIGIN_WORDS = {"pasmo": "ORG ", "z80asm": "org ", "sdas": ".org ", "gas": ".org ", "intel": "ORG "}
 SOURCE_EXTENSIONS = {"sdas": "s", "gas": "s", "intel": "a80"}
@@ -126,8 +128,9 @@ def check_json(name, image, source_lines, arguments):
             rebuilt[item["address"] + k] = byte
     if rebuilt != image:
         raise SystemExit(f"{name}: --json's bytes differ from the image")
+    directives = (ORIGIN_WORDS[PROFILE], ".area", ".hd64", ".zxn")
     statements = [line[1:] for line in source_lines if line.startswith("\t")
-                  and not line[1:].startswith((ORIGIN_WORDS[PROFILE], ".area", ".hd64"))]
+                  and not line[1:].startswith(directives)]
     # A statement of several lines (sdas's fill) has them apart by a newline and a tab.
     texts = [line for item in objects for line in item["text"].split("\n\t")]
     # A line may go on with a comment: blanks, then the comment mark.
@@ -451,7 +454,7 @@ def cpu_round_trips(cpu, work, pages):
     random image in both sets, and the header's commands on code of its own."""
     _, own, code = CPUS[cpu]
     option = f"--cpu={cpu}"
-    if "sdcc" in TOOLS:
+    if "sdcc" in TOOLS and own:
         run([TOOLS["sdcc"], f"-m{cpu}", "--opt-code-speed", f"{CORPUS}/sample.c", "-o",
              f"{work}/{cpu}.ihx"], cwd=work)
         image = read_hex(f"{work}/{cpu}.ihx")

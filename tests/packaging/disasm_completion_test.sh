@@ -57,7 +57,7 @@ expect() {  # the sorted replies, then the line
 expect 'gas' 'kiro-disasm -s g'
 expect 'gas intel pasmo sdas z80asm' 'kiro-disasm --syntax '
 expect 'sdas' 'kiro-disasm -u -s s'
-expect '8080 8085 z180 z80 z80n' 'kiro-disasm --cpu '
+expect '8080 8085 r800 z180 z80 z80n' 'kiro-disasm --cpu '
 expect 'intel' 'kiro-disasm --cpu=8080 -s i'
 expect 'z180' 'kiro-disasm -s gas --cpu z1'
 expect '--cpu' 'kiro-disasm --cp'

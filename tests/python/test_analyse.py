@@ -140,11 +140,11 @@ def test_a_path_its_text_and_its_data_give_one_analysis(files, blocks, form):
     (["-s", "classic"], lambda f, image: kiro.analyse(image).source("classic"), ValueError,
      "unknown syntax 'classic' (pasmo, z80asm, sdas, gas or intel)"),
     (["--cpu=z80n", "--json"], lambda f, image: kiro.analyse(image, cpu="z80n").json(),
-     ValueError, "syntax 'pasmo' cannot spell the z80n (gas can)"),
+     ValueError, "syntax 'pasmo' cannot spell the z80n (sdas or gas can)"),
     (None, lambda f, image: kiro.analyse(image, blocks="code 0000 0000\nbytes 10 zz\n"),
      kiro.InputError, "<blocks>:2: bad address 'zz'"),
     (None, lambda f, image: kiro.analyse(image, cpu="z280"), ValueError,
-     'cpu must be "z80", "z180", "z80n", "8080" or "8085", not "z280"'),
+     'cpu must be "z80", "z180", "z80n", "r800", "8080" or "8085", not "z280"'),
     (None, lambda f, image: kiro.analyse(b"\xc9"), TypeError, "image is a kiro.Image, not bytes"),
 ])
 def test_bad_inputs_raise_the_programs_message(tmp_path, arguments, call, error, message):

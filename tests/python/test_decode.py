@@ -202,7 +202,10 @@ def test_operands_and_facts_by_hand(code, undocumented, mnemonic, operands, extr
 def test_the_z180_decodes_its_own_instructions_and_no_z80_count():
     mlt = kiro.decode(b"\xed\x4c", cpu="z180", undocumented=True)
     assert (mlt.mnemonic, mlt.operands[0].register, mlt.t_states) == (
-        kiro.Mnemonic.MLT, kiro.Register.BC, 0)
+        kiro.Mnemonic.MLT, kiro.Register.BC, 17)
+    assert kiro.decode(b"\x78", cpu="z180").t_states == 0  # its count of LD A,B: not known
+    assert (mlt.cpu, kiro.decode(b"\x78", cpu="z180").cpu, kiro.decode(b"\x78").cpu) == (
+        "z180", "z80", "z80")
     assert kiro.decode(b"\xed\x4c", undocumented=True).mnemonic is kiro.Mnemonic.NEG
     in0 = kiro.decode(b"\xed\x38\x3f", 0x100, cpu="z180")
     assert (in0.text, in0.length, in0.operands[1].role) == (" IN0   A,(3F)", 3, kiro.OperandRole.PORT)
@@ -213,7 +216,25 @@ def test_the_z180_decodes_its_own_instructions_and_no_z80_count():
     assert (inim.mnemonic, inim.forms) == (kiro.Mnemonic.INIM, kiro.Form.INIM)
     assert kiro.format(inim, "gas") is None and kiro.format(inim, "classic") is not None
     with pytest.raises(ValueError, match="cpu"):
-        kiro.decode(b"\x00", cpu="r800")
+        kiro.decode(b"\x00", cpu="z280")
+
+
+def test_the_r800_multiplies_and_lacks_sll_and_the_copies():
+    mulub = kiro.decode(b"\xed\xc9", cpu="r800")
+    assert (mulub.mnemonic, mulub.operands[1].register, mulub.forms, mulub.t_states) == (
+        kiro.Mnemonic.MULUB, kiro.Register.C, kiro.Form.MULUB, 0)
+    assert mulub.cpu == "r800"
+    assert kiro.format(mulub, "gas") is None and kiro.format(mulub, "classic") == " MULUB A,C"
+    assert kiro.format(kiro.decode(b"\xed\xf3", cpu="r800"), "gas") == "muluw hl,sp"
+    for lacking in (b"\xcb\x37", b"\xdd\xcb\x05\x00", b"\xed\x71"):
+        lacks = kiro.decode(lacking, cpu="r800", undocumented=True)
+        assert (lacks.mnemonic, lacks.length) == (None, len(lacking)), lacking
+    assert kiro.decode(b"\xdd\x7c", cpu="r800", undocumented=True).mnemonic is kiro.Mnemonic.LD
+    assert kiro.decode(b"\x00", cpu="r800").t_states == 0  # not known, never the Z80's
+    stream = b"\xed\xc1\xcb\x37\xed\xf3\x3e"
+    many = kiro.decode_many(stream, 0x100, undocumented=True, cpu="r800")
+    assert [i.mnemonic for i in many] == [kiro.Mnemonic.MULUB, None, kiro.Mnemonic.MULUW]
+    assert kiro.decode_many(stream, undocumented=True)[1].mnemonic is kiro.Mnemonic.SLL
 
 
 def test_the_z80n_decodes_two_immediates_and_a_big_endian_word():
@@ -234,6 +255,7 @@ def test_the_8080_and_8085_decode_their_page_and_format_in_intel_mnemonics():
     rim = kiro.decode(b"\x20\x05", cpu="8085")
     assert (rim.length, rim.mnemonic, kiro.Form.INTEL_ONLY in rim.forms) == (1, kiro.Mnemonic.RIM, True)
     assert (kiro.format(rim, "intel"), kiro.format(rim, "pasmo")) == ("RIM", None)
+    assert (rim.cpu, mov.cpu) == ("8085", "z80")  # the 8080's instructions are the Z80's too
     djnz = kiro.decode(b"\x10\x05", cpu="8080", undocumented=True)
     assert (djnz.length, djnz.mnemonic) == (1, None)
     assert kiro.format(kiro.decode(b"\x10\x05"), "intel") is None  # DJNZ: no Intel spelling
@@ -262,11 +284,11 @@ def test_return_flow_is_one_word_with_its_older_name_as_alias():
 
 def every_kind_of_instruction():
     """The case files' instructions in both Z80 sets, at an address where they wrap past
-    FFFF, the Z180's and the Z80N's ED pages, and the 8085's page."""
+    FFFF, the ED pages of the Z180, the Z80N and the R800, and the 8085's page."""
     stream = b"".join(code for p in sorted(CASES.glob("*.txt")) for code in case_bytes(p.name))
     z80 = [i for u in (False, True) for i in kiro.decode_many(stream, 0xFFF0, undocumented=u)]
     return z80 + [kiro.decode(bytes([0xED, b, 0x3F, 0]), 0x4000, cpu=cpu)
-                  for cpu in ("z180", "z80n") for b in range(256)] + [
+                  for cpu in ("z180", "z80n", "r800") for b in range(256)] + [
                       kiro.decode(bytes([b, 0x34, 0x12]), 0x4000, cpu="8085") for b in range(256)]
 
 
