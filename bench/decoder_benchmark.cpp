@@ -2,6 +2,7 @@
 // Decode plus text, per second, over real Z80 code.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "corpus.h"
@@ -96,11 +97,42 @@ void BM_FormatPasmo(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * instructions.size()));
 }
 
+// The formatter in every profile, over the stream's instructions that it can spell, decoded
+// beforehand for the first CPU the profile takes (the 8080 for Intel's).
+void BM_Format(benchmark::State& state) {
+    const kiro::Syntax& syntax =
+        kiro::syntax_profile(static_cast<kiro::SyntaxName>(state.range(0)));
+    const kiro::Cpu cpu = kiro::spells(syntax, kiro::Cpu::z80) ? kiro::Cpu::z80 : kiro::Cpu::i8080;
+    const kiro_bench::PaddedStream stream = kiro_bench::mixed_stream();
+    std::span<const std::uint8_t> bytes(stream.bytes.data(), stream.size);
+    std::vector<kiro::Instruction> instructions;
+    char text[32];
+    for (std::uint16_t address = 0; !bytes.empty();) {
+        const kiro::Instruction instruction =
+            kiro::decode(bytes, address, kiro::InstructionSet::documented, cpu);
+        if (instruction.length == 0) break;
+        if (kiro::format(instruction, syntax, text) > 0) instructions.push_back(instruction);
+        bytes = bytes.subspan(instruction.length);
+        address = static_cast<std::uint16_t>(address + instruction.length);
+    }
+    for (auto _ : state) {
+        for (const kiro::Instruction& instruction : instructions) {
+            benchmark::DoNotOptimize(kiro::format(instruction, syntax, text));
+            benchmark::ClobberMemory();
+        }
+    }
+    static constexpr const char* names[] = {"classic", "pasmo", "z80asm", "sdas", "gas", "intel"};
+    state.SetLabel(names[state.range(0)]);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * instructions.size()));
+}
+
 BENCHMARK(BM_MixedStream);
 BENCHMARK(BM_DecodeMany);
 BENCHMARK(BM_CDecodeMany);
 BENCHMARK(BM_StructuredDecode);
 BENCHMARK(BM_FormatPasmo);
+BENCHMARK(BM_Format)->DenseRange(static_cast<int>(kiro::SyntaxName::classic),
+                                 static_cast<int>(kiro::SyntaxName::intel));
 BENCHMARK(BM_CompiledCode);
 BENCHMARK(BM_EveryPage);
 

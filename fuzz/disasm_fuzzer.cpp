@@ -3,14 +3,14 @@
 // statements written from it. Input: a mode byte (bit 0: Intel HEX, else a binary; bit 1:
 // the undocumented set; bits 2-4: how many entry points; bits 5-7: how many blocks), two
 // bytes per entry point, five per block (kind, first, last), then the file; the syntax
-// follows from the size (intel with the 8085). A block's kind byte: bit 7, inline data after
-// calls of first (bits 0-1 of last's low byte the kind, the high byte the count); bit 6, first
-// does not return; bit 5, the vectors traced; else a block of kind byte % 5. The file is read
-// as a block file too, and used where it reads. A HEX file that begins with ':' is read as it
-// stands; any other is records in binary (count, address high and low, type, data), written
-// out as lines with their checksums, so that every record type and address is reached. The
-// CPU follows from the size too, where the syntax spells it (else the Z80). Every
-// run loads the file as HEX, whatever the mode. Every byte of the image must be written
+// follows from the size. A block's kind byte: bit 7, inline data after calls of first (bits
+// 0-1 of last's low byte the kind, the high byte the count); bit 6, first does not return;
+// bit 5, the vectors traced; else a block of kind byte % 5. The file is read as a block file
+// too, and used where it reads. A HEX file that begins with ':' is read as it stands; any other
+// is records in binary (count, address high and low, type, data), written out as lines with
+// their checksums, so that every record type and address is reached. The CPU follows from the
+// size too, where the syntax spells it (else the Z80, or the 8085 for intel). Every run loads
+// the file as HEX, whatever the mode. Every byte of the image must be written
 // exactly once, a fill's bytes must all be one, the references a label carries must be to
 // it, and a HEX text that loads bytes must look like HEX.
 #include <algorithm>
@@ -119,15 +119,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.entries = entries;
     options.blocks = blocks;
     options.set = mode & 2 ? kiro::InstructionSet::undocumented : kiro::InstructionSet::documented;
-    const auto syntax = static_cast<kiro::SyntaxName>(1 + size % 4);
-    const kiro::Cpu cpu = kiro::cpu_of(static_cast<int>(size / 4 % 4));
-    options.cpu = kiro::spells(kiro::syntax_profile(syntax), cpu) ? cpu : kiro::Cpu::z80;
+    // A CPU that the syntax cannot spell gives way to the Z80, or for intel to the 8085.
+    const auto syntax = static_cast<kiro::SyntaxName>(1 + size % 5);
+    const kiro::Syntax& profile = kiro::syntax_profile(syntax);
+    const kiro::Cpu cpu = kiro::cpu_of(static_cast<int>(size / 5 % 6));
+    options.cpu = kiro::spells(profile, cpu)              ? cpu
+                  : kiro::spells(profile, kiro::Cpu::z80) ? kiro::Cpu::z80
+                                                          : kiro::Cpu::i8085;
     options.inline_data = list.inline_data;
     options.no_return = list.no_return;
     options.vectors = vectors;
-    // The intel syntax takes the 8085's code only.
-    const auto syntax = static_cast<kiro::SyntaxName>(1 + size % 5);
-    if (syntax == kiro::SyntaxName::intel) options.cpu = kiro::Cpu::i8085;
     kiro::analyse(*image, options, *analysis);
     // A comment at each block's first address, in address order as the block file gives them.
     std::vector<kiro::disasm::BlockComment> comments;
@@ -142,8 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every jump left unfollowed is code that tracing reached.
     for (const std::uint16_t jump : kiro::unresolved_jumps(*analysis))
         if (analysis->item[jump] != kiro::Item::code) std::abort();
-    const kiro::disasm::Disassembly disassembly{
-        *image, *analysis, kiro::syntax_profile(syntax), 16, blocks, comments, {}, references};
+    const kiro::disasm::Disassembly disassembly{*image, *analysis, profile, 16,
+                                                blocks, comments,  {},      references};
     fuzz_check::check_statements(*image, disassembly);
     return 0;
 }
