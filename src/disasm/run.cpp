@@ -9,6 +9,7 @@
 
 #include "disasm/files.h"
 #include "disasm/options.h"
+#include "disasm/run_steps.h"
 #include "image/analysis_state.h"
 #include "image/references.h"
 #include "kiro/analysis.h"
@@ -26,12 +27,11 @@
 namespace kiro::disasm {
 namespace {
 
-constexpr int status_input = 1;
-constexpr int status_usage = 2;
-
 // Flat and large: static storage, touched only where used.
 Image image;
 Analysis analysis;
+
+}  // namespace
 
 void say(std::string_view text, int fd) {
     [[maybe_unused]] const long ignored =
@@ -50,12 +50,6 @@ std::string shown_name(const char* name) {
 std::string shown_output(const char* name) {
     return name == nullptr || std::string_view(name) == "-" ? "standard output" : name;
 }
-
-// The regular files that the outputs replace or write, so that no input is one of them.
-struct Outputs {
-    std::string names[2];  // "" where the output is no regular file
-    platform::system::FileId ids[2];
-};
 
 Outputs existing_outputs(const Options& options) {
     Outputs outputs;
@@ -107,6 +101,8 @@ int read_text_file(const char* name, std::string& content, const Outputs& output
         return complain(shown_name(name) + ": longer than 32 MiB", status_input);
     return 0;
 }
+
+namespace {
 
 // Every entry point holds a byte, from -e, a start record or a block file alike; where names
 // the file (and line) it came from, "" for the command line.
@@ -228,6 +224,7 @@ int run(std::span<const char* const> arguments) {
     if (options.version) return say("kiro-disasm " KIRO_VERSION_STRING "\n", 1), 0;
 
     const Outputs outputs = existing_outputs(options);
+    if (banks_asked(options)) return run_banks(options, outputs);
     std::vector<std::uint16_t> entries = options.entries;
     FileContents contents;
     if (const int status = load_image(options, outputs, entries, contents)) return status;

@@ -241,16 +241,18 @@ std::uint16_t reference_kind(const Instruction& instruction) {
     return instruction.flow == Flow::call || instruction.flow == Flow::restart ? called : jumped_to;
 }
 
-void place_labels(const Image& image, Analysis& out) {
-    for (std::size_t k = 0; k < out.jump_table_count; ++k)
-        label(image, out.jump_tables[k].table,
-              out.jump_tables[k].kind == TableKind::jump_row ? jumped_to : data_used, out);
+std::size_t made_up_length(const char* name) {
+    return static_cast<std::size_t>(std::find(name, name + made_up_size, '\0') - name);
+}
+
+// Calls visit(target, kind) for each address that a word of a table or an instruction of the
+// code refers to, inside the image or not.
+template <typename Visit>
+void for_each_reference(const Image& image, const Analysis& out, Visit visit) {
     for (std::uint32_t address = 0; address < image_size; ++address) {
-        if (out.flags[address] & tracing::entered)
-            label(image, static_cast<std::uint16_t>(address), jumped_to, out);
         if (out.item[address] == Item::word) {
-            label(image, word_at(image, address),
-                  out.flags[address] & tracing::pointer ? data_used : jumped_to, out);
+            visit(word_at(image, address),
+                  out.flags[address] & tracing::pointer ? data_used : jumped_to);
         } else if (out.item[address] == Item::code) {
             std::size_t length = 1;
             while (length < 4 && address + length < image_size &&
@@ -261,9 +263,21 @@ void place_labels(const Image& image, Analysis& out) {
                 decode({image.bytes + address, length}, static_cast<std::uint16_t>(address),
                        out.set, out.cpu);
             if (const std::optional<std::uint16_t> referred = referenced_address(instruction))
-                label(image, *referred, reference_kind(instruction), out);
+                visit(*referred, reference_kind(instruction));
         }
     }
+}
+
+void place_labels(const Image& image, Analysis& out) {
+    for (std::size_t k = 0; k < out.jump_table_count; ++k)
+        label(image, out.jump_tables[k].table,
+              out.jump_tables[k].kind == TableKind::jump_row ? jumped_to : data_used, out);
+    for (std::uint32_t address = 0; address < image_size; ++address)
+        if (out.flags[address] & tracing::entered)
+            label(image, static_cast<std::uint16_t>(address), jumped_to, out);
+    for_each_reference(image, out, [&](std::uint16_t target, std::uint16_t kind) {
+        label(image, target, kind, out);
+    });
 }
 
 // Where a symbol is spelled as an address's made-up name ("C8000", "L8000", "D8000") would
@@ -292,7 +306,7 @@ void mark_names_taken(std::span<const Symbol> symbols, Analysis& out) {
 // spelled as the name would be: every assembler takes a dot in a label after a letter that
 // names no condition or register pair, and no name that kiro-disasm or the Python module
 // passes on holds one.
-void make_up_name(std::uint16_t address, std::uint16_t flags, char (&name)[8]) {
+void make_up_name(std::uint16_t address, std::uint16_t flags, char (&name)[made_up_size]) {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::size_t size = 0;
     if (flags & spelled_by_user) {
@@ -367,6 +381,48 @@ void analyse(const Image& image, const AnalysisOptions& options, Analysis& out) 
     name_labels(image, options, out);
 }
 
+std::vector<OutsideReference> outside_references(const Image& image, const Analysis& analysis) {
+    std::vector<OutsideReference> found;
+    for_each_reference(image, analysis, [&](std::uint16_t target, std::uint16_t kind) {
+        if (!image.present[target]) found.push_back({target, kind, kind != data_used});
+    });
+    std::sort(found.begin(), found.end(), [](const OutsideReference& a, const OutsideReference& b) {
+        return a.to < b.to;
+    });
+    // One an address, with every way it is referred to.
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        if (kept > 0 && found[kept - 1].to == found[k].to) {
+            found[kept - 1].kind |= found[k].kind;
+            found[kept - 1].code = found[kept - 1].code || found[k].code;
+        } else {
+            found[kept++] = found[k];
+        }
+    }
+    found.resize(kept);
+    return found;
+}
+
+void label_from_outside(const Image& image, std::span<const OutsideReference> references,
+                        Analysis& out) {
+    for (const OutsideReference& reference : references)
+        label(image, reference.to, reference.kind, out);
+    AnalysisOptions options;
+    options.symbols = out.symbols;
+    name_labels(image, options, out);
+}
+
+void prefix_made_up_names(const Image& image, std::string_view prefix, Analysis& out) {
+    for (std::uint32_t address = 0; address < image_size; ++address) {
+        if (!image.present[address] || !out.labelled[address] || out.symbol[address]) continue;
+        char* name = out.made_up[address];
+        const std::size_t size = made_up_length(name);
+        if (size + prefix.size() >= made_up_size) continue;
+        std::memmove(name + prefix.size(), name, size + 1);
+        std::memcpy(name, prefix.data(), prefix.size());
+    }
+}
+
 std::optional<std::uint16_t> referenced_address(const Instruction& instruction) {
     if (instruction.target)
         return instruction.flow == Flow::none ? std::nullopt : instruction.target;
@@ -424,7 +480,7 @@ Label label_at(const Analysis& analysis, std::uint16_t address) {
     if (const std::uint16_t symbol = analysis.symbol[start])
         return {analysis.symbols[symbol - 1].name, offset};
     const char* made_up = analysis.made_up[start];
-    return {{made_up, made_up[7] == '\0' ? std::strlen(made_up) : 8}, offset};
+    return {{made_up, made_up_length(made_up)}, offset};
 }
 
 }  // namespace kiro

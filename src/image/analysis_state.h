@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "kiro/analysis.h"
@@ -14,15 +15,16 @@
 namespace kiro {
 
 inline constexpr std::size_t most_jump_tables = 4096;  // more are left unfollowed
+inline constexpr std::size_t made_up_size = 16;       // "B0103_L.C8000" and a NUL
 
-// About 1 MiB: allocate it once, never on a small stack.
+// About 1.5 MiB: allocate it once, never on a small stack.
 struct Analysis {
     Item item[image_size];
     std::uint8_t labelled[image_size];  // 1 where an item starts that a label names
     std::uint16_t symbol[image_size];   // 1 + the index of the address's symbol; 0 for none
-    // "C8000", "L8000", "D8000" (or "L.C8000" where a symbol is spelled "C8000"): labelled,
-    // and no symbol names it; NUL after a shorter one.
-    char made_up[image_size][8];
+    // "C8000", "L8000", "D8000" (or "L.C8000" where a symbol is spelled "C8000"), with a
+    // bank's prefix where one is put before them: labelled, and no symbol names it; NUL after.
+    char made_up[image_size][made_up_size];
     std::uint16_t flags[image_size];          // the analysis's own
     std::uint16_t pending[image_size];        // the analysis's own
     std::uint16_t skip[image_size];           // the analysis's own
@@ -37,5 +39,25 @@ struct Analysis {
 
 // analyse into storage the caller keeps: what kiro::analyse does but for the references.
 void analyse(const Image& image, const AnalysisOptions& options, Analysis& analysis);
+
+// An address outside the image that its code or word tables refer to, and how (the
+// analysis's own marks of a call, a jump or data).
+struct OutsideReference {
+    std::uint16_t to = 0;
+    std::uint16_t kind = 0;
+    bool code = false;  // called or jumped to
+};
+
+// Every address outside the analysed image that it refers to, once each, in address order:
+// what another bank's code reaches.
+std::vector<OutsideReference> outside_references(const Image& image, const Analysis& analysis);
+
+// Labels the addresses of the image that code outside it refers to (another bank's), named
+// as its own references would name them.
+void label_from_outside(const Image& image, std::span<const OutsideReference> references,
+                        Analysis& analysis);
+
+// Puts prefix ("B03_") before every made-up name of the image's labels.
+void prefix_made_up_names(const Image& image, std::string_view prefix, Analysis& analysis);
 
 }  // namespace kiro
