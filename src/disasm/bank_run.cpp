@@ -54,10 +54,10 @@ struct Banked {
     std::string content;  // the whole image
     FileContents contents;
     std::vector<BankedEntry> entries;
-    BlockList blocks;  // every *_banks entry resolved
-    std::vector<std::uint32_t> inline_banks;     // of options.inline_data, resolved
-    std::vector<std::uint32_t> no_return_banks;  // of options.no_return, resolved
-    std::vector<NamedAddress> named;             // banks resolved
+    BlockList blocks;                                    // every *_banks entry resolved
+    std::vector<std::uint32_t> inline_banks;             // of options.inline_data, resolved
+    std::vector<std::uint32_t> no_return_banks;          // of options.no_return, resolved
+    std::vector<NamedAddress> named;                     // banks resolved
     std::vector<std::vector<OutsideReference>> outside;  // of each bank, where banks are fixed
     std::vector<FixedName> fixed_names;
 };
@@ -79,8 +79,7 @@ std::string resolve(const BankLayout& layout, std::uint32_t& bank, std::uint16_t
 int resolve_all(const std::string& where, const BankLayout& layout,
                 std::vector<std::uint32_t>& banks, auto address_of) {
     for (std::size_t k = 0; k < banks.size(); ++k)
-        if (const std::string refusal = resolve(layout, banks[k], address_of(k));
-            !refusal.empty())
+        if (const std::string refusal = resolve(layout, banks[k], address_of(k)); !refusal.empty())
             return complain(where + refusal, status_input);
     return 0;
 }
@@ -94,8 +93,8 @@ int read_layout(Banked& b) {
         options.mapper != Mapper::none && !options.origin_given ? preset.window : origin);
     std::vector<std::uint32_t> fixed = options.fixed_banks;
     if (preset.bank_0_fixed) fixed.push_back(0);
-    const std::string refusal = make_layout(
-        size, static_cast<std::uint32_t>(b.content.size()), origin, window, fixed, b.layout);
+    const std::string refusal = make_layout(size, static_cast<std::uint32_t>(b.content.size()),
+                                            origin, window, fixed, b.layout);
     return refusal.empty() ? 0 : complain(shown_name(options.input) + ": " + refusal, status_input);
 }
 
@@ -110,10 +109,9 @@ int read_image(Banked& b, const Outputs& outputs) {
         return complain(shown + ": longer than 16 MiB", status_input);
     if (b.content.empty()) return complain(shown + ": holds no bytes", status_input);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(b.content.data());
-    const FileFormat format =
-        options.format == InputFormat::automatic
-            ? detect_file_format({bytes, b.content.size()}, options.input)
-            : file_format(options.format);
+    const FileFormat format = options.format == InputFormat::automatic
+                                  ? detect_file_format({bytes, b.content.size()}, options.input)
+                                  : file_format(options.format);
     if (format != FileFormat::binary && format != FileFormat::msxrom)
         return complain(shown + ": banks of a binary or an MSX cartridge only, not " +
                             std::string(file_format_name(format)),
@@ -150,8 +148,8 @@ int read_blocks(Banked& b, const Outputs& outputs) {
         b.layout.base[placement.bank] = placement.address;
     }
     for (std::size_t k = 0; k < b.blocks.entries.size(); ++k)
-        b.entries.push_back({b.blocks.entry_banks[k], b.blocks.entries[k],
-                             at_line(name, b.blocks.entry_lines[k])});
+        b.entries.push_back(
+            {b.blocks.entry_banks[k], b.blocks.entries[k], at_line(name, b.blocks.entry_lines[k])});
     const std::string where = shown_name(name) + ": ";
     BlockList& list = b.blocks;
     if (const int status = resolve_all(where, b.layout, list.block_banks,
@@ -200,11 +198,10 @@ int check_entries(Banked& b) {
                          {options.entry_banks[k], options.entries[k], ""});
     for (BankedEntry& entry : b.entries) {
         std::string refusal = resolve(b.layout, entry.bank, entry.address);
-        if (refusal.empty() && (entry.bank == no_bank || !bank_holds(b.layout, entry.bank,
-                                                                       entry.address))) {
+        if (refusal.empty() &&
+            (entry.bank == no_bank || !bank_holds(b.layout, entry.bank, entry.address))) {
             refusal = entry_refusal(view, entry.address);  // the view holds none
-            if (entry.bank != no_bank)
-                refusal += " of bank " + bank_number(b.layout, entry.bank);
+            if (entry.bank != no_bank) refusal += " of bank " + bank_number(b.layout, entry.bank);
         }
         if (!refusal.empty()) return complain(entry.where + refusal, status_input);
     }
@@ -293,7 +290,7 @@ Disassembly analyse_bank(const Banked& b, std::uint32_t bank, bool named, BankWo
     std::memset(view.present + base, 1, length);
     const std::vector<OutsideReference> from_outside =
         named && b.layout.fixed[bank] && !b.outside.empty() ? incoming(b, bank)
-                                                   : std::vector<OutsideReference>{};
+                                                            : std::vector<OutsideReference>{};
     // A traced bank traces the code that other banks call too.
     if (!work.entries.empty())
         for (const OutsideReference& reference : from_outside)
@@ -360,8 +357,8 @@ int write_banks(Banked& b) {
     const Comments comments{options.address, options.bytes, options.timing, options.xref};
     const std::string shown = shown_name(options.input);
     platform::system::FileId input_id;
-    const bool input_named =
-        std::string_view(options.input) != "-" && platform::system::name_id(options.input, input_id);
+    const bool input_named = std::string_view(options.input) != "-" &&
+                             platform::system::name_id(options.input, input_id);
     BankWork work;
     for (std::uint32_t bank = 0; bank < bank_count(b.layout); ++bank) {
         const std::string number = bank_number(b.layout, bank);
@@ -369,9 +366,9 @@ int write_banks(Banked& b) {
         if (to_files) {
             platform::system::FileId id;
             if (input_named && platform::system::name_id(name.c_str(), id) && id == input_id)
-                return complain("output " + name + " is the input " + shown +
-                                    " (see kiro-disasm --help)",
-                                status_usage);
+                return complain(
+                    "output " + name + " is the input " + shown + " (see kiro-disasm --help)",
+                    status_usage);
             if (const int error = platform::open_output_file(output, name.c_str()))
                 return failed(name, error);
         }

@@ -19,8 +19,8 @@ inline constexpr int status_usage = 2;
 void say(std::string_view text, int fd);
 // "kiro-disasm: message" on standard error; gives status.
 int complain(const std::string& message, int status);
-std::string shown_name(const char* name);    // "standard input" for "-"
-std::string shown_output(const char* name);  // "standard output" for none or "-"
+std::string shown_name(const char* name);                   // "standard input" for "-"
+std::string shown_output(const char* name);                 // "standard output" for none or "-"
 std::string at_line(const char* name, std::uint32_t line);  // "NAME:LINE: "
 
 // The regular files that the outputs replace or write, so that no input is one of them.

@@ -386,9 +386,8 @@ std::vector<OutsideReference> outside_references(const Image& image, const Analy
     for_each_reference(image, analysis, [&](std::uint16_t target, std::uint16_t kind) {
         if (!image.present[target]) found.push_back({target, kind, kind != data_used});
     });
-    std::sort(found.begin(), found.end(), [](const OutsideReference& a, const OutsideReference& b) {
-        return a.to < b.to;
-    });
+    std::sort(found.begin(), found.end(),
+              [](const OutsideReference& a, const OutsideReference& b) { return a.to < b.to; });
     // One an address, with every way it is referred to.
     std::size_t kept = 0;
     for (std::size_t k = 0; k < found.size(); ++k) {

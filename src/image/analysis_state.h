@@ -15,7 +15,7 @@
 namespace kiro {
 
 inline constexpr std::size_t most_jump_tables = 4096;  // more are left unfollowed
-inline constexpr std::size_t made_up_size = 16;       // "B0103_L.C8000" and a NUL
+inline constexpr std::size_t made_up_size = 16;        // "B0103_L.C8000" and a NUL
 
 // About 1.5 MiB: allocate it once, never on a small stack.
 struct Analysis {

@@ -35,11 +35,14 @@ bool read_block_file(std::string_view text, BlockList& list, TextError& error, b
             const std::optional<BankedAddress> parsed = parse_banked_address(words[k]);
             if (!parsed) return fail("bad address '" + std::string(words[k]) + "'");
             if (parsed->bank != no_bank && !banked)
-                return fail(std::string("address '")
-                                .append(words[k])
-                                .append("' in a bank, but the image has no banks (see --bank-size)"));
+                return fail(
+                    std::string("address '")
+                        .append(words[k])
+                        .append("' in a bank, but the image has no banks (see --bank-size)"));
             if (k > 1 && parsed->bank != bank)
-                return fail(std::string("'").append(words[k]).append("' in another bank than '")
+                return fail(std::string("'")
+                                .append(words[k])
+                                .append("' in another bank than '")
                                 .append(words[1])
                                 .append("'"));
             bank = parsed->bank;
@@ -113,7 +116,8 @@ bool read_block_file(std::string_view text, BlockList& list, TextError& error, b
     // The last comment of an address (in a bank) stands.
     std::stable_sort(list.comments.begin(), list.comments.end(),
                      [](const BlockComment& a, const BlockComment& b) {
-                         return a.address > b.address || (a.address == b.address && a.bank > b.bank);
+                         return a.address > b.address ||
+                                (a.address == b.address && a.bank > b.bank);
                      });
     std::reverse(list.comments.begin(), list.comments.end());
     list.comments.erase(std::unique(list.comments.begin(), list.comments.end(),

@@ -49,8 +49,7 @@ struct TextError {
 };
 
 // banked: the image is split into banks, and BANK:ADDR and "bank" lines are read.
-bool read_block_file(std::string_view text, BlockList& list, TextError& error,
-                     bool banked = false);
+bool read_block_file(std::string_view text, BlockList& list, TextError& error, bool banked = false);
 
 // The words of a line, split at blanks and tabs.
 std::vector<std::string_view> words_of(std::string_view line);
