@@ -15,6 +15,7 @@
 #include "disasm/run_steps.h"
 #include "image/analysis_state.h"
 #include "image/references.h"
+#include "image/snapshot_registers.h"
 #include "kiro/file_formats.h"
 #include "platform/output_file.h"
 #include "source/address_text.h"
@@ -53,6 +54,7 @@ struct Banked {
     BankLayout layout;
     std::string content;  // the whole image
     FileContents contents;
+    std::uint32_t header_bank = 0;  // of what the format says: bank 0's, or placed by address
     std::vector<BankedEntry> entries;
     BlockList blocks;                                    // every *_banks entry resolved
     std::vector<std::uint32_t> inline_banks;             // of options.inline_data, resolved
@@ -98,12 +100,48 @@ int read_layout(Banked& b) {
     return refusal.empty() ? 0 : complain(shown_name(options.input) + ": " + refusal, status_input);
 }
 
-// The image, and what its format says of its first bank.
-int read_image(Banked& b, const Outputs& outputs) {
+// A 128K snapshot's pages: 5 fixed at 4000, 2 at 8000, the others at C000, the one paged
+// there first.
+int read_pages(Banked& b, FileFormat format) {
     const Options& options = b.options;
-    if (const int status =
-            read_or_complain(options.input, b.content, longest_banked_image, outputs))
-        return status;
+    const std::string shown = shown_name(options.input);
+    if (banks_asked(options))
+        return complain(
+            shown + ": a 128K snapshot's pages are its banks: no --bank-size or --mapper",
+            status_input);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(b.content.data());
+    file_loaders::SpectrumPages pages;
+    const file_loaders::Bytes file{bytes, b.content.size()};
+    const FileLoad loaded = format == FileFormat::sna
+                                ? file_loaders::load_sna(file, view, b.contents, &pages)
+                                : file_loaders::load_z80(file, view, b.contents, &pages);
+    if (!loaded.ok()) {
+        std::string where = shown + ": ";
+        if (loaded.offset) where += "offset " + std::to_string(*loaded.offset) + ": ";
+        return complain(where + loaded.error, status_input);
+    }
+    if (pages.bytes.empty()) return complain(shown + ": a 48K snapshot has no banks", status_input);
+    b.content.assign(pages.bytes.begin(), pages.bytes.end());
+    const std::uint32_t fixed[] = {file_loaders::page_at_4000, file_loaders::page_at_8000};
+    make_layout(0x4000, static_cast<std::uint32_t>(b.content.size()), 0, 0xC000, fixed, b.layout);
+    b.layout.base[file_loaders::page_at_4000] = 0x4000;
+    b.layout.base[file_loaders::page_at_8000] = 0x8000;
+    b.layout.start = pages.paged;
+    b.header_bank = no_bank;
+    return 0;
+}
+
+bool holds_pages(FileFormat format) {
+    return format == FileFormat::sna || format == FileFormat::z80;
+}
+
+// The image, and what its format says of its first bank.
+int read_image(Banked& b, const Outputs& outputs, bool read) {
+    const Options& options = b.options;
+    if (!read)
+        if (const int status =
+                read_or_complain(options.input, b.content, longest_banked_image, outputs))
+            return status;
     const std::string shown = shown_name(options.input);
     if (b.content.size() > longest_banked_image)
         return complain(shown + ": longer than 16 MiB", status_input);
@@ -112,8 +150,10 @@ int read_image(Banked& b, const Outputs& outputs) {
     const FileFormat format = options.format == InputFormat::automatic
                                   ? detect_file_format({bytes, b.content.size()}, options.input)
                                   : file_format(options.format);
+    if (holds_pages(format)) return read_pages(b, format);
     if (format != FileFormat::binary && format != FileFormat::msxrom)
-        return complain(shown + ": banks of a binary or an MSX cartridge only, not " +
+        return complain(shown +
+                            ": banks of a binary, an MSX cartridge or a 128K snapshot only, not " +
                             std::string(file_format_name(format)),
                         status_input);
     if (const int status = read_layout(b)) return status;
@@ -129,9 +169,10 @@ int read_image(Banked& b, const Outputs& outputs) {
 
 int read_blocks(Banked& b, const Outputs& outputs) {
     add_file_blocks(b.contents, b.blocks);
-    b.blocks.block_banks.assign(b.blocks.blocks.size(), 0);
-    for (BlockComment& comment : b.blocks.comments) comment.bank = 0;
-    for (const std::uint16_t entry : b.contents.entries) b.entries.push_back({0, entry, ""});
+    b.blocks.block_banks.assign(b.blocks.blocks.size(), b.header_bank);
+    for (BlockComment& comment : b.blocks.comments) comment.bank = b.header_bank;
+    for (const std::uint16_t entry : b.contents.entries)
+        b.entries.push_back({b.header_bank, entry, ""});
     if (b.options.blocks == nullptr) return 0;
     std::string content;
     TextError error;
@@ -178,7 +219,7 @@ int read_symbols(Banked& b, const Outputs& outputs) {
     }
     const std::size_t read = b.named.size();
     add_file_labels(b.contents, b.named);
-    for (std::size_t k = read; k < b.named.size(); ++k) b.named[k].bank = 0;
+    for (std::size_t k = read; k < b.named.size(); ++k) b.named[k].bank = b.header_bank;
     for (NamedAddress& symbol : b.named) {
         if (const std::string refusal = resolve(b.layout, symbol.bank, symbol.address);
             !refusal.empty())
@@ -389,9 +430,27 @@ int write_banks(Banked& b) {
 
 }  // namespace
 
-int run_banks(const Options& options, const Outputs& outputs) {
-    Banked b{options, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    if (const int status = read_image(b, outputs)) return status;
+bool holds_spectrum_pages(const Options& options, std::string_view content) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(content.data());
+    const FileFormat format = options.format == InputFormat::automatic
+                                  ? detect_file_format({bytes, content.size()}, options.input)
+                                  : file_format(options.format);
+    if (!holds_pages(format)) return false;
+    file_loaders::SpectrumPages pages;
+    FileContents contents;
+    const file_loaders::Bytes file{bytes, content.size()};
+    const FileLoad loaded = format == FileFormat::sna
+                                ? file_loaders::load_sna(file, view, contents, &pages)
+                                : file_loaders::load_z80(file, view, contents, &pages);
+    // One that cannot give its pages says why in a run over banks.
+    return !pages.bytes.empty() || !loaded.ok();
+}
+
+int run_banks(const Options& options, const Outputs& outputs, std::optional<std::string> content) {
+    Banked b{options, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    const bool read = content.has_value();
+    if (read) b.content = std::move(*content);
+    if (const int status = read_image(b, outputs, read)) return status;
     if (const int status = read_blocks(b, outputs)) return status;
     b.inline_banks.assign(options.inline_data.size(), no_bank);
     b.no_return_banks.assign(options.no_return.size(), no_bank);

@@ -3,7 +3,6 @@
 // --name=VALUE, --name VALUE, unambiguous abbreviations of long names, and "--".
 #include "disasm/options.h"
 
-#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -340,11 +339,6 @@ bool parse_options(std::span<const char* const> arguments, Options& options, std
     if (!banks_asked(options) && (options.bank_window || !options.fixed_banks.empty())) {
         error = std::string(options.bank_window ? "--bank-window" : "--fixed") +
                 " without banks (--bank-size or --mapper)";
-        return false;
-    }
-    if (!banks_asked(options) && std::any_of(options.entry_banks.begin(), options.entry_banks.end(),
-                                             [](std::uint32_t bank) { return bank != no_bank; })) {
-        error = "--entry in a bank, but no banks (--bank-size or --mapper)";
         return false;
     }
     if (banks_asked(options) && (options.json || options.write_symbols != nullptr)) {

@@ -18,6 +18,7 @@
 #include "kiro/version.h"
 #include "platform/output_file.h"
 #include "platform/system.h"
+#include "source/address_text.h"
 #include "source/analyse_image.h"
 #include "source/block_file.h"
 #include "source/file_contents.h"
@@ -140,11 +141,10 @@ int load_other_format(FileFormat format, const Options& options, std::string_vie
 // HEX text or a file of another format past longest_intel_hex, are refused from what was
 // read up to there.
 int load_image(const Options& options, const Outputs& outputs, std::vector<std::uint16_t>& entries,
-               FileContents& contents) {
+               FileContents& contents, std::string& content) {
     // A caller may run more than once in a process (the web module does): no byte of an
     // earlier input stays.
     std::memset(image.present, 0, sizeof image.present);
-    std::string content;
     const std::size_t limit =
         options.format == InputFormat::binary ? image_size - options.origin : longest_intel_hex;
     if (const int status = read_or_complain(options.input, content, limit, outputs)) return status;
@@ -172,8 +172,17 @@ int load_image(const Options& options, const Outputs& outputs, std::vector<std::
     bool any = false;
     for (const std::uint8_t present : image.present) any = any || present;
     if (!any) return complain(shown_name(options.input) + ": holds no bytes", status_input);
-    for (const std::uint16_t entry : options.entries)
-        if (const int status = check_entry(entry, "")) return status;
+    // An entry in a bank is checked by the run over banks, where there are any.
+    const bool banked_entries = std::any_of(options.entry_banks.begin(), options.entry_banks.end(),
+                                            [](std::uint32_t bank) { return bank != no_bank; });
+    if (banked_entries && !holds_spectrum_pages(options, content))
+        return complain(
+            "--entry in a bank, but no banks (--bank-size or --mapper) (see "
+            "kiro-disasm --help)",
+            status_usage);
+    for (std::size_t k = 0; k < options.entries.size(); ++k)
+        if (options.entry_banks[k] == no_bank)
+            if (const int status = check_entry(options.entries[k], "")) return status;
     if (!start) return 0;
     entries.push_back(*start);
     return check_entry(*start, at_line(options.input, 0));
@@ -227,7 +236,11 @@ int run(std::span<const char* const> arguments) {
     if (banks_asked(options)) return run_banks(options, outputs);
     std::vector<std::uint16_t> entries = options.entries;
     FileContents contents;
-    if (const int status = load_image(options, outputs, entries, contents)) return status;
+    std::string content;
+    if (const int status = load_image(options, outputs, entries, contents, content)) return status;
+    // A 128K snapshot's source is one a page, but where the CPU's view is asked for.
+    if (!options.json && options.write_symbols == nullptr && holds_spectrum_pages(options, content))
+        return run_banks(options, outputs, std::move(content));
 
     BlockList blocks;
     add_file_blocks(contents, blocks);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,7 +39,12 @@ int read_or_complain(const char* name, std::string& content, std::size_t limit,
 // A block or symbol file, up to 32 MiB.
 int read_text_file(const char* name, std::string& content, const Outputs& outputs);
 
-// Splits the image into banks and writes a source for each.
-int run_banks(const Options& options, const Outputs& outputs);
+// Whether the input, read whole as content, is a 128K Spectrum snapshot.
+bool holds_spectrum_pages(const Options& options, std::string_view content);
+
+// Splits the image into banks and writes a source for each: the input, or content where it
+// was read already.
+int run_banks(const Options& options, const Outputs& outputs,
+              std::optional<std::string> content = std::nullopt);
 
 }  // namespace kiro::disasm

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kiro/file_formats.h"
 
@@ -18,8 +19,15 @@ using Bytes = std::span<const std::uint8_t>;
 FileLoad load_com(Bytes file, Image& image, FileContents& contents);
 FileLoad load_msx_rom(Bytes file, std::optional<std::uint16_t> origin, Image& image,
                       FileContents& contents);
-FileLoad load_sna(Bytes file, Image& image, FileContents& contents);
-FileLoad load_z80(Bytes file, Image& image, FileContents& contents);
+// A 128K Spectrum's eight RAM pages of 16 KiB, in page order, and the one paged at C000.
+struct SpectrumPages {
+    std::vector<std::uint8_t> bytes;  // empty but for a 128K snapshot
+    unsigned paged = 0;
+};
+
+// With pages, a 128K snapshot's every page goes there too.
+FileLoad load_sna(Bytes file, Image& image, FileContents& contents, SpectrumPages* pages = nullptr);
+FileLoad load_z80(Bytes file, Image& image, FileContents& contents, SpectrumPages* pages = nullptr);
 FileLoad load_tap(Bytes file, Image& image, FileContents& contents);
 
 inline FileLoad failure(std::size_t offset, std::string reason) {

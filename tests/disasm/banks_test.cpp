@@ -129,7 +129,8 @@ TEST(DisasmBanks, BadBankOptionsAndLines) {
         {{"-e", "7:0x4000", base, image}, 1, "kiro-disasm: no bank 7 (banks 0 to 2)\n"},
         {{"-f", "tap", base, image},
          1,
-         "kiro-disasm: " + image + ": banks of a binary or an MSX cartridge only, not tap\n"},
+         "kiro-disasm: " + image +
+             ": banks of a binary, an MSX cartridge or a 128K snapshot only, not tap\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[0]);
