@@ -52,7 +52,8 @@ struct FixedName {
 struct Banked {
     const Options& options;
     BankLayout layout;
-    std::string content;  // the whole image
+    std::string content;                // the whole image
+    std::vector<std::uint8_t> present;  // of Intel HEX: 1 where it gives a byte; else empty
     FileContents contents;
     std::uint32_t header_bank = 0;  // of what the format says: bank 0's, or placed by address
     std::vector<BankedEntry> entries;
@@ -151,6 +152,18 @@ int read_image(Banked& b, const Outputs& outputs, bool read) {
                                   ? detect_file_format({bytes, b.content.size()}, options.input)
                                   : file_format(options.format);
     if (holds_pages(format)) return read_pages(b, format);
+    if (format == FileFormat::intel_hex) {
+        std::vector<std::uint8_t> image;
+        const LoadResult loaded =
+            file_loaders::load_long_intel_hex(b.content, image, b.present, longest_banked_image);
+        if (!loaded.ok())
+            return complain(at_line(options.input, loaded.line) + std::string(loaded.error),
+                            status_input);
+        if (loaded.start) b.entries.push_back({no_bank, *loaded.start, at_line(options.input, 0)});
+        b.content.assign(image.begin(), image.end());
+        if (b.content.empty()) return complain(shown + ": holds no bytes", status_input);
+        return read_layout(b);
+    }
     if (format != FileFormat::binary && format != FileFormat::msxrom)
         return complain(shown +
                             ": banks of a binary, an MSX cartridge or a 128K snapshot only, not " +
@@ -230,6 +243,13 @@ int read_symbols(Banked& b, const Outputs& outputs) {
     return 0;
 }
 
+// Whether the entry's bank holds a byte at it.
+bool holds_entry(const Banked& b, const BankedEntry& entry) {
+    if (entry.bank == no_bank || !bank_holds(b.layout, entry.bank, entry.address)) return false;
+    return b.present.empty() || b.present[std::size_t{entry.bank} * b.layout.size + entry.address -
+                                          b.layout.base[entry.bank]] != 0;
+}
+
 // Every entry point lies in its bank.
 int check_entries(Banked& b) {
     const Options& options = b.options;
@@ -239,8 +259,7 @@ int check_entries(Banked& b) {
                          {options.entry_banks[k], options.entries[k], ""});
     for (BankedEntry& entry : b.entries) {
         std::string refusal = resolve(b.layout, entry.bank, entry.address);
-        if (refusal.empty() &&
-            (entry.bank == no_bank || !bank_holds(b.layout, entry.bank, entry.address))) {
+        if (refusal.empty() && !holds_entry(b, entry)) {
             refusal = entry_refusal(view, entry.address);  // the view holds none
             if (entry.bank != no_bank) refusal += " of bank " + bank_number(b.layout, entry.bank);
         }
@@ -327,8 +346,12 @@ Disassembly analyse_bank(const Banked& b, std::uint32_t bank, bool named, BankWo
     std::memset(view.present, 0, sizeof view.present);
     const std::uint32_t base = b.layout.base[bank];
     const std::uint32_t length = bank_length(b.layout, bank);
-    std::memcpy(view.bytes + base, b.content.data() + std::size_t{bank} * b.layout.size, length);
-    std::memset(view.present + base, 1, length);
+    const std::size_t first = std::size_t{bank} * b.layout.size;
+    std::memcpy(view.bytes + base, b.content.data() + first, length);
+    if (b.present.empty())
+        std::memset(view.present + base, 1, length);
+    else
+        std::memcpy(view.present + base, b.present.data() + first, length);
     const std::vector<OutsideReference> from_outside =
         named && b.layout.fixed[bank] && !b.outside.empty() ? incoming(b, bank)
                                                             : std::vector<OutsideReference>{};
@@ -379,6 +402,14 @@ void find_cross_references(Banked& b) {
     }
 }
 
+// Every bank but one of Intel HEX that no record gave a byte of.
+bool holds_bytes(const Banked& b, std::uint32_t bank) {
+    if (b.present.empty()) return true;
+    const auto first = b.present.begin() + static_cast<std::ptrdiff_t>(bank * b.layout.size);
+    return std::find(first, first + bank_length(b.layout, bank), 1) !=
+           first + bank_length(b.layout, bank);
+}
+
 int write_banks(Banked& b) {
     const Options& options = b.options;
     const bool to_files = options.output != nullptr && std::string_view(options.output) != "-";
@@ -402,6 +433,7 @@ int write_banks(Banked& b) {
                              platform::system::name_id(options.input, input_id);
     BankWork work;
     for (std::uint32_t bank = 0; bank < bank_count(b.layout); ++bank) {
+        if (!holds_bytes(b, bank)) continue;
         const std::string number = bank_number(b.layout, bank);
         const std::string name = bank_file_name(to_files ? options.output : stem_name, number);
         if (to_files) {
@@ -447,7 +479,7 @@ bool holds_spectrum_pages(const Options& options, std::string_view content) {
 }
 
 int run_banks(const Options& options, const Outputs& outputs, std::optional<std::string> content) {
-    Banked b{options, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    Banked b{options, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     const bool read = content.has_value();
     if (read) b.content = std::move(*content);
     if (const int status = read_image(b, outputs, read)) return status;

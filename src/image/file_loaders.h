@@ -30,6 +30,11 @@ FileLoad load_sna(Bytes file, Image& image, FileContents& contents, SpectrumPage
 FileLoad load_z80(Bytes file, Image& image, FileContents& contents, SpectrumPages* pages = nullptr);
 FileLoad load_tap(Bytes file, Image& image, FileContents& contents);
 
+// Intel HEX whose addresses may pass FFFF (extended address records), into bytes and present
+// (1 where a record gave the byte), grown as far as the highest address and never past limit.
+LoadResult load_long_intel_hex(std::string_view text, std::vector<std::uint8_t>& bytes,
+                               std::vector<std::uint8_t>& present, std::size_t limit);
+
 inline FileLoad failure(std::size_t offset, std::string reason) {
     return {std::move(reason), 0, offset};
 }

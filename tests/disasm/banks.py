@@ -182,6 +182,37 @@ def block_file_places_banks(banks):
     checked.append("a block file places a bank; symbols name a bank's labels")
 
 
+def hex_record(kind, address, payload):
+    record = bytes([len(payload), address >> 8 & 0xFF, address & 0xFF, kind]) + payload
+    return ":" + (record + bytes([-sum(record) & 0xFF])).hex().upper()
+
+
+def intel_hex_past_ffff(banks):
+    """The image as Intel HEX with extended linear addresses, a start record and a gap (the
+    gap's bytes 00, as pasmo writes them): each bank with bytes rebuilds, the start traced."""
+    image = b"".join(banks)
+    lines = [hex_record(5, 0, bytes(4))]
+    for first in range(0, len(image), 32):
+        if first % 0x10000 == 0:
+            lines.append(hex_record(4, 0, bytes([0, first >> 16])))
+        if 0x8100 <= first < 0x8200:
+            continue
+        lines.append(hex_record(0, first & 0xFFFF, image[first:first + 32]))
+    with open(path("game.hex"), "w") as out:
+        out.write("\n".join(lines + [":00000001FF"]) + "\n")
+    folder = path("out-hex")
+    os.mkdir(folder)
+    run([DISASM, "--bank-size=16K", "--fixed=0", "--bank-window=0x4000", "-o",
+         os.path.join(folder, "game.asm"), path("game.hex")])
+    two = open(os.path.join(folder, "game_02.asm")).read()
+    assert ";   (pasmo writes the gaps as 00 bytes)\n" in two, two[:600]
+    for bank in range(BANKS):
+        rebuild(folder, f"game_{bank:02X}.asm", banks[bank])
+    zero = open(os.path.join(folder, "game_00.asm")).read()
+    assert "B00_L0000:\n\tDI\n" in zero, zero[:600]
+    checked.append("Intel HEX past FFFF in banks")
+
+
 def megarom():
     """A Konami cartridge of 16 banks of 8 KiB: bank 0 fixed at 4000, the others at 6000."""
     sources = ['        ORG 4000h\n        DEFM "AB"\n        DEFW init\n        DEFS 12\n'
@@ -215,6 +246,7 @@ every_bank_rebuilds(banks)
 cross_bank_calls_name_their_targets()
 standard_output_holds_every_source(banks)
 block_file_places_banks(banks)
+intel_hex_past_ffff(banks)
 megarom()
 print("\n".join("checked: " + name for name in checked))
 print(f"{len(checked)} passed, 0 failed")

@@ -130,7 +130,7 @@ TEST(DisasmBanks, BadBankOptionsAndLines) {
         {{"-f", "tap", base, image},
          1,
          "kiro-disasm: " + image +
-             ": banks of a binary, an MSX cartridge or a 128K snapshot only, not tap\n"},
+             ": banks of a binary, Intel HEX, an MSX cartridge or a 128K snapshot only, not tap\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[0]);
