@@ -165,10 +165,11 @@ int read_image(Banked& b, const Outputs& outputs, bool read) {
         return read_layout(b);
     }
     if (format != FileFormat::binary && format != FileFormat::msxrom)
-        return complain(shown +
-                            ": banks of a binary, an MSX cartridge or a 128K snapshot only, not " +
-                            std::string(file_format_name(format)),
-                        status_input);
+        return complain(
+            shown +
+                ": banks of a binary, Intel HEX, an MSX cartridge or a 128K snapshot only, not " +
+                std::string(file_format_name(format)),
+            status_input);
     if (const int status = read_layout(b)) return status;
     if (format != FileFormat::msxrom) return 0;
     // The cartridge's header lies in its first bank.
