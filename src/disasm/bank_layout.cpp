@@ -43,6 +43,9 @@ std::string make_layout(std::uint32_t size, std::uint32_t total, std::uint16_t o
                    std::to_string(count - 1) + ")";
         layout.fixed[bank] = 1;
     }
+    layout.fixed_list.clear();
+    for (std::uint32_t bank = 0; bank < count; ++bank)
+        if (layout.fixed[bank]) layout.fixed_list.push_back(bank);
     layout.base.assign(count, window);
     layout.start = count;
     for (std::uint32_t bank = 0; bank < count; ++bank) {
@@ -76,8 +79,8 @@ std::string placement_refusal(const BankLayout& layout, std::uint32_t bank, std:
 }
 
 std::uint32_t bank_of(const BankLayout& layout, std::uint16_t address) {
-    for (std::uint32_t bank = 0; bank < bank_count(layout); ++bank)
-        if (layout.fixed[bank] && bank_holds(layout, bank, address)) return bank;
+    for (const std::uint32_t bank : layout.fixed_list)
+        if (bank_holds(layout, bank, address)) return bank;
     return bank_holds(layout, layout.start, address) ? layout.start : no_bank;
 }
 

@@ -16,11 +16,12 @@
 namespace kiro::disasm {
 
 struct BankLayout {
-    std::uint32_t size = 0;           // bytes of a bank; the last may hold fewer
-    std::uint32_t total = 0;          // bytes of the whole image
-    std::vector<std::uint16_t> base;  // where each bank is seen
-    std::vector<std::uint8_t> fixed;  // 1 where the bank is always mapped there
-    std::uint32_t start = 0;          // the bank seen in the window at the start
+    std::uint32_t size = 0;                 // bytes of a bank; the last may hold fewer
+    std::uint32_t total = 0;                // bytes of the whole image
+    std::vector<std::uint16_t> base;        // where each bank is seen
+    std::vector<std::uint8_t> fixed;        // 1 where the bank is always mapped there
+    std::vector<std::uint32_t> fixed_list;  // the fixed banks, in order
+    std::uint32_t start = 0;                // the bank seen in the window at the start
 };
 
 // What a mapper presets: its bank size, where bank 0 lies, its first switched window, and

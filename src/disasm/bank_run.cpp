@@ -62,8 +62,32 @@ struct Banked {
     std::vector<std::uint32_t> no_return_banks;          // of options.no_return, resolved
     std::vector<NamedAddress> named;                     // banks resolved
     std::vector<std::vector<OutsideReference>> outside;  // of each bank, where banks are fixed
-    std::vector<FixedName> fixed_names;
+    std::vector<FixedName> fixed_names;                  // in address order
+    std::vector<std::pair<std::uint32_t, Block>> banked_blocks;  // by bank, then in order
 };
+
+// What of sorted (in bank order) lies in bank.
+template <typename T, typename BankOf>
+std::span<const T> in_bank(const std::vector<T>& sorted, std::uint32_t bank, BankOf bank_of) {
+    const auto first = std::partition_point(sorted.begin(), sorted.end(),
+                                            [&](const T& item) { return bank_of(item) < bank; });
+    const auto last = std::partition_point(first, sorted.end(),
+                                           [&](const T& item) { return bank_of(item) <= bank; });
+    return {first, last};
+}
+
+// Everything of a bank together, in its order, so that each bank finds its own at once
+// however many banks there are.
+void sort_by_bank(Banked& b) {
+    const auto by_bank = [](const auto& one, const auto& other) { return one.bank < other.bank; };
+    std::stable_sort(b.entries.begin(), b.entries.end(), by_bank);
+    std::stable_sort(b.named.begin(), b.named.end(), by_bank);
+    std::stable_sort(b.blocks.comments.begin(), b.blocks.comments.end(), by_bank);
+    for (std::size_t k = 0; k < b.blocks.blocks.size(); ++k)
+        b.banked_blocks.push_back({b.blocks.block_banks[k], b.blocks.blocks[k]});
+    std::stable_sort(b.banked_blocks.begin(), b.banked_blocks.end(),
+                     [](const auto& one, const auto& other) { return one.first < other.first; });
+}
 
 std::string bank_refusal(const BankLayout& layout, std::uint32_t bank) {
     return "no bank " + std::to_string(bank) + " (banks 0 to " +
@@ -284,13 +308,15 @@ struct BankWork {
 void gather(const Banked& b, std::uint32_t bank, bool named, BankWork& work) {
     const BankLayout& layout = b.layout;
     work = {};
-    for (const BankedEntry& entry : b.entries)
-        if (entry.bank == bank) work.entries.push_back(entry.address);
+    const auto bank_of_item = [](const auto& item) { return item.bank; };
+    for (const BankedEntry& entry : in_bank(b.entries, bank, bank_of_item))
+        work.entries.push_back(entry.address);
+    for (const auto& [in, block] :
+         in_bank(b.banked_blocks, bank, [](const auto& item) { return item.first; }))
+        work.blocks.blocks.push_back(block);
     const BlockList& all = b.blocks;
-    for (std::size_t k = 0; k < all.blocks.size(); ++k)
-        if (all.block_banks[k] == bank) work.blocks.blocks.push_back(all.blocks[k]);
-    for (const BlockComment& comment : all.comments)
-        if (comment.bank == bank) work.blocks.comments.push_back(comment);
+    for (const BlockComment& comment : in_bank(all.comments, bank, bank_of_item))
+        work.blocks.comments.push_back(comment);
     for (std::size_t k = 0; k < all.inline_data.size(); ++k)
         if (seen_from(layout, all.inline_banks[k], bank))
             work.blocks.inline_data.push_back(all.inline_data[k]);
@@ -307,15 +333,20 @@ void gather(const Banked& b, std::uint32_t bank, bool named, BankWork& work) {
     const std::string number = bank_number(layout, bank);
     work.prefix = "B" + number + "_";
     if (!named) return;
-    for (const NamedAddress& symbol : b.named)
-        if (symbol.bank == bank || symbol.bank == no_bank) work.named.push_back(symbol);
+    for (const std::uint32_t owner : {bank, no_bank})
+        for (const NamedAddress& symbol : in_bank(b.named, owner, bank_of_item))
+            work.named.push_back(symbol);
     // The fixed banks' names that this bank refers to, as equates.
     if (!b.outside.empty())
         for (const OutsideReference& reference : b.outside[bank])
-            for (const FixedName& name : b.fixed_names)
-                if (name.address == reference.to && name.bank != bank &&
-                    bank_holds(layout, name.bank, name.address))
-                    work.named.push_back({name.name, name.address});
+            for (auto name =
+                     std::lower_bound(b.fixed_names.begin(), b.fixed_names.end(), reference.to,
+                                      [](const FixedName&one, std::uint16_t address) {
+                                          return one.address < address;
+                                      });
+                 name != b.fixed_names.end() && name->address == reference.to; ++name)
+                if (name->bank != bank && bank_holds(layout, name->bank, name->address))
+                    work.named.push_back({name->name, name->address});
     const std::uint32_t base = layout.base[bank];
     const std::uint32_t last = base + bank_length(layout, bank) - 1;
     static constexpr char digits[] = "0123456789ABCDEF";
@@ -330,7 +361,7 @@ void gather(const Banked& b, std::uint32_t bank, bool named, BankWork& work) {
                          (layout.fixed[bank] ? ", always mapped" : ", switched"));
 }
 
-// The addresses of bank that other banks refer to.
+// The addresses of bank that other banks refer to, once each with every way they are.
 std::vector<OutsideReference> incoming(const Banked& b, std::uint32_t bank) {
     std::vector<OutsideReference> found;
     for (std::uint32_t other = 0; other < b.outside.size(); ++other) {
@@ -338,6 +369,7 @@ std::vector<OutsideReference> incoming(const Banked& b, std::uint32_t bank) {
         for (const OutsideReference& reference : b.outside[other])
             if (bank_holds(b.layout, bank, reference.to)) found.push_back(reference);
     }
+    merge_outside_references(found);
     return found;
 }
 
@@ -383,17 +415,14 @@ Disassembly analyse_bank(const Banked& b, std::uint32_t bank, bool named, BankWo
 // Where banks are fixed: what each bank refers to outside itself, and the names of the
 // fixed banks' addresses among them.
 void find_cross_references(Banked& b) {
-    if (std::none_of(b.layout.fixed.begin(), b.layout.fixed.end(),
-                     [](std::uint8_t fixed) { return fixed != 0; }))
-        return;
+    if (b.layout.fixed_list.empty()) return;
     BankWork work;
     b.outside.resize(bank_count(b.layout));
     for (std::uint32_t bank = 0; bank < bank_count(b.layout); ++bank) {
         analyse_bank(b, bank, false, work);
         b.outside[bank] = outside_references(view, analysis);
     }
-    for (std::uint32_t bank = 0; bank < bank_count(b.layout); ++bank) {
-        if (!b.layout.fixed[bank]) continue;
+    for (const std::uint32_t bank : b.layout.fixed_list) {
         analyse_bank(b, bank, true, work);
         for (const OutsideReference& reference : incoming(b, bank)) {
             const Label label = label_at(analysis, reference.to);
@@ -401,6 +430,9 @@ void find_cross_references(Banked& b) {
                 b.fixed_names.push_back({bank, reference.to, std::string(label.name)});
         }
     }
+    std::stable_sort(
+        b.fixed_names.begin(), b.fixed_names.end(),
+        [](const FixedName& one, const FixedName& other) { return one.address < other.address; });
 }
 
 // Every bank but one of Intel HEX that no record gave a byte of.
@@ -480,7 +512,7 @@ bool holds_spectrum_pages(const Options& options, std::string_view content) {
 }
 
 int run_banks(const Options& options, const Outputs& outputs, std::optional<std::string> content) {
-    Banked b{options, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    Banked b{options, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     const bool read = content.has_value();
     if (read) b.content = std::move(*content);
     if (const int status = read_image(b, outputs, read)) return status;
@@ -493,6 +525,7 @@ int run_banks(const Options& options, const Outputs& outputs, std::optional<std:
         b.no_return_banks[k] = bank_of(b.layout, options.no_return[k]);
     if (const int status = read_symbols(b, outputs)) return status;
     if (const int status = check_entries(b)) return status;
+    sort_by_bank(b);
     find_cross_references(b);
     return write_banks(b);
 }

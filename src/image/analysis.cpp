@@ -386,20 +386,23 @@ std::vector<OutsideReference> outside_references(const Image& image, const Analy
     for_each_reference(image, analysis, [&](std::uint16_t target, std::uint16_t kind) {
         if (!image.present[target]) found.push_back({target, kind, kind != data_used});
     });
-    std::sort(found.begin(), found.end(),
+    merge_outside_references(found);
+    return found;
+}
+
+void merge_outside_references(std::vector<OutsideReference>& references) {
+    std::sort(references.begin(), references.end(),
               [](const OutsideReference& a, const OutsideReference& b) { return a.to < b.to; });
-    // One an address, with every way it is referred to.
     std::size_t kept = 0;
-    for (std::size_t k = 0; k < found.size(); ++k) {
-        if (kept > 0 && found[kept - 1].to == found[k].to) {
-            found[kept - 1].kind |= found[k].kind;
-            found[kept - 1].code = found[kept - 1].code || found[k].code;
+    for (const OutsideReference& reference : references) {
+        if (kept > 0 && references[kept - 1].to == reference.to) {
+            references[kept - 1].kind |= reference.kind;
+            references[kept - 1].code = references[kept - 1].code || reference.code;
         } else {
-            found[kept++] = found[k];
+            references[kept++] = reference;
         }
     }
-    found.resize(kept);
-    return found;
+    references.resize(kept);
 }
 
 void label_from_outside(const Image& image, std::span<const OutsideReference> references,

@@ -52,6 +52,9 @@ struct OutsideReference {
 // what another bank's code reaches.
 std::vector<OutsideReference> outside_references(const Image& image, const Analysis& analysis);
 
+// Sorts references by address, one an address with every way it is referred to.
+void merge_outside_references(std::vector<OutsideReference>& references);
+
 // Labels the addresses of the image that code outside it refers to (another bank's), named
 // as its own references would name them.
 void label_from_outside(const Image& image, std::span<const OutsideReference> references,
