@@ -11,7 +11,8 @@
 // out as lines with their checksums, so that every record type and address is reached. Every
 // run loads the file as HEX, whatever the mode. Every byte of the image must be written
 // exactly once, a fill's bytes must all be one, the references a label carries must be to
-// it, and a HEX text that loads bytes must look like HEX.
+// it, and a HEX text that loads bytes must look like HEX. The file is read as banks read
+// HEX and block files too, and a third of the runs give the labels a bank's prefix.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "image/analysis_state.h"
+#include "image/file_loaders.h"
 #include "kiro/analysis.h"
 #include "kiro/image.h"
 #include "source/block_file.h"
@@ -80,6 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!kiro::disasm::read_block_file({reinterpret_cast<const char*>(file), file_size}, list,
                                        error))
         list = {};
+    {
+        kiro::disasm::BlockList banked;
+        if (kiro::disasm::read_block_file({reinterpret_cast<const char*>(file), file_size}, banked,
+                                          error, true) &&
+            (banked.block_banks.size() != banked.blocks.size() ||
+             banked.entry_banks.size() != banked.entries.size()))
+            std::abort();
+    }
     std::vector<kiro::Block>& blocks = list.blocks;
     bool vectors = false;
     for (std::size_t k = 0; k < block_count; ++k) {
@@ -107,6 +117,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.ok() && !kiro::looks_like_intel_hex(text))
         for (const std::uint8_t present : image->present)
             if (present) std::abort();
+    {
+        // Past FFFF, as banks read it, never past its limit.
+        static std::vector<std::uint8_t> bytes, present;
+        bytes.clear();
+        present.clear();
+        constexpr std::size_t limit = std::size_t{1} << 20;
+        kiro::file_loaders::load_long_intel_hex(text, bytes, present, limit);
+        if (bytes.size() > limit || present.size() != bytes.size()) std::abort();
+    }
     if (!(mode & 1)) {
         *image = {};
         result =
@@ -122,6 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.no_return = list.no_return;
     options.vectors = vectors;
     kiro::analyse(*image, options, *analysis);
+    // A bank's names: the made-up ones with its prefix, as long as a label may be.
+    if (size % 3 == 0) kiro::prefix_made_up_names(*image, "B0103_", *analysis);
     // A comment at each block's first address, in address order as the block file gives them.
     std::vector<kiro::disasm::BlockComment> comments;
     for (const kiro::Block& block : blocks) comments.push_back({block.first, "a block"});

@@ -435,6 +435,14 @@ void find_cross_references(Banked& b) {
         [](const FixedName& one, const FixedName& other) { return one.address < other.address; });
 }
 
+bool names_files(const char* name) {
+    std::string path;
+    int descriptor = -1;
+    const platform::system::PathKind kind = platform::system::output_path(name, path, descriptor);
+    return kind == platform::system::PathKind::missing ||
+           kind == platform::system::PathKind::regular;
+}
+
 // Every bank but one of Intel HEX that no record gave a byte of.
 bool holds_bytes(const Banked& b, std::uint32_t bank) {
     if (b.present.empty()) return true;
@@ -445,7 +453,9 @@ bool holds_bytes(const Banked& b, std::uint32_t bank) {
 
 int write_banks(Banked& b) {
     const Options& options = b.options;
-    const bool to_files = options.output != nullptr && std::string_view(options.output) != "-";
+    // A file a bank; a device or descriptor (/dev/null, /dev/stdout) takes them in turn.
+    const bool to_files = options.output != nullptr && std::string_view(options.output) != "-" &&
+                          names_files(options.output);
     static platform::OutputFile output;
     const auto failed = [&](const std::string& name, int error) {
         return complain(platform::output_failure(output, name, error), status_input);

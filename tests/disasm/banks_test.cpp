@@ -45,8 +45,8 @@ const std::vector<std::string> small_sources(const std::string& input, const std
                 "\tORG 4000h\nB02_L4000:\n\tJP B02_L4000\n"};
 }
 
-// The sources one after another on standard output, or one file a bank with the bank's
-// number before the extension; a made-up label carries its bank, and bank 0's label called
+// The sources one after another on standard output (or a descriptor), or one file a bank with the
+// bank's number before the extension; a made-up label carries its bank, and bank 0's label called
 // from bank 1 is an equate there.
 TEST(DisasmBanks, OneSourcePerBankWithTheBankInItsLabels) {
     const std::string image = temporary_file("small.bin", small_image());
@@ -59,6 +59,11 @@ TEST(DisasmBanks, OneSourcePerBankWithTheBankInItsLabels) {
     const std::vector<std::string> sources = small_sources(image, "small");
     EXPECT_EQ(out.out, sources[0] + sources[1] + sources[2]);
     EXPECT_EQ(out.err, "");
+    // A descriptor's name takes them in turn too: no file beside it.
+    piped.insert(piped.end() - 1, {"-o", "/dev/stdout"});
+    const kiro_test::RunResult descriptor = disasm(piped);
+    ASSERT_EQ(descriptor.status, 0) << descriptor.err;
+    EXPECT_EQ(descriptor.out, out.out);
 
     const std::string folder = std::filesystem::path(image).parent_path() / "banks";
     std::filesystem::create_directory(folder);
