@@ -140,9 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.inline_data = list.inline_data;
     options.no_return = list.no_return;
     options.vectors = vectors;
-    kiro::analyse(*image, options, *analysis);
     // A bank's names: the made-up ones with its prefix, as long as a label may be.
-    if (size % 3 == 0) kiro::prefix_made_up_names(*image, "B0103_", *analysis);
+    analysis->made_up_prefix = size % 3 == 0 ? "B0103_" : "";
+    kiro::analyse(*image, options, *analysis);
     // A comment at each block's first address, in address order as the block file gives them.
     std::vector<kiro::disasm::BlockComment> comments;
     for (const kiro::Block& block : blocks) comments.push_back({block.first, "a block"});

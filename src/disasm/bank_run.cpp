@@ -116,8 +116,8 @@ int read_layout(Banked& b) {
     const MapperPreset preset = mapper_preset(options.mapper);
     const std::uint32_t size = options.bank_size != 0 ? options.bank_size : preset.size;
     const std::uint16_t origin = options.origin_given ? options.origin : preset.origin;
-    const std::uint16_t window = options.bank_window.value_or(
-        options.mapper != Mapper::none && !options.origin_given ? preset.window : origin);
+    const std::uint16_t window =
+        options.bank_window.value_or(options.mapper != Mapper::none ? preset.window : origin);
     std::vector<std::uint32_t> fixed = options.fixed_banks;
     if (preset.bank_0_fixed) fixed.push_back(0);
     const std::string refusal = make_layout(size, static_cast<std::uint32_t>(b.content.size()),
@@ -406,9 +406,9 @@ Disassembly analyse_bank(const Banked& b, std::uint32_t bank, bool named, BankWo
         .no_return = work.no_return,
         .vectors = options.vectors,
         .notes = work.notes};
+    analysis.made_up_prefix = work.prefix;
     Disassembly disassembly = analyse_image(view, request, analysis);
     if (!from_outside.empty()) label_from_outside(view, from_outside, analysis);
-    prefix_made_up_names(view, work.prefix, analysis);
     return disassembly;
 }
 

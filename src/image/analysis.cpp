@@ -305,10 +305,12 @@ void mark_names_taken(std::span<const Symbol> symbols, Analysis& out) {
 // it, then the address in four hex digits; "L." before it ("L.C8000") where a symbol is
 // spelled as the name would be: every assembler takes a dot in a label after a letter that
 // names no condition or register pair, and no name that kiro-disasm or the Python module
-// passes on holds one.
-void make_up_name(std::uint16_t address, std::uint16_t flags, char (&name)[made_up_size]) {
+// passes on holds one. A bank's prefix ("B03_") goes before it all.
+void make_up_name(std::uint16_t address, std::uint16_t flags, std::string_view prefix,
+                  char (&name)[made_up_size]) {
     static constexpr char digits[] = "0123456789ABCDEF";
-    std::size_t size = 0;
+    std::size_t size = std::min(prefix.size(), made_up_size - 8);
+    std::memcpy(name, prefix.data(), size);
     if (flags & spelled_by_user) {
         name[size++] = 'L';
         name[size++] = '.';
@@ -330,7 +332,7 @@ void name_labels(const Image& image, const AnalysisOptions& options, Analysis& o
             out.labelled[address] = 1;
         if (out.labelled[address] && !out.symbol[address])
             make_up_name(static_cast<std::uint16_t>(address), out.flags[address],
-                         out.made_up[address]);
+                         out.made_up_prefix, out.made_up[address]);
     }
 }
 
@@ -412,17 +414,6 @@ void label_from_outside(const Image& image, std::span<const OutsideReference> re
     AnalysisOptions options;
     options.symbols = out.symbols;
     name_labels(image, options, out);
-}
-
-void prefix_made_up_names(const Image& image, std::string_view prefix, Analysis& out) {
-    for (std::uint32_t address = 0; address < image_size; ++address) {
-        if (!image.present[address] || !out.labelled[address] || out.symbol[address]) continue;
-        char* name = out.made_up[address];
-        const std::size_t size = made_up_length(name);
-        if (size + prefix.size() >= made_up_size) continue;
-        std::memmove(name + prefix.size(), name, size + 1);
-        std::memcpy(name, prefix.data(), prefix.size());
-    }
 }
 
 std::optional<std::uint16_t> referenced_address(const Instruction& instruction) {

@@ -33,7 +33,10 @@ struct Analysis {
     std::span<const Symbol> symbols;
     InstructionSet set = InstructionSet::documented;
     Cpu cpu = Cpu::z80;
-    const Image* image = nullptr;       // the one analysed
+    const Image* image = nullptr;  // the one analysed
+    // Set by the caller, kept by analyse: before every made-up name (a bank's "B03_"), at
+    // most 7 characters; the caller keeps its characters.
+    std::string_view made_up_prefix;
     std::vector<Reference> references;  // found by the allocating analyse only
 };
 
@@ -59,8 +62,5 @@ void merge_outside_references(std::vector<OutsideReference>& references);
 // as its own references would name them.
 void label_from_outside(const Image& image, std::span<const OutsideReference> references,
                         Analysis& analysis);
-
-// Puts prefix ("B03_") before every made-up name of the image's labels.
-void prefix_made_up_names(const Image& image, std::string_view prefix, Analysis& analysis);
 
 }  // namespace kiro
