@@ -172,6 +172,12 @@ struct Walk {
                 for (std::size_t k = 0; k < instruction.length; ++k) unclaimed.close(address + k);
             if (instruction.length == 0) {
                 address += tracer.room(address) + 1;
+                // A gap in one step: the addresses the image does not hold hold no code.
+                const Item* const items = tracer.out.item;
+                address = static_cast<std::uint32_t>(
+                    std::find_if(items + std::min(address, last + 1), items + last + 1,
+                                 [](Item item) { return item != Item::absent; }) -
+                    items);
                 flows_on = false;
                 continue;
             }
