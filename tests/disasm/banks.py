@@ -6,8 +6,8 @@ routine that every other bank calls, the others switched in at 4000, each callin
 routines and the next bank through the switch. Each bank's source, run through the commands
 its header gives (pasmo, and z80asm, sdas and gas where installed), rebuilds its bank byte
 for byte, and every call into the fixed bank names its target. Then a block file's placed
-bank and BANK:ADDR entries, rgbds symbols of a bank, an MSX megaROM by its mapper, and the
-sources written one after another on standard output.
+bank and BANK:ADDR entries, rgbds symbols of a bank, Intel HEX past FFFF, MSX megaROMs by
+their mappers, and the sources written one after another on standard output.
 
     banks.py KIRO_DISASM pasmo=PATH [z80asm=PATH] [sdasz80=PATH sdldz80=PATH]
              [as=PATH objcopy=PATH]"""
@@ -241,6 +241,30 @@ def megarom():
     checked.append("a Konami megaROM by its mapper")
 
 
+def ascii16_megarom():
+    """An ASCII16 cartridge of 8 banks of 16 KiB, every bank at 4000, bank 0 with the header."""
+    rom = b""
+    for bank in range(8):
+        header = '        DEFM "AB"\n        DEFW init\n        DEFS 12\n' if bank == 0 else ""
+        source = (f"        ORG 4000h\n{header}init:   LD A,{bank}\n        LD (6000h),A\n"
+                  "        JR init\n        ORG 7FFFh\n        DEFB 0\n")
+        with open(path(f"a16_{bank}.asm"), "w") as out:
+            out.write(source)
+        run([TOOLS["pasmo"], f"a16_{bank}.asm", f"a16_{bank}.bin"])
+        rom += open(path(f"a16_{bank}.bin"), "rb").read()
+    with open(path("ascii16.rom"), "wb") as out:
+        out.write(rom)
+    folder = path("out-ascii16")
+    os.mkdir(folder)
+    run([DISASM, "--mapper=ascii16", "-o", os.path.join(folder, "a16.asm"), path("ascii16.rom")])
+    assert sorted(os.listdir(folder)) == [f"a16_{bank:02X}.asm" for bank in range(8)]
+    for bank in range(8):
+        source = open(os.path.join(folder, f"a16_{bank:02X}.asm")).read()
+        assert f"; bank {bank:02X} of 00-07 at 4000-7FFF, switched\n" in source, source[:400]
+        rebuild(folder, f"a16_{bank:02X}.asm", rom[bank * 0x4000:(bank + 1) * 0x4000])
+    checked.append("an ASCII16 megaROM by its mapper")
+
+
 banks = banked_image()
 every_bank_rebuilds(banks)
 cross_bank_calls_name_their_targets()
@@ -248,5 +272,6 @@ standard_output_holds_every_source(banks)
 block_file_places_banks(banks)
 intel_hex_past_ffff(banks)
 megarom()
+ascii16_megarom()
 print("\n".join("checked: " + name for name in checked))
 print(f"{len(checked)} passed, 0 failed")
