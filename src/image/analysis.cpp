@@ -217,8 +217,18 @@ void force(const Image& image, std::span<const Block> blocks, Analysis& out) {
 }
 
 // Pairs of a word table, where both bytes are present; a byte left over stays data.
+// Calls visit(address) for each address the image holds, in order, each gap passed in few
+// steps.
+template <typename Visit>
+void for_each_present(const Image& image, Visit visit) {
+    for (std::uint32_t address = next_present(image, 0); address < image_size;
+         address = next_present(image, address + 1))
+        visit(address);
+}
+
 void pair_words(const Image& image, Analysis& out) {
-    for (std::uint32_t address = 0; address < image_size; ++address) {
+    for (std::uint32_t address = next_present(image, 0); address < image_size;
+         address = next_present(image, address + 1)) {
         if (out.item[address] != Item::word) continue;
         if (address + 1 < image_size && image.present[address + 1] &&
             out.item[address + 1] == Item::word) {
@@ -255,7 +265,7 @@ std::size_t made_up_length(const char* name) {
 // code refers to, inside the image or not.
 template <typename Visit>
 void for_each_reference(const Image& image, const Analysis& out, Visit visit) {
-    for (std::uint32_t address = 0; address < image_size; ++address) {
+    for_each_present(image, [&](std::uint32_t address) {
         if (out.item[address] == Item::word) {
             visit(word_at(image, address),
                   out.flags[address] & tracing::pointer ? data_used : jumped_to);
@@ -264,23 +274,24 @@ void for_each_reference(const Image& image, const Analysis& out, Visit visit) {
             while (length < 4 && address + length < image_size &&
                    out.item[address + length] == Item::code_rest)
                 ++length;
-            if (!detail::may_refer(image.bytes + address, length)) continue;
+            if (!detail::may_refer(image.bytes + address, length)) return;
             const Instruction instruction =
                 decode({image.bytes + address, length}, static_cast<std::uint16_t>(address),
                        out.set, out.cpu);
             if (const std::optional<std::uint16_t> referred = referenced_address(instruction))
                 visit(*referred, reference_kind(instruction));
         }
-    }
+    });
 }
 
 void place_labels(const Image& image, Analysis& out) {
     for (std::size_t k = 0; k < out.jump_table_count; ++k)
         label(image, out.jump_tables[k].table,
               out.jump_tables[k].kind == TableKind::jump_row ? jumped_to : data_used, out);
-    for (std::uint32_t address = 0; address < image_size; ++address)
+    for_each_present(image, [&](std::uint32_t address) {
         if (out.flags[address] & tracing::entered)
             label(image, static_cast<std::uint16_t>(address), jumped_to, out);
+    });
     for_each_reference(image, out, [&](std::uint16_t target, std::uint16_t kind) {
         label(image, target, kind, out);
     });
@@ -331,15 +342,14 @@ void name_labels(const Image& image, const AnalysisOptions& options, Analysis& o
     // Backwards, so that the first name of an address wins; the table counts 65534 names.
     for (std::size_t k = std::min<std::size_t>(options.symbols.size(), 0xFFFE); k-- > 0;)
         out.symbol[options.symbols[k].address] = static_cast<std::uint16_t>(k + 1);
-    for (std::uint32_t address = 0; address < image_size; ++address) {
-        if (!image.present[address]) continue;
+    for_each_present(image, [&](std::uint32_t address) {
         const Item item = out.item[address];
         if (out.symbol[address] && item != Item::code_rest && item != Item::word_rest)
             out.labelled[address] = 1;
         if (out.labelled[address] && !out.symbol[address])
             make_up_name(static_cast<std::uint16_t>(address), out.flags[address],
                          out.made_up_prefix, out.made_up[address]);
-    }
+    });
 }
 
 }  // namespace

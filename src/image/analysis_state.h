@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,20 @@ struct Analysis {
     std::string_view made_up_prefix;
     std::vector<Reference> references;  // found by the allocating analyse only
 };
+
+// The first address from `from` on that the image holds (its mark not 0); image_size for
+// none. A gap is passed eight addresses at a time: a bank is a small part of the 64 KiB it
+// is seen in.
+inline std::uint32_t next_present(const Image& image, std::uint32_t from) {
+    for (; from < image_size && from % 8 != 0; ++from)
+        if (image.present[from]) return from;
+    for (std::uint64_t eight = 0; from < image_size; from += 8) {
+        std::memcpy(&eight, image.present + from, 8);
+        if (eight != 0) break;
+    }
+    while (from < image_size && !image.present[from]) ++from;
+    return from;
+}
 
 // analyse into storage the caller keeps: what kiro::analyse does but for the references.
 void analyse(const Image& image, const AnalysisOptions& options, Analysis& analysis);
