@@ -327,7 +327,7 @@ void make_up_name(std::uint16_t address, std::uint16_t flags, std::string_view p
                   char (&name)[made_up_size]) {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::size_t size = std::min(prefix.size(), made_up_size - 8);
-    std::memcpy(name, prefix.data(), size);
+    if (size > 0) std::memcpy(name, prefix.data(), size);  // an empty one may have no data
     if (flags & spelled_by_user) {
         name[size++] = 'L';
         name[size++] = '.';
