@@ -73,7 +73,7 @@ std::span<const T> in_bank(const std::vector<T>& sorted, std::uint32_t bank, Ban
                                             [&](const T& item) { return bank_of(item) < bank; });
     const auto last = std::partition_point(first, sorted.end(),
                                            [&](const T& item) { return bank_of(item) <= bank; });
-    return {first, last};
+    return {sorted.data() + (first - sorted.begin()), static_cast<std::size_t>(last - first)};
 }
 
 // Everything of a bank together, in its order, so that each bank finds its own at once
