@@ -356,7 +356,7 @@ void gather(const Banked& b, std::uint32_t bank, bool named, BankWork& work) {
         range[8 - k] = digits[(last >> (4 * k)) & 0xF];
     }
     work.notes = b.contents.notes;
-    work.notes.push_back("bank " + number + " of 00-" +
+    work.notes.push_back("bank " + number + " of " + bank_number(layout, 0) + "-" +
                          bank_number(layout, bank_count(layout) - 1) + " at " + range +
                          (layout.fixed[bank] ? ", always mapped" : ", switched"));
 }
@@ -451,11 +451,10 @@ bool holds_bytes(const Banked& b, std::uint32_t bank) {
            first + bank_length(b.layout, bank);
 }
 
-int write_banks(Banked& b) {
+// The sources, to files or in turn to the one output, and each bank's symbols where asked.
+int write_each_bank(Banked& b, bool to_files, const std::string& stem_name,
+                    platform::OutputFile* symbols) {
     const Options& options = b.options;
-    // A file a bank; a device or descriptor (/dev/null, /dev/stdout) takes them in turn.
-    const bool to_files = options.output != nullptr && std::string_view(options.output) != "-" &&
-                          names_files(options.output);
     static platform::OutputFile output;
     const auto failed = [&](const std::string& name, int error) {
         return complain(platform::output_failure(output, name, error), status_input);
@@ -463,12 +462,6 @@ int write_banks(Banked& b) {
     if (!to_files)
         if (const int error = platform::open_output_file(output, options.output))
             return failed(shown_output(options.output), error);
-    const bool gnu_style = options.syntax == SyntaxName::sdas || options.syntax == SyntaxName::gas;
-    std::string input_stem = std::string_view(options.input) == "-" ? "source" : options.input;
-    input_stem = input_stem.substr(input_stem.find_last_of('/') + 1);
-    if (const std::size_t dot = input_stem.find_last_of('.'); dot != std::string::npos && dot > 0)
-        input_stem.resize(dot);
-    const std::string stem_name = input_stem + (gnu_style ? ".s" : ".asm");
     const Comments comments{options.address, options.bytes, options.timing, options.xref};
     const std::string shown = shown_name(options.input);
     platform::system::FileId input_id;
@@ -494,12 +487,45 @@ int write_banks(Banked& b) {
         if (options.xref) references = find_references(view, analysis);
         disassembly.references = references;
         write_source(disassembly, comments, {shown, options.input, name}, output.buffer);
+        if (symbols != nullptr) write_symbol_file(disassembly, false, symbols->buffer, number);
         if (to_files)
             if (const int error = platform::finish_output_file(output)) return failed(name, error);
     }
     if (!to_files)
         if (const int error = platform::finish_output_file(output))
             return failed(shown_output(options.output), error);
+    return 0;
+}
+
+int write_banks(Banked& b) {
+    const Options& options = b.options;
+    // A file a bank; a device or descriptor (/dev/null, /dev/stdout) takes them in turn.
+    const bool to_files = options.output != nullptr && std::string_view(options.output) != "-" &&
+                          names_files(options.output);
+    const bool gnu_style = options.syntax == SyntaxName::sdas || options.syntax == SyntaxName::gas;
+    std::string input_stem = std::string_view(options.input) == "-" ? "source" : options.input;
+    input_stem = input_stem.substr(input_stem.find_last_of('/') + 1);
+    if (const std::size_t dot = input_stem.find_last_of('.'); dot != std::string::npos && dot > 0)
+        input_stem.resize(dot);
+    const std::string stem_name = input_stem + (gnu_style ? ".s" : ".asm");
+    // Every bank's labels in one symbol file, as rgbds writes them.
+    static platform::OutputFile symbols;
+    const bool with_symbols = options.write_symbols != nullptr;
+    const auto failed = [&](int error) {
+        return complain(
+            platform::output_failure(symbols, shown_output(options.write_symbols), error),
+            status_input);
+    };
+    if (with_symbols)
+        if (const int error = platform::open_output_file(symbols, options.write_symbols))
+            return failed(error);
+    if (const int status =
+            write_each_bank(b, to_files, stem_name, with_symbols ? &symbols : nullptr)) {
+        if (with_symbols) platform::abandon_output_file(symbols);
+        return status;
+    }
+    if (with_symbols)
+        if (const int error = platform::finish_output_file(symbols)) return failed(error);
     return 0;
 }
 

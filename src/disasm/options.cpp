@@ -341,9 +341,8 @@ bool parse_options(std::span<const char* const> arguments, Options& options, std
                 " without banks (--bank-size or --mapper)";
         return false;
     }
-    if (banks_asked(options) && (options.json || options.write_symbols != nullptr)) {
-        error = std::string(options.json ? "--json" : "--write-symbols") +
-                " with banks: one source per bank only";
+    if (banks_asked(options) && options.json) {
+        error = "--json with banks: one source per bank only";
         return false;
     }
     error = cpu_refusal(options);

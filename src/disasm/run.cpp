@@ -238,8 +238,8 @@ int run(std::span<const char* const> arguments) {
     FileContents contents;
     std::string content;
     if (const int status = load_image(options, outputs, entries, contents, content)) return status;
-    // A 128K snapshot's source is one a page, but where the CPU's view is asked for.
-    if (!options.json && options.write_symbols == nullptr && holds_spectrum_pages(options, content))
+    // A 128K snapshot's source is one a page, but where JSON of the CPU's view is asked for.
+    if (!options.json && holds_spectrum_pages(options, content))
         return run_banks(options, outputs, std::move(content));
 
     BlockList blocks;

@@ -80,11 +80,13 @@ struct Reader {
         }
         if (words.size() >= 2 && words[0].size() == 8 && all_hex(words[0]))  // .map
             return add(number, std::string(words[1]), words[0], true);
-        if (words.size() >= 2 && words[0].size() == 7 && words[0][2] == ':' &&
-            all_hex(words[0].substr(0, 2)) && all_hex(words[0].substr(3))) {  // rgbds, WLA
-            const std::uint32_t bank = *parse_number("0x" + std::string(words[0].substr(0, 2)));
+        // rgbds, WLA: "03:4010 name"; with more than 256 banks, "0103:4010 name".
+        if (const std::size_t colon = words.size() >= 2 ? words[0].find(':') : 0;
+            (colon == 2 || colon == 4) && words[0].size() == colon + 5 &&
+            all_hex(words[0].substr(0, colon)) && all_hex(words[0].substr(colon + 1))) {
+            const std::uint32_t bank = *parse_number("0x" + std::string(words[0].substr(0, colon)));
             if (!banked && bank != 0) return pass_over();  // of a bank not in the image
-            return add(number, std::string(words[1]), words[0].substr(3), true,
+            return add(number, std::string(words[1]), words[0].substr(colon + 1), true,
                        banked ? bank : no_bank);
         }
         if (words.size() >= 3 && words[1] == "=") {  // z88dk .map: "name = $8000 ; addr, ..."

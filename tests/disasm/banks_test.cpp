@@ -199,4 +199,42 @@ TEST(DisasmBanks, RgbdsSymbolsNameTheirBank) {
     EXPECT_NE(result.out.find("\tORG 4000h\nspin:\n\tJP spin\n"), std::string::npos);
 }
 
+// Past 256 banks, four hex digits: in the labels, the header and rgbds's symbols.
+TEST(DisasmBanks, MoreThan256BanksHaveFourDigits) {
+    std::string bytes(257 * 256, '\0');
+    bytes[256 * 256] = '\xC9';  // bank 0100: RET
+    const std::string image = temporary_file("many.bin", bytes);
+    const std::string symbols = temporary_file("many.sym", "0100:4000 last\n00FF:4000 before\n");
+    const kiro_test::RunResult result =
+        disasm({"--bank-size=256", "--bank-window=0x4000", "-e", "0x100:0x4000", "-e", "0:0x4000",
+                "-S", symbols, image});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("; bank 0100 of 0000-0100 at 4000-40FF, switched\n; The image "
+                              "again, byte for byte:\n;   pasmo many_0100.asm many_0100.bin\n"
+                              "\tORG 4000h\nlast:\n\tRET\n"),
+              std::string::npos);
+    EXPECT_NE(result.out.find("\tORG 4000h\nB0000_L4000:\n"), std::string::npos);
+    EXPECT_NE(result.out.find("\tORG 4000h\nbefore:\n"), std::string::npos);
+}
+
+// --write-symbols: every bank's labels as rgbds writes them, which --symbols reads back to
+// the same sources.
+TEST(DisasmBanks, SymbolsOfEveryBankAndBack) {
+    const std::string image = temporary_file("round.bin", small_image());
+    const std::string symbols = std::filesystem::path(image).parent_path() / "round.sym";
+    const std::vector<std::string> arguments = {
+        "--bank-size=256", "--fixed=0", "--bank-window=0x4000", "-e", "0", "-e", "1:0x4000"};
+    std::vector<std::string> written = arguments;
+    written.insert(written.end(), {"--write-symbols", symbols, image});
+    const kiro_test::RunResult first = disasm(written);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(read_file(symbols),
+              "00:0000 B00_C0000\n01:4000 B01_L4000\n01:4007 B01_C4007\n02:4000 B02_L4000\n");
+    std::vector<std::string> read = arguments;
+    read.insert(read.end(), {"-S", symbols, image});
+    const kiro_test::RunResult again = disasm(read);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, first.out);
+}
+
 }  // namespace
