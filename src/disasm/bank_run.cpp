@@ -553,12 +553,15 @@ int run_banks(const Options& options, const Outputs& outputs, std::optional<std:
     if (read) b.content = std::move(*content);
     if (const int status = read_image(b, outputs, read)) return status;
     if (const int status = read_blocks(b, outputs)) return status;
-    b.inline_banks.assign(options.inline_data.size(), no_bank);
-    b.no_return_banks.assign(options.no_return.size(), no_bank);
-    for (std::size_t k = 0; k < options.inline_data.size(); ++k)
-        b.inline_banks[k] = bank_of(b.layout, options.inline_data[k].routine);
-    for (std::size_t k = 0; k < options.no_return.size(); ++k)
-        b.no_return_banks[k] = bank_of(b.layout, options.no_return[k]);
+    b.inline_banks = options.inline_banks;
+    b.no_return_banks = options.no_return_banks;
+    if (const int status = resolve_all("", b.layout, b.inline_banks, [&](std::size_t k) {
+            return options.inline_data[k].routine;
+        }))
+        return status;
+    if (const int status = resolve_all("", b.layout, b.no_return_banks,
+                                       [&](std::size_t k) { return options.no_return[k]; }))
+        return status;
     if (const int status = read_symbols(b, outputs)) return status;
     if (const int status = check_entries(b)) return status;
     sort_by_bank(b);

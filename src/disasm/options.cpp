@@ -233,23 +233,29 @@ bool apply(const OptionForm& form, const char* value, Options& options, std::str
                     "' (ascii8, ascii16, konami or konami-scc)";
             return false;
         case Id::inline_data: {
-            const std::size_t colon = text.find(':');
+            const std::size_t colon = text.rfind(':');  // ADDR or BANK:ADDR before it
             std::optional<InlineData> data;
             if (colon != std::string_view::npos) data = parse_inline_extent(text.substr(colon + 1));
-            const std::optional<std::uint16_t> routine = parse_address(text.substr(0, colon));
+            const std::optional<BankedAddress> routine =
+                parse_banked_address(text.substr(0, colon));
             if (!routine || !data) {
                 error = "bad inline data '" + std::string(text) + "' for --inline (ADDR:EXTENT, " +
                         std::string(inline_extent_error + 1);
                 return false;
             }
-            data->routine = *routine;
+            data->routine = routine->address;
             options.inline_data.push_back(*data);
+            options.inline_banks.push_back(routine->bank);
             return true;
         }
         case Id::no_return: {
-            std::uint16_t routine = 0;
-            if (!address(routine)) return false;
-            options.no_return.push_back(routine);
+            const std::optional<BankedAddress> routine = parse_banked_address(text);
+            if (!routine) {
+                error = "bad address '" + std::string(text) + "' for " + shown(form);
+                return false;
+            }
+            options.no_return.push_back(routine->address);
+            options.no_return_banks.push_back(routine->bank);
             return true;
         }
         case Id::vectors: options.vectors = true; return true;

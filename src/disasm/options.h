@@ -38,6 +38,8 @@ struct Options {
     std::vector<std::uint32_t> entry_banks;  // of each entry: BANK:ADDR's, or no_bank
     std::vector<InlineData> inline_data;
     std::vector<std::uint16_t> no_return;
+    std::vector<std::uint32_t> inline_banks;     // of each inline routine, or no_bank
+    std::vector<std::uint32_t> no_return_banks;  // of each noreturn routine, or no_bank
     bool vectors = false;
     std::uint32_t bank_size = 0;  // 0: no --bank-size
     std::optional<std::uint16_t> bank_window;

@@ -172,13 +172,16 @@ int load_image(const Options& options, const Outputs& outputs, std::vector<std::
     bool any = false;
     for (const std::uint8_t present : image.present) any = any || present;
     if (!any) return complain(shown_name(options.input) + ": holds no bytes", status_input);
-    // An entry in a bank is checked by the run over banks, where there are any.
-    const bool banked_entries = std::any_of(options.entry_banks.begin(), options.entry_banks.end(),
-                                            [](std::uint32_t bank) { return bank != no_bank; });
-    if (banked_entries && !holds_spectrum_pages(options, content))
+    // An address in a bank is checked by the run over banks, where there are any.
+    const auto in_banks = [](const std::vector<std::uint32_t>& banks) {
+        return std::any_of(banks.begin(), banks.end(),
+                           [](std::uint32_t bank) { return bank != no_bank; });
+    };
+    if ((in_banks(options.entry_banks) || in_banks(options.inline_banks) ||
+         in_banks(options.no_return_banks)) &&
+        !holds_spectrum_pages(options, content))
         return complain(
-            "--entry in a bank, but no banks (--bank-size or --mapper) (see "
-            "kiro-disasm --help)",
+            "BANK:ADDR, but no banks (--bank-size or --mapper) (see kiro-disasm --help)",
             status_usage);
     for (std::size_t k = 0; k < options.entries.size(); ++k)
         if (options.entry_banks[k] == no_bank)

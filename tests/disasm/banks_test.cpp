@@ -111,7 +111,13 @@ TEST(DisasmBanks, BadBankOptionsAndLines) {
          "kiro-disasm: --bank-window without banks (--bank-size or --mapper)" + see_help},
         {{"-e", "1:0x4000", image},
          2,
-         "kiro-disasm: --entry in a bank, but no banks (--bank-size or --mapper)" + see_help},
+         "kiro-disasm: BANK:ADDR, but no banks (--bank-size or --mapper)" + see_help},
+        {{"--noreturn=1:0x4000", image},
+         2,
+         "kiro-disasm: BANK:ADDR, but no banks (--bank-size or --mapper)" + see_help},
+        {{"--inline=1:0x4000:string", base, "--noreturn=9:0", image},
+         1,
+         "kiro-disasm: no bank 9 (banks 0 to 2)\n"},
         {{"-e", "1:zz", base, image}, 2, "kiro-disasm: bad address '1:zz' for --entry" + see_help},
         {{"-e", "0x10000:0", base, image},
          2,
@@ -197,6 +203,21 @@ TEST(DisasmBanks, RgbdsSymbolsNameTheirBank) {
               std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("\tORG 4000h\nspin:\n\tJP spin\n"), std::string::npos);
+}
+
+// A routine named with its bank holds in that bank alone: bank 1's call of 4007 does not
+// return where bank 1 is named, and returns where bank 2 is.
+TEST(DisasmBanks, ARoutineOfABankHoldsThere) {
+    const std::string image = temporary_file("routine.bin", small_image());
+    const std::string bank_1 = "\tCALL B01_C4007\n\tDEFB 0C9h\nB01_C4007:\n";
+    for (const auto& [routine, found] :
+         {std::pair{"--noreturn=1:0x4007", true}, std::pair{"--noreturn=2:0x4007", false}}) {
+        const kiro_test::RunResult result =
+            disasm({"--bank-size=256", "--fixed=0", "--bank-window=0x4000", "-e", "1:0x4000",
+                    routine, image});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out.find(bank_1) != std::string::npos, found) << routine;
+    }
 }
 
 // Past 256 banks, four hex digits: in the labels, the header and rgbds's symbols.
