@@ -24,6 +24,8 @@ echo "== bench/python_module.py 5"
 PYTHONPATH="$root/build/python" /usr/bin/python3 "$root/bench/python_module.py" 5
 echo "== bench/disasm.sh"
 bash "$root/bench/disasm.sh"
+echo "== bench/banks.sh 10"
+bash "$root/bench/banks.sh" 10
 echo "== bench/callgrind_disasm.sh"
 bash "$root/bench/callgrind_disasm.sh"
 echo "== bench/cbios_code.sh"

@@ -12,7 +12,8 @@
 // size too, where the syntax spells it (else the Z80, or the 8085 for intel). Every run loads
 // the file as HEX, whatever the mode. Every byte of the image must be written
 // exactly once, a fill's bytes must all be one, the references a label carries must be to
-// it, and a HEX text that loads bytes must look like HEX.
+// it, and a HEX text that loads bytes must look like HEX. The file is read as banks read
+// HEX and block files too, and a third of the runs give the labels a bank's prefix.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "image/analysis_state.h"
+#include "image/file_loaders.h"
 #include "kiro/analysis.h"
 #include "kiro/image.h"
 #include "source/block_file.h"
@@ -81,6 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!kiro::disasm::read_block_file({reinterpret_cast<const char*>(file), file_size}, list,
                                        error))
         list = {};
+    {
+        kiro::disasm::BlockList banked;
+        if (kiro::disasm::read_block_file({reinterpret_cast<const char*>(file), file_size}, banked,
+                                          error, true) &&
+            (banked.block_banks.size() != banked.blocks.size() ||
+             banked.entry_banks.size() != banked.entries.size()))
+            std::abort();
+    }
     std::vector<kiro::Block>& blocks = list.blocks;
     bool vectors = false;
     for (std::size_t k = 0; k < block_count; ++k) {
@@ -108,6 +118,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.ok() && !kiro::looks_like_intel_hex(text))
         for (const std::uint8_t present : image->present)
             if (present) std::abort();
+    {
+        // Past FFFF, as banks read it, never past its limit.
+        static std::vector<std::uint8_t> bytes, present;
+        bytes.clear();
+        present.clear();
+        constexpr std::size_t limit = std::size_t{1} << 20;
+        kiro::file_loaders::load_long_intel_hex(text, bytes, present, limit);
+        if (bytes.size() > limit || present.size() != bytes.size()) std::abort();
+    }
     if (!(mode & 1)) {
         *image = {};
         result =
@@ -129,6 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.inline_data = list.inline_data;
     options.no_return = list.no_return;
     options.vectors = vectors;
+    // A bank's names: the made-up ones with its prefix, as long as a label may be.
+    analysis->made_up_prefix = size % 3 == 0 ? "B0103_" : "";
     kiro::analyse(*image, options, *analysis);
     // A comment at each block's first address, in address order as the block file gives them.
     std::vector<kiro::disasm::BlockComment> comments;

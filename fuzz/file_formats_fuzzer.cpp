@@ -2,13 +2,14 @@
 // Fuzzes the file formats' loaders and the analysis of what they give. Input: a mode byte
 // (its value modulo 7: the format; bit 7: an origin of 8000 is given), then the file.
 // What a load gives must hold: entries and labels inside the image, notes printable, and
-// every byte written exactly once.
+// every byte written exactly once; a snapshot read with its pages gives all eight or none.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "image/analysis_state.h"
+#include "image/snapshot_registers.h"
 #include "kiro/analysis.h"
 #include "kiro/file_formats.h"
 #include "source/file_contents.h"
@@ -29,6 +30,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!loaded.ok()) {
         if (loaded.offset && *loaded.offset > size - 1) std::abort();
         return 0;
+    }
+    if (format == kiro::FileFormat::sna || format == kiro::FileFormat::z80) {
+        // With its pages, as banks read it: the same load, and every page or none.
+        static const auto paged = std::make_unique<kiro::Image>();
+        *paged = {};
+        kiro::FileContents page_contents;
+        kiro::file_loaders::SpectrumPages pages;
+        const kiro::file_loaders::Bytes file{data + 1, size - 1};
+        const kiro::FileLoad again =
+            format == kiro::FileFormat::sna
+                ? kiro::file_loaders::load_sna(file, *paged, page_contents, &pages)
+                : kiro::file_loaders::load_z80(file, *paged, page_contents, &pages);
+        if (again.ok() && (!pages.bytes.empty() && pages.bytes.size() != 8 * 0x4000)) std::abort();
+        if (again.ok() && pages.bytes.size() == 8 * 0x4000 && pages.paged > 7) std::abort();
     }
     for (const std::uint16_t entry : contents.entries)
         if (!image->present[entry]) std::abort();

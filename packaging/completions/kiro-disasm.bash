@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-# bash completion for kiro-disasm: its options, the values of -f, -s and --cpu, and files.
+# bash completion for kiro-disasm: its options, the values of -f, -s, --cpu and --mapper, and
+# files.
 _kiro_disasm() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
@@ -7,7 +8,8 @@ _kiro_disasm() {
         -f | --format) COMPREPLY=($(compgen -W 'auto binary ihex com msxrom sna z80 tap' -- "$cur")); return ;;
         -s | --syntax) COMPREPLY=($(compgen -W 'pasmo z80asm sdas gas intel' -- "$cur")); return ;;
         --cpu) COMPREPLY=($(compgen -W 'z80 z180 z80n r800 8080 8085' -- "$cur")); return ;;
-        -g | --origin | -e | --entry | --inline | --noreturn) return ;;
+        --mapper) COMPREPLY=($(compgen -W 'ascii8 ascii16 konami konami-scc' -- "$cur")); return ;;
+        -g | --origin | -e | --entry | --inline | --noreturn | --bank-size | --bank-window | --fixed) return ;;
         -b | --blocks | -S | --symbols | --write-symbols | -o | --output)
             compopt -o filenames 2>/dev/null
             local IFS=$'\n'
@@ -16,7 +18,7 @@ _kiro_disasm() {
     esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-f --format -g --origin -e --entry --inline --noreturn
-            --vectors -b --blocks -s --syntax -u --undocumented --cpu -S --symbols
+            --vectors --bank-size --bank-window --fixed --mapper -b --blocks -s --syntax -u --undocumented --cpu -S --symbols
             --write-symbols             -a --address -t --bytes --timing --xref --json -o --output -v --verbose --help
             --version' -- "$cur"))
     else

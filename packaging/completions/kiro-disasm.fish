@@ -1,11 +1,16 @@
 # SPDX-License-Identifier: MIT
-# fish completion for kiro-disasm: its options, the values of -f, -s and --cpu, and files.
+# fish completion for kiro-disasm: its options, the values of -f, -s, --cpu and --mapper, and
+# files.
 complete -c kiro-disasm -s f -l format -x -a 'auto binary ihex com msxrom sna z80 tap' -d 'Input format'
 complete -c kiro-disasm -s g -l origin -x -d 'Where a binary begins'
 complete -c kiro-disasm -s e -l entry -x -d 'Trace code from an address'
 complete -c kiro-disasm -l inline -x -d 'Inline data after each CALL or RST to an address'
 complete -c kiro-disasm -l noreturn -x -d 'A routine whose CALL or RST does not come back'
 complete -c kiro-disasm -l vectors -d 'Trace 0000, the restart vectors and 0066 too'
+complete -c kiro-disasm -l bank-size -x -d 'Split the image into banks of a size'
+complete -c kiro-disasm -l bank-window -x -d 'Where the switched banks are seen'
+complete -c kiro-disasm -l fixed -x -d 'Banks always mapped'
+complete -c kiro-disasm -l mapper -x -a 'ascii8 ascii16 konami konami-scc' -d 'An MSX megaROM mapper\'s banks'
 complete -c kiro-disasm -s b -l blocks -r -F -d 'Block file'
 complete -c kiro-disasm -s s -l syntax -x -a 'pasmo z80asm sdas gas intel' -d 'Assembler syntax'
 complete -c kiro-disasm -s u -l undocumented -d 'Decode the undocumented instructions too'

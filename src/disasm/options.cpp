@@ -21,6 +21,10 @@ enum class Id {
     inline_data,
     no_return,
     vectors,
+    bank_size,
+    bank_window,
+    fixed,
+    mapper,
     verbose,
     blocks,
     syntax,
@@ -52,6 +56,10 @@ constexpr OptionForm option_forms[] = {
     {Id::inline_data, '\0', "inline", true},
     {Id::no_return, '\0', "noreturn", true},
     {Id::vectors, '\0', "vectors", false},
+    {Id::bank_size, '\0', "bank-size", true},
+    {Id::bank_window, '\0', "bank-window", true},
+    {Id::fixed, '\0', "fixed", true},
+    {Id::mapper, '\0', "mapper", true},
     {Id::verbose, 'v', "verbose", false},
     {Id::blocks, 'b', "blocks", true},
     {Id::syntax, 's', "syntax", true},
@@ -90,6 +98,39 @@ const OptionForm* long_option(std::string_view name, std::string& error) {
     error = std::string(matches == 0 ? "unrecognized option '--" : "ambiguous option '--") +
             std::string(name) + "'";
     return nullptr;
+}
+
+constexpr std::pair<std::string_view, Mapper> mapper_names[] = {
+    {"ascii8", Mapper::ascii8},
+    {"ascii16", Mapper::ascii16},
+    {"konami", Mapper::konami},
+    {"konami-scc", Mapper::konami_scc},
+};
+
+// A power of two from 256 to 64 KiB, in bytes or with K for KiB (16K).
+std::optional<std::uint32_t> parse_bank_size(std::string_view text) {
+    std::uint32_t scale = 1;
+    if (text.ends_with('K') || text.ends_with('k')) {
+        scale = 1024;
+        text.remove_suffix(1);
+    }
+    const std::optional<std::uint32_t> count = parse_number(text);
+    if (!count || *count > 0x10000 / scale) return {};
+    const std::uint32_t size = *count * scale;
+    if (size < 256 || (size & (size - 1)) != 0) return {};
+    return size;
+}
+
+// "N[,N...]", each a bank number below 65536.
+bool parse_bank_list(std::string_view text, std::vector<std::uint32_t>& banks) {
+    while (true) {
+        const std::size_t comma = text.find(',');
+        const std::optional<std::uint32_t> bank = parse_number(text.substr(0, comma));
+        if (!bank || *bank > 0xFFFF) return false;
+        banks.push_back(*bank);
+        if (comma == std::string_view::npos) return true;
+        text.remove_prefix(comma + 1);
+    }
 }
 
 constexpr std::pair<std::string_view, SyntaxName> syntax_names[] = {
@@ -146,29 +187,61 @@ bool apply(const OptionForm& form, const char* value, Options& options, std::str
             return false;
         case Id::origin: return options.origin_given = true, address(options.origin);
         case Id::entry: {
-            std::uint16_t entry = 0;
-            if (!address(entry)) return false;
-            options.entries.push_back(entry);
+            const std::optional<BankedAddress> entry = parse_banked_address(text);
+            if (!entry) {
+                error = "bad address '" + std::string(text) + "' for " + shown(form);
+                return false;
+            }
+            options.entries.push_back(entry->address);
+            options.entry_banks.push_back(entry->bank);
             return true;
         }
+        case Id::bank_size:
+            if (const std::optional<std::uint32_t> size = parse_bank_size(text))
+                return options.bank_size = *size, true;
+            error = "bad bank size '" + std::string(text) +
+                    "' for --bank-size (a power of two from 256 to 65536, or 1K to 64K)";
+            return false;
+        case Id::bank_window: {
+            std::uint16_t window = 0;
+            if (!address(window)) return false;
+            options.bank_window = window;
+            return true;
+        }
+        case Id::fixed:
+            if (parse_bank_list(text, options.fixed_banks)) return true;
+            error = "bad bank list '" + std::string(text) + "' for --fixed (N[,N...])";
+            return false;
+        case Id::mapper:
+            for (const auto& [name, mapper] : mapper_names)
+                if (name == text) return options.mapper = mapper, true;
+            error = "unknown mapper '" + std::string(text) +
+                    "' (ascii8, ascii16, konami or konami-scc)";
+            return false;
         case Id::inline_data: {
-            const std::size_t colon = text.find(':');
+            const std::size_t colon = text.rfind(':');  // ADDR or BANK:ADDR before it
             std::optional<InlineData> data;
             if (colon != std::string_view::npos) data = parse_inline_extent(text.substr(colon + 1));
-            const std::optional<std::uint16_t> routine = parse_address(text.substr(0, colon));
+            const std::optional<BankedAddress> routine =
+                parse_banked_address(text.substr(0, colon));
             if (!routine || !data) {
                 error = "bad inline data '" + std::string(text) + "' for --inline (ADDR:EXTENT, " +
                         std::string(inline_extent_error + 1);
                 return false;
             }
-            data->routine = *routine;
+            data->routine = routine->address;
             options.inline_data.push_back(*data);
+            options.inline_banks.push_back(routine->bank);
             return true;
         }
         case Id::no_return: {
-            std::uint16_t routine = 0;
-            if (!address(routine)) return false;
-            options.no_return.push_back(routine);
+            const std::optional<BankedAddress> routine = parse_banked_address(text);
+            if (!routine) {
+                error = "bad address '" + std::string(text) + "' for " + shown(form);
+                return false;
+            }
+            options.no_return.push_back(routine->address);
+            options.no_return_banks.push_back(routine->bank);
             return true;
         }
         case Id::vectors: options.vectors = true; return true;
@@ -256,6 +329,15 @@ bool parse_options(std::span<const char* const> arguments, Options& options, std
         error = "no input file";
         return false;
     }
+    if (!banks_asked(options) && (options.bank_window || !options.fixed_banks.empty())) {
+        error = std::string(options.bank_window ? "--bank-window" : "--fixed") +
+                " without banks (--bank-size or --mapper)";
+        return false;
+    }
+    if (banks_asked(options) && options.json) {
+        error = "--json with banks: one source per bank only";
+        return false;
+    }
     error = cpu_refusal(options);
     return error.empty();
 }
@@ -275,6 +357,12 @@ const char usage_text[] =
     "                           1-255, string (to a zero byte) or bit7 (repeatable)\n"
     "      --noreturn=ADDR      a CALL or RST to ADDR does not come back (repeatable)\n"
     "      --vectors            trace 0000, the restart vectors and 0066 too\n"
+    "      --bank-size=SIZE     split the image into banks of SIZE bytes (a power of two,\n"
+    "                           256 to 64K) from the origin; one source per bank\n"
+    "      --bank-window=ADDR   where the switched banks are seen (default the origin)\n"
+    "      --fixed=N[,N...]     banks always mapped, each at origin + N * SIZE\n"
+    "      --mapper=NAME        an MSX megaROM's banks: ascii8, ascii16, konami or\n"
+    "                           konami-scc\n"
     "  -b, --blocks=FILE        code, bytes, words, pointers and text ranges, entry points,\n"
     "                           inline data and routines that do not return\n"
     "  -s, --syntax=NAME        pasmo (the default), z80asm, sdas, gas or intel (asm80;\n"
@@ -296,7 +384,7 @@ const char usage_text[] =
     "      --help               show this help and exit\n"
     "      --version            show the version and exit\n"
     "\n"
-    "ADDR is 0x8000, $8000, 8000h or decimal. Status: 0 done, 1 an input it cannot read\n"
-    "or use, 2 a bad command line.\n";
+    "ADDR is 0x8000, $8000, 8000h or decimal; with banks, BANK:ADDR is an address in a\n"
+    "bank. Status: 0 done, 1 an input it cannot read or use, 2 a bad command line.\n";
 
 }  // namespace kiro::disasm

@@ -9,6 +9,7 @@
 
 #include "disasm/files.h"
 #include "disasm/options.h"
+#include "disasm/run_steps.h"
 #include "image/analysis_state.h"
 #include "image/references.h"
 #include "kiro/analysis.h"
@@ -17,6 +18,7 @@
 #include "kiro/version.h"
 #include "platform/output_file.h"
 #include "platform/system.h"
+#include "source/address_text.h"
 #include "source/analyse_image.h"
 #include "source/block_file.h"
 #include "source/file_contents.h"
@@ -26,12 +28,11 @@
 namespace kiro::disasm {
 namespace {
 
-constexpr int status_input = 1;
-constexpr int status_usage = 2;
-
 // Flat and large: static storage, touched only where used.
 Image image;
 Analysis analysis;
+
+}  // namespace
 
 void say(std::string_view text, int fd) {
     [[maybe_unused]] const long ignored =
@@ -50,12 +51,6 @@ std::string shown_name(const char* name) {
 std::string shown_output(const char* name) {
     return name == nullptr || std::string_view(name) == "-" ? "standard output" : name;
 }
-
-// The regular files that the outputs replace or write, so that no input is one of them.
-struct Outputs {
-    std::string names[2];  // "" where the output is no regular file
-    platform::system::FileId ids[2];
-};
 
 Outputs existing_outputs(const Options& options) {
     Outputs outputs;
@@ -108,6 +103,8 @@ int read_text_file(const char* name, std::string& content, const Outputs& output
     return 0;
 }
 
+namespace {
+
 // Every entry point holds a byte, from -e, a start record or a block file alike; where names
 // the file (and line) it came from, "" for the command line.
 int check_entry(std::uint16_t entry, const std::string& where) {
@@ -144,11 +141,10 @@ int load_other_format(FileFormat format, const Options& options, std::string_vie
 // HEX text or a file of another format past longest_intel_hex, are refused from what was
 // read up to there.
 int load_image(const Options& options, const Outputs& outputs, std::vector<std::uint16_t>& entries,
-               FileContents& contents) {
+               FileContents& contents, std::string& content) {
     // A caller may run more than once in a process (the web module does): no byte of an
     // earlier input stays.
     std::memset(image.present, 0, sizeof image.present);
-    std::string content;
     const std::size_t limit =
         options.format == InputFormat::binary ? image_size - options.origin : longest_intel_hex;
     if (const int status = read_or_complain(options.input, content, limit, outputs)) return status;
@@ -176,8 +172,20 @@ int load_image(const Options& options, const Outputs& outputs, std::vector<std::
     bool any = false;
     for (const std::uint8_t present : image.present) any = any || present;
     if (!any) return complain(shown_name(options.input) + ": holds no bytes", status_input);
-    for (const std::uint16_t entry : options.entries)
-        if (const int status = check_entry(entry, "")) return status;
+    // An address in a bank is checked by the run over banks, where there are any.
+    const auto in_banks = [](const std::vector<std::uint32_t>& banks) {
+        return std::any_of(banks.begin(), banks.end(),
+                           [](std::uint32_t bank) { return bank != no_bank; });
+    };
+    if ((in_banks(options.entry_banks) || in_banks(options.inline_banks) ||
+         in_banks(options.no_return_banks)) &&
+        !holds_spectrum_pages(options, content))
+        return complain(
+            "BANK:ADDR, but no banks (--bank-size or --mapper) (see kiro-disasm --help)",
+            status_usage);
+    for (std::size_t k = 0; k < options.entries.size(); ++k)
+        if (options.entry_banks[k] == no_bank)
+            if (const int status = check_entry(options.entries[k], "")) return status;
     if (!start) return 0;
     entries.push_back(*start);
     return check_entry(*start, at_line(options.input, 0));
@@ -228,9 +236,14 @@ int run(std::span<const char* const> arguments) {
     if (options.version) return say("kiro-disasm " KIRO_VERSION_STRING "\n", 1), 0;
 
     const Outputs outputs = existing_outputs(options);
+    if (banks_asked(options)) return run_banks(options, outputs);
     std::vector<std::uint16_t> entries = options.entries;
     FileContents contents;
-    if (const int status = load_image(options, outputs, entries, contents)) return status;
+    std::string content;
+    if (const int status = load_image(options, outputs, entries, contents, content)) return status;
+    // A 128K snapshot's source is one a page, but where JSON of the CPU's view is asked for.
+    if (!options.json && holds_spectrum_pages(options, content))
+        return run_banks(options, outputs, std::move(content));
 
     BlockList blocks;
     add_file_blocks(contents, blocks);

@@ -172,6 +172,12 @@ struct Walk {
                 for (std::size_t k = 0; k < instruction.length; ++k) unclaimed.close(address + k);
             if (instruction.length == 0) {
                 address += tracer.room(address) + 1;
+                // A gap in one step: the addresses the image does not hold hold no code.
+                const Item* const items = tracer.out.item;
+                address = static_cast<std::uint32_t>(
+                    std::find_if(items + std::min(address, last + 1), items + last + 1,
+                                 [](Item item) { return item != Item::absent; }) -
+                    items);
                 flows_on = false;
                 continue;
             }
@@ -211,8 +217,18 @@ void force(const Image& image, std::span<const Block> blocks, Analysis& out) {
 }
 
 // Pairs of a word table, where both bytes are present; a byte left over stays data.
+// Calls visit(address) for each address the image holds, in order, each gap passed in few
+// steps.
+template <typename Visit>
+void for_each_present(const Image& image, Visit visit) {
+    for (std::uint32_t address = next_present(image, 0); address < image_size;
+         address = next_present(image, address + 1))
+        visit(address);
+}
+
 void pair_words(const Image& image, Analysis& out) {
-    for (std::uint32_t address = 0; address < image_size; ++address) {
+    for (std::uint32_t address = next_present(image, 0); address < image_size;
+         address = next_present(image, address + 1)) {
         if (out.item[address] != Item::word) continue;
         if (address + 1 < image_size && image.present[address + 1] &&
             out.item[address + 1] == Item::word) {
@@ -241,29 +257,44 @@ std::uint16_t reference_kind(const Instruction& instruction) {
     return instruction.flow == Flow::call || instruction.flow == Flow::restart ? called : jumped_to;
 }
 
-void place_labels(const Image& image, Analysis& out) {
-    for (std::size_t k = 0; k < out.jump_table_count; ++k)
-        label(image, out.jump_tables[k].table,
-              out.jump_tables[k].kind == TableKind::jump_row ? jumped_to : data_used, out);
-    for (std::uint32_t address = 0; address < image_size; ++address) {
-        if (out.flags[address] & tracing::entered)
-            label(image, static_cast<std::uint16_t>(address), jumped_to, out);
+std::size_t made_up_length(const char* name) {
+    return static_cast<std::size_t>(std::find(name, name + made_up_size, '\0') - name);
+}
+
+// Calls visit(target, kind) for each address that a word of a table or an instruction of the
+// code refers to, inside the image or not.
+template <typename Visit>
+void for_each_reference(const Image& image, const Analysis& out, Visit visit) {
+    for_each_present(image, [&](std::uint32_t address) {
         if (out.item[address] == Item::word) {
-            label(image, word_at(image, address),
-                  out.flags[address] & tracing::pointer ? data_used : jumped_to, out);
+            visit(word_at(image, address),
+                  out.flags[address] & tracing::pointer ? data_used : jumped_to);
         } else if (out.item[address] == Item::code) {
             std::size_t length = 1;
             while (length < 4 && address + length < image_size &&
                    out.item[address + length] == Item::code_rest)
                 ++length;
-            if (!detail::may_refer(image.bytes + address, length)) continue;
+            if (!detail::may_refer(image.bytes + address, length)) return;
             const Instruction instruction =
                 decode({image.bytes + address, length}, static_cast<std::uint16_t>(address),
                        out.set, out.cpu);
             if (const std::optional<std::uint16_t> referred = referenced_address(instruction))
-                label(image, *referred, reference_kind(instruction), out);
+                visit(*referred, reference_kind(instruction));
         }
-    }
+    });
+}
+
+void place_labels(const Image& image, Analysis& out) {
+    for (std::size_t k = 0; k < out.jump_table_count; ++k)
+        label(image, out.jump_tables[k].table,
+              out.jump_tables[k].kind == TableKind::jump_row ? jumped_to : data_used, out);
+    for_each_present(image, [&](std::uint32_t address) {
+        if (out.flags[address] & tracing::entered)
+            label(image, static_cast<std::uint16_t>(address), jumped_to, out);
+    });
+    for_each_reference(image, out, [&](std::uint16_t target, std::uint16_t kind) {
+        label(image, target, kind, out);
+    });
 }
 
 // Where a symbol is spelled as an address's made-up name ("C8000", "L8000", "D8000") would
@@ -291,10 +322,12 @@ void mark_names_taken(std::span<const Symbol> symbols, Analysis& out) {
 // it, then the address in four hex digits; "L." before it ("L.C8000") where a symbol is
 // spelled as the name would be: every assembler takes a dot in a label after a letter that
 // names no condition or register pair, and no name that kiro-disasm or the Python module
-// passes on holds one.
-void make_up_name(std::uint16_t address, std::uint16_t flags, char (&name)[8]) {
+// passes on holds one. A bank's prefix ("B03_") goes before it all.
+void make_up_name(std::uint16_t address, std::uint16_t flags, std::string_view prefix,
+                  char (&name)[made_up_size]) {
     static constexpr char digits[] = "0123456789ABCDEF";
-    std::size_t size = 0;
+    std::size_t size = std::min(prefix.size(), made_up_size - 8);
+    if (size > 0) std::memcpy(name, prefix.data(), size);  // an empty one may have no data
     if (flags & spelled_by_user) {
         name[size++] = 'L';
         name[size++] = '.';
@@ -309,15 +342,14 @@ void name_labels(const Image& image, const AnalysisOptions& options, Analysis& o
     // Backwards, so that the first name of an address wins; the table counts 65534 names.
     for (std::size_t k = std::min<std::size_t>(options.symbols.size(), 0xFFFE); k-- > 0;)
         out.symbol[options.symbols[k].address] = static_cast<std::uint16_t>(k + 1);
-    for (std::uint32_t address = 0; address < image_size; ++address) {
-        if (!image.present[address]) continue;
+    for_each_present(image, [&](std::uint32_t address) {
         const Item item = out.item[address];
         if (out.symbol[address] && item != Item::code_rest && item != Item::word_rest)
             out.labelled[address] = 1;
         if (out.labelled[address] && !out.symbol[address])
             make_up_name(static_cast<std::uint16_t>(address), out.flags[address],
-                         out.made_up[address]);
-    }
+                         out.made_up_prefix, out.made_up[address]);
+    });
 }
 
 }  // namespace
@@ -364,6 +396,39 @@ void analyse(const Image& image, const AnalysisOptions& options, Analysis& out) 
         }
     }
     place_labels(image, out);
+    name_labels(image, options, out);
+}
+
+std::vector<OutsideReference> outside_references(const Image& image, const Analysis& analysis) {
+    std::vector<OutsideReference> found;
+    for_each_reference(image, analysis, [&](std::uint16_t target, std::uint16_t kind) {
+        if (!image.present[target]) found.push_back({target, kind, kind != data_used});
+    });
+    merge_outside_references(found);
+    return found;
+}
+
+void merge_outside_references(std::vector<OutsideReference>& references) {
+    std::sort(references.begin(), references.end(),
+              [](const OutsideReference& a, const OutsideReference& b) { return a.to < b.to; });
+    std::size_t kept = 0;
+    for (const OutsideReference& reference : references) {
+        if (kept > 0 && references[kept - 1].to == reference.to) {
+            references[kept - 1].kind |= reference.kind;
+            references[kept - 1].code = references[kept - 1].code || reference.code;
+        } else {
+            references[kept++] = reference;
+        }
+    }
+    references.resize(kept);
+}
+
+void label_from_outside(const Image& image, std::span<const OutsideReference> references,
+                        Analysis& out) {
+    for (const OutsideReference& reference : references)
+        label(image, reference.to, reference.kind, out);
+    AnalysisOptions options;
+    options.symbols = out.symbols;
     name_labels(image, options, out);
 }
 
@@ -424,7 +489,7 @@ Label label_at(const Analysis& analysis, std::uint16_t address) {
     if (const std::uint16_t symbol = analysis.symbol[start])
         return {analysis.symbols[symbol - 1].name, offset};
     const char* made_up = analysis.made_up[start];
-    return {{made_up, made_up[7] == '\0' ? std::strlen(made_up) : 8}, offset};
+    return {{made_up, made_up_length(made_up)}, offset};
 }
 
 }  // namespace kiro

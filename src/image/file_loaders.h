@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kiro/file_formats.h"
 
@@ -18,9 +19,21 @@ using Bytes = std::span<const std::uint8_t>;
 FileLoad load_com(Bytes file, Image& image, FileContents& contents);
 FileLoad load_msx_rom(Bytes file, std::optional<std::uint16_t> origin, Image& image,
                       FileContents& contents);
-FileLoad load_sna(Bytes file, Image& image, FileContents& contents);
-FileLoad load_z80(Bytes file, Image& image, FileContents& contents);
+// A 128K Spectrum's eight RAM pages of 16 KiB, in page order, and the one paged at C000.
+struct SpectrumPages {
+    std::vector<std::uint8_t> bytes;  // empty but for a 128K snapshot
+    unsigned paged = 0;
+};
+
+// With pages, a 128K snapshot's every page goes there too.
+FileLoad load_sna(Bytes file, Image& image, FileContents& contents, SpectrumPages* pages = nullptr);
+FileLoad load_z80(Bytes file, Image& image, FileContents& contents, SpectrumPages* pages = nullptr);
 FileLoad load_tap(Bytes file, Image& image, FileContents& contents);
+
+// Intel HEX whose addresses may pass FFFF (extended address records), into bytes and present
+// (1 where a record gave the byte), grown as far as the highest address and never past limit.
+LoadResult load_long_intel_hex(std::string_view text, std::vector<std::uint8_t>& bytes,
+                               std::vector<std::uint8_t>& present, std::size_t limit);
 
 inline FileLoad failure(std::size_t offset, std::string reason) {
     return {std::move(reason), 0, offset};

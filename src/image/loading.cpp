@@ -3,6 +3,7 @@
 #include <array>
 
 #include "decoder/hex_text.h"
+#include "image/file_loaders.h"
 #include "kiro/image.h"
 
 namespace kiro {
@@ -80,25 +81,12 @@ std::uint32_t big_endian(const Record& record) {
     return value;
 }
 
-}  // namespace
-
-bool looks_like_intel_hex(std::string_view text) {
-    bool any = false;
-    Record record;
-    for (text = record_text(text); !text.empty();) {
-        const std::string_view line = trimmed(next_line(text));
-        if (line.empty()) continue;
-        if (line.front() != ':') return false;
-        any = true;
-        // The reader ends at the end-of-file record: what follows it is never looked at.
-        if (parse_record(line, record).empty() && record.type == 0x01) break;
-    }
-    return any;
-}
-
-LoadResult load_intel_hex(std::string_view text, Image& image) {
+// Reads the records of text, handing each data record's bytes and their 32-bit address to
+// place, which gives the reason where they cannot be placed.
+template <typename Place>
+LoadResult read_records(std::string_view text, std::size_t longest_text, Place place) {
     LoadResult result;
-    if (text.size() > longest_intel_hex) {
+    if (text.size() > longest_text) {
         result.error = "longer than 2 MiB";
         return result;
     }
@@ -116,26 +104,19 @@ LoadResult load_intel_hex(std::string_view text, Image& image) {
         if (const std::string_view reason = parse_record(trimmed(line), record); !reason.empty())
             return fail(reason);
         switch (record.type) {
-            case 0x00: {
+            case 0x00:
                 // In 64 bits: base FFFF0000 and offset FFFF would wrap 32.
-                const std::uint64_t first = std::uint64_t{base} + record.offset;
-                if (first + record.count > image_size) return fail("address past FFFF");
-                for (std::size_t k = 0; k < record.count; ++k) {
-                    const std::size_t address = static_cast<std::size_t>(first) + k;
-                    if (image.present[address] && image.bytes[address] != record.data[k])
-                        return fail("overlaps an earlier record with other bytes");
-                }
-                for (std::size_t k = 0; k < record.count; ++k) {
-                    image.bytes[first + k] = record.data[k];
-                    image.present[first + k] = 1;
-                }
+                if (const std::string_view reason =
+                        place(std::uint64_t{base} + record.offset,
+                              std::span(record.data.data(), record.count));
+                    !reason.empty())
+                    return fail(reason);
                 break;
-            }
             case 0x01: return result;
             case 0x02:
             case 0x04:
                 if (record.count != 2) return fail("extended address record without two bytes");
-                // Kept, and refused only when a data record would land past FFFF.
+                // Kept, and refused only when a data record would land past the end.
                 base = big_endian(record) << (record.type == 0x02 ? 4 : 16);
                 break;
             case 0x03:
@@ -155,6 +136,62 @@ LoadResult load_intel_hex(std::string_view text, Image& image) {
     }
     return result;
 }
+
+// Places bytes at first in bytes and present, each limit long.
+std::string_view place_record(std::uint64_t first, std::span<const std::uint8_t> data,
+                              std::uint8_t* bytes, std::uint8_t* present, std::size_t limit,
+                              std::string_view past) {
+    if (first + data.size() > limit) return past;
+    for (std::size_t k = 0; k < data.size(); ++k)
+        if (present[first + k] && bytes[first + k] != data[k])
+            return "overlaps an earlier record with other bytes";
+    for (std::size_t k = 0; k < data.size(); ++k) {
+        bytes[first + k] = data[k];
+        present[first + k] = 1;
+    }
+    return {};
+}
+
+}  // namespace
+
+bool looks_like_intel_hex(std::string_view text) {
+    bool any = false;
+    Record record;
+    for (text = record_text(text); !text.empty();) {
+        const std::string_view line = trimmed(next_line(text));
+        if (line.empty()) continue;
+        if (line.front() != ':') return false;
+        any = true;
+        // The reader ends at the end-of-file record: what follows it is never looked at.
+        if (parse_record(line, record).empty() && record.type == 0x01) break;
+    }
+    return any;
+}
+
+LoadResult load_intel_hex(std::string_view text, Image& image) {
+    return read_records(text, longest_intel_hex,
+                        [&](std::uint64_t first, std::span<const std::uint8_t> data) {
+                            return place_record(first, data, image.bytes, image.present, image_size,
+                                                "address past FFFF");
+                        });
+}
+
+namespace file_loaders {
+
+LoadResult load_long_intel_hex(std::string_view text, std::vector<std::uint8_t>& bytes,
+                               std::vector<std::uint8_t>& present, std::size_t limit) {
+    return read_records(
+        text, text.size(), [&](std::uint64_t first, std::span<const std::uint8_t> data) {
+            if (first + data.size() <= limit && first + data.size() > bytes.size()) {
+                bytes.resize(static_cast<std::size_t>(first + data.size()));
+                present.resize(bytes.size());
+            }
+            return place_record(first, data, bytes.data(), present.data(), limit,
+                                "address past the longest image");
+        });
+}
+
+}  // namespace file_loaders
 
 LoadResult load_binary(std::span<const std::uint8_t> bytes, std::uint16_t origin, Image& image) {
     LoadResult result;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A .sna snapshot: a 27-byte header of registers, then RAM 4000-FFFF. A 48K machine's PC is
 // on its stack; a 128K one's follows the RAM, with the page at C000 and the other pages.
+#include <algorithm>
+
 #include "image/snapshot_registers.h"
 
 namespace kiro::file_loaders {
@@ -35,7 +37,7 @@ SnapshotRegisters header_state(Bytes file) {
 
 }  // namespace
 
-FileLoad load_sna(Bytes file, Image& image, FileContents& contents) {
+FileLoad load_sna(Bytes file, Image& image, FileContents& contents, SpectrumPages* pages) {
     if (file.size() < size_48k)
         return failure(file.size(), "cut short: a 48K snapshot has 49179 bytes");
     if (file[25] > 2) return failure(25, "interrupt mode " + decimal(file[25]));
@@ -60,7 +62,23 @@ FileLoad load_sna(Bytes file, Image& image, FileContents& contents) {
                                         " at C000 has " + decimal(size) + " bytes");
     if (file.size() > size) return failure(size, "the file goes on past the snapshot's end");
     add_state(state, contents);
-    add_pages_note(paged, contents);
+    if (pages == nullptr) return add_pages_note(paged, contents), FileLoad{};
+    // 5, 2 and the paged one as the CPU sees them, then the others in order.
+    pages->paged = paged;
+    pages->bytes.assign(8 * page_size, 0);
+    const auto copy = [&](unsigned page, std::size_t at) {
+        std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), page_size,
+                    pages->bytes.begin() + static_cast<std::ptrdiff_t>(page * page_size));
+    };
+    copy(page_at_4000, header_size);
+    copy(page_at_8000, header_size + page_size);
+    copy(paged, header_size + 2 * page_size);
+    std::size_t at = header_128k_end;
+    for (unsigned page = 0; page < 8; ++page) {
+        if (page == page_at_4000 || page == page_at_8000 || page == paged) continue;
+        copy(page, at);
+        at += page_size;
+    }
     return {};
 }
 

@@ -23,7 +23,8 @@ void add_state(const SnapshotRegisters& state, FileContents& contents);
 inline constexpr std::uint8_t page_at_4000 = 5;
 inline constexpr std::uint8_t page_at_8000 = 2;
 
-// The note of a 128K snapshot: which page is at C000, which pages are not in the image.
+// The note of a 128K snapshot seen as the CPU sees it: which page is at C000, which pages
+// are not in the image.
 void add_pages_note(unsigned paged, FileContents& contents);
 
 }  // namespace kiro::file_loaders

@@ -106,7 +106,7 @@ FileLoad load_version_1(Bytes file, const SnapshotRegisters& state, Image& image
 
 }  // namespace
 
-FileLoad load_z80(Bytes file, Image& image, FileContents& contents) {
+FileLoad load_z80(Bytes file, Image& image, FileContents& contents, SpectrumPages* pages) {
     if (file.size() < v1_header_size)
         return failure(file.size(), "cut short: the header has 30 bytes");
     SnapshotRegisters state = header_state(file);
@@ -130,7 +130,9 @@ FileLoad load_z80(Bytes file, Image& image, FileContents& contents) {
     const unsigned paged = file[35] & 7;
 
     std::array<bool, 3> seen{};  // at 4000, 8000, C000
+    std::array<bool, 8> kept{};  // of a 128K machine's pages
     std::array<std::uint8_t, page_size> page{};
+    if (pages != nullptr && *is_128k) pages->bytes.assign(8 * page_size, 0);
     for (std::size_t at = header_end; at < file.size();) {
         if (file.size() - at < 3) return failure(at, "cut short: a page's 3-byte header");
         const std::size_t length = word_at(file, at);
@@ -141,22 +143,36 @@ FileLoad load_z80(Bytes file, Image& image, FileContents& contents) {
         if (file.size() - data < size)
             return failure(file.size(), "cut short: page " + decimal(number) + " has " +
                                             decimal(size) + " bytes");
+        const auto expand_page = [&]() -> FileLoad {
+            const Bytes bytes = file.subspan(data, size);
+            if (stored) {
+                std::copy(bytes.begin(), bytes.end(), page.begin());
+                return {};
+            }
+            const Expanded expanded = expand(bytes, page);
+            if (!expanded.error.empty())
+                return failure(data + expanded.error_at, std::string(expanded.error));
+            if (expanded.used != size)
+                return failure(data + expanded.used,
+                               "page " + decimal(number) + ": compressed data past its 16K");
+            return {};
+        };
+        bool expanded = false;
         for (std::size_t slot = 0; slot < slots; ++slot) {
             if (page_in_slot(slot, *is_128k, paged) != number) continue;
             if (seen[slot]) return failure(at + 2, "page " + decimal(number) + " twice");
             seen[slot] = true;
-            const Bytes bytes = file.subspan(data, size);
-            if (stored) {
-                std::copy(bytes.begin(), bytes.end(), page.begin());
-            } else {
-                const Expanded expanded = expand(bytes, page);
-                if (!expanded.error.empty())
-                    return failure(data + expanded.error_at, std::string(expanded.error));
-                if (expanded.used != size)
-                    return failure(data + expanded.used,
-                                   "page " + decimal(number) + ": compressed data past its 16K");
-            }
+            if (!expanded)
+                if (FileLoad failed = expand_page(); !failed.ok()) return failed;
+            expanded = true;
             place(page, static_cast<std::uint32_t>((slot + 1) * page_size), image);
+        }
+        if (pages != nullptr && *is_128k && number >= 3 && number <= 10 && !kept[number - 3]) {
+            if (!expanded)
+                if (FileLoad failed = expand_page(); !failed.ok()) return failed;
+            kept[number - 3] = true;
+            std::copy(page.begin(), page.end(),
+                      pages->bytes.begin() + static_cast<std::ptrdiff_t>((number - 3) * page_size));
         }
         at = data + size;
     }
@@ -166,8 +182,15 @@ FileLoad load_z80(Bytes file, Image& image, FileContents& contents) {
                                             decimal(page_in_slot(slot, *is_128k, paged)) + " for " +
                                             hex4(static_cast<unsigned>((slot + 1) * page_size)) +
                                             " is missing");
+    if (pages != nullptr && *is_128k)
+        for (unsigned k = 0; k < kept.size(); ++k)
+            if (!kept[k])
+                return failure(file.size(), "cut short: page " + decimal(k + 3) + " is missing");
     add_state(state, contents);
-    if (*is_128k) add_pages_note(paged, contents);
+    if (pages != nullptr)
+        pages->paged = paged;
+    else if (*is_128k)
+        add_pages_note(paged, contents);
     return {};
 }
 

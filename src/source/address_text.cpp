@@ -44,6 +44,21 @@ std::optional<std::uint16_t> parse_address(std::string_view text) {
     return static_cast<std::uint16_t>(*value);
 }
 
+std::optional<BankedAddress> parse_banked_address(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    BankedAddress banked;
+    if (colon != std::string_view::npos) {
+        const std::optional<std::uint32_t> bank = parse_number(text.substr(0, colon));
+        if (!bank || *bank > 0xFFFF) return {};
+        banked.bank = *bank;
+        text.remove_prefix(colon + 1);
+    }
+    const std::optional<std::uint16_t> address = parse_address(text);
+    if (!address) return {};
+    banked.address = *address;
+    return banked;
+}
+
 std::optional<InlineData> parse_inline_extent(std::string_view extent) {
     if (extent == "string") return InlineData{0, InlineKind::string, 0};
     if (extent == "bit7") return InlineData{0, InlineKind::bit7, 0};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The block file: one range per line, "code|bytes|words|text|pointers START END [comment]",
-// "entry ADDR", "inline ADDR EXTENT" or "noreturn ADDR"; '#' begins a comment line.
+// "entry ADDR", "inline ADDR EXTENT", "noreturn ADDR" or, with banks, "bank N ADDR"; an
+// address may be BANK:ADDR with banks; '#' begins a comment line.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,14 @@ namespace kiro::disasm {
 struct BlockComment {
     std::uint16_t address = 0;
     std::string text;
+    std::uint32_t bank = 0xFFFFFFFF;  // with banks: the block's (none written: all ones)
+};
+
+// "bank N ADDR": bank N is seen at ADDR.
+struct BankPlacement {
+    std::uint32_t bank = 0;
+    std::uint16_t address = 0;
+    std::uint32_t line = 0;
 };
 
 struct BlockList {
@@ -25,6 +34,13 @@ struct BlockList {
     std::vector<std::uint32_t> entry_lines;  // the line of each entry
     std::vector<InlineData> inline_data;
     std::vector<std::uint16_t> no_return;
+    // With banks: the bank written before each block's, entry's, inline routine's and
+    // noreturn routine's address (no_bank for none), and the banks placed.
+    std::vector<std::uint32_t> block_banks;
+    std::vector<std::uint32_t> entry_banks;
+    std::vector<std::uint32_t> inline_banks;
+    std::vector<std::uint32_t> no_return_banks;
+    std::vector<BankPlacement> placements;
 };
 
 struct TextError {
@@ -32,7 +48,8 @@ struct TextError {
     std::string reason;
 };
 
-bool read_block_file(std::string_view text, BlockList& list, TextError& error);
+// banked: the image is split into banks, and BANK:ADDR and "bank" lines are read.
+bool read_block_file(std::string_view text, BlockList& list, TextError& error, bool banked = false);
 
 // The words of a line, split at blanks and tabs.
 std::vector<std::string_view> words_of(std::string_view line);

@@ -152,10 +152,15 @@ void put_equates(const Disassembly& d, platform::OutputBuffer& output) {
 void put_rebuild_commands(const Disassembly& d, const SourceNames& names,
                           platform::OutputBuffer& output) {
     RebuildPlan plan{d.syntax.name, d.analysis.cpu, names.source, names.input};
-    std::uint32_t first = 0;
-    while (first < image_size && !d.image.present[first]) ++first;
+    const std::uint32_t first = next_present(d.image, 0);
     if (first == image_size) return;
-    std::uint32_t last = image_size - 1;
+    // Down from the top eight addresses at a time: an image may be a bank low in 64 KiB.
+    std::uint32_t end = image_size;
+    for (std::uint64_t eight = 0; end >= first + 8; end -= 8) {
+        std::memcpy(&eight, d.image.present + end - 8, 8);
+        if (eight != 0) break;
+    }
+    std::uint32_t last = end - 1;
     while (!d.image.present[last]) --last;
     plan.first = static_cast<std::uint16_t>(first);
     plan.last = static_cast<std::uint16_t>(last);

@@ -362,8 +362,8 @@ struct Walker {
     void run() {
         std::uint32_t address = 0;
         while (address < image_size) {
-            if (!image().present[address]) {
-                ++address;
+            if (!image().present[address]) {  // a gap, in few steps
+                address = next_present(image(), address);
                 continue;
             }
             if (address == 0 || !image().present[address - 1]) {

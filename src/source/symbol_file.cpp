@@ -36,6 +36,7 @@ std::string pasmo_name(std::string_view name) {
 struct Reader {
     std::vector<NamedAddress>& symbols;
     TextError& error;
+    bool banked = false;   // rgbds's banks name banks of the image
     bool map = false;      // sdcc's linker map: its other lines are no error
     std::string area;      // of the map's symbols that follow
     bool defined = false;  // a definition seen
@@ -51,7 +52,8 @@ struct Reader {
         return true;
     }
 
-    bool add(std::uint32_t number, std::string name, std::string_view value, bool bare_hex) {
+    bool add(std::uint32_t number, std::string name, std::string_view value, bool bare_hex,
+             std::uint32_t bank = no_bank) {
         defined = true;
         const std::optional<std::uint32_t> address =
             parse_number(bare_hex ? "0x" + std::string(value) : std::string(value));
@@ -60,7 +62,7 @@ struct Reader {
             return fail(number, "address '" + std::string(value) + "' past FFFF for " + name);
         if (name.starts_with("s__") || name.starts_with("l__")) return true;  // an area's
         symbols.push_back({std::move(name), static_cast<std::uint16_t>(*address),
-                           map && !area.empty() && !data_area(area)});
+                           map && !area.empty() && !data_area(area), bank});
         return true;
     }
 
@@ -78,10 +80,14 @@ struct Reader {
         }
         if (words.size() >= 2 && words[0].size() == 8 && all_hex(words[0]))  // .map
             return add(number, std::string(words[1]), words[0], true);
-        if (words.size() >= 2 && words[0].size() == 7 && words[0][2] == ':' &&
-            all_hex(words[0].substr(0, 2)) && all_hex(words[0].substr(3))) {  // rgbds, WLA
-            if (words[0].substr(0, 2) != "00") return pass_over();            // banks: none yet
-            return add(number, std::string(words[1]), words[0].substr(3), true);
+        // rgbds, WLA: "03:4010 name"; with more than 256 banks, "0103:4010 name".
+        if (const std::size_t colon = words.size() >= 2 ? words[0].find(':') : 0;
+            (colon == 2 || colon == 4) && words[0].size() == colon + 5 &&
+            all_hex(words[0].substr(0, colon)) && all_hex(words[0].substr(colon + 1))) {
+            const std::uint32_t bank = *parse_number("0x" + std::string(words[0].substr(0, colon)));
+            if (!banked && bank != 0) return pass_over();  // of a bank not in the image
+            return add(number, std::string(words[1]), words[0].substr(colon + 1), true,
+                       banked ? bank : no_bank);
         }
         if (words.size() >= 3 && words[1] == "=") {  // z88dk .map: "name = $8000 ; addr, ..."
             if (words.size() >= 5 && words[3] == ";" && words[4].starts_with("const"))
@@ -103,10 +109,11 @@ struct Reader {
 
 }  // namespace
 
-bool read_symbol_file(std::string_view text, std::vector<NamedAddress>& symbols, TextError& error) {
+bool read_symbol_file(std::string_view text, std::vector<NamedAddress>& symbols, TextError& error,
+                      bool banked) {
     // Each page of a map begins with a form feed and the linker's name.
     const bool map = text.substr(text.starts_with('\f') ? 1 : 0).starts_with("ASxxxx Linker");
-    Reader reader{symbols, error, map, {}, false};
+    Reader reader{symbols, error, banked, map, {}, false};
     const bool read = for_each_line(text, [&](std::uint32_t number, std::string_view whole_line) {
         // A narrow .map has up to three symbols a line, between '|'.
         for (std::string_view line = whole_line; !line.empty();) {

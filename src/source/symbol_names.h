@@ -16,7 +16,8 @@ inline constexpr std::size_t longest_name = 64;
 struct NamedAddress {
     std::string name;
     std::uint16_t address = 0;
-    bool entry = false;  // code begins there (a code area's symbol in a linker map)
+    bool entry = false;               // code begins there (a code area's symbol in a linker map)
+    std::uint32_t bank = 0xFFFFFFFF;  // the bank written with it (rgbds "03:4010"); else all ones
 };
 
 // Whether every assembler here takes name as a label: up to 64 characters, a letter or '_',

@@ -29,8 +29,10 @@ void write_source(const Disassembly& disassembly, Comments comments, const Sourc
 void write_json_lines(const Disassembly& disassembly, platform::OutputBuffer& output);
 
 // Every label and symbol as "NAME EQU 08000H", in address order; with xref, a comment
-// after each gives the addresses that refer to it.
-void write_symbol_file(const Disassembly& disassembly, bool xref, platform::OutputBuffer& output);
+// after each gives the addresses that refer to it. With bank ("03"), those inside the image
+// alone, as "03:8000 NAME", without comments.
+void write_symbol_file(const Disassembly& disassembly, bool xref, platform::OutputBuffer& output,
+                       std::string_view bank = {});
 
 // Whether symbol k names no label here: it lies outside the image or inside an instruction
 // or word, or is a second name of an address.

@@ -141,7 +141,8 @@ def snapshots():
     for name in ("v1.z80", "v1-stored.z80", "v2.z80"):
         check(name, path(name), memory, [0x9000], notes=[REGISTERS + " SP=8002 PC=9000"])
 
-    # 128K: pages 5, 2 and the paged one at C000 as the CPU sees them, the others in a note.
+    # 128K: --json gives pages 5, 2 and the paged one at C000 as the CPU sees them; the
+    # source is one a page, each rebuilding its page.
     rng = random.Random(2)
     pages = [bytes([p]) * 0x100 + bytes(rng.randrange(256) for _ in range(0x3F00))
              for p in range(8)]
@@ -150,11 +151,36 @@ def snapshots():
     body += b"".join(pages[p] for p in range(8) if p not in (5, 2, paged))
     sna128 = write("known128.sna", SNA_HEADER + body)
     seen = memory_at(0x4000, pages[5] + pages[2] + pages[paged])
-    left_out = "128K: pages 5, 2 and 3 at 4000, 8000 and C000; pages 0, 1, 4, 6, 7 are not " \
-               "disassembled"
-    check("sna 128K", sna128, seen, [0xC000], notes=[left_out])
+    check_pages("sna 128K", sna128, seen, pages, REGISTERS + " SP=8000 PC=C000")
     run([TOOLS["snapconv"], sna128, path("known128.z80")])
-    check("z80 128K by snapconv", path("known128.z80"), seen, [0xC000], notes=[left_out])
+    check_pages("z80 128K by snapconv", path("known128.z80"), seen, pages,
+                REGISTERS + " SP=8000 PC=C000")
+
+
+def check_pages(name, file, seen, pages, registers):
+    """A 128K snapshot (page 3 at C000): --json is the CPU's view; the source of each page,
+    5 fixed at 4000, 2 at 8000, the others at C000, rebuilds it with pasmo, and the PC
+    C000 is traced in page 3."""
+    items = [json.loads(line) for line in run([DISASM, "--json", file]).splitlines()]
+    image = {}
+    for item in items:
+        for k, byte in enumerate(bytes.fromhex(item["bytes"])):
+            image[item["address"] + k] = byte
+    assert image == seen, f"{name}: the CPU's view differs"
+    folder = path("".join(c if c.isalnum() else "_" for c in name))
+    os.mkdir(folder)
+    run([DISASM, "-o", os.path.join(folder, "page.asm"), file])
+    for page in range(8):
+        stem = os.path.join(folder, f"page_{page:02X}")
+        source = open(stem + ".asm").read()
+        at = {5: "4000-7FFF, always mapped", 2: "8000-BFFF, always mapped"}.get(
+            page, "C000-FFFF, switched")
+        assert f"; bank {page:02X} of 00-07 at {at}\n" in source, f"{name}: page {page}"
+        assert "; " + registers in source, f"{name}: no registers in page {page}"
+        run([TOOLS["pasmo"], stem + ".asm", stem + ".out"])
+        assert open(stem + ".out", "rb").read() == pages[page], f"{name}: page {page} differs"
+    assert "\nB03_LC000:\n" in open(os.path.join(folder, "page_03.asm")).read(), name
+    checked.append(name)
 
 
 def tap_block(flag, data):
