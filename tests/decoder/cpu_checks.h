@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "kiro/format.h"
 
 namespace kiro::cpu_checks {
@@ -141,5 +143,41 @@ inline std::string assembled(const std::string& base) {
     std::ifstream file(base + ".bin", std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
+
+#if defined(KIRO_Z80_AS) && defined(KIRO_SDASZ80)
+// Every ED encoding that the CPU runs, in each assembler's spelling, assembled back to its
+// bytes: binutils' as with -march=march, and sdasz80 after its CPU directive.
+inline void extended_page_through_gas_and_sdas(Cpu cpu, const std::string& march,
+                                               const std::string& directive) {
+    const std::string base = ::testing::TempDir() + march + "_round_trip";
+    const std::string as = KIRO_Z80_AS, objcopy = KIRO_Z80_OBJCOPY, sdas = KIRO_SDASZ80,
+                      sdld = KIRO_SDLDZ80, makebin = KIRO_MAKEBIN;
+    const std::string sdas_head = "\t" + directive + "\n\t.area CODE (ABS)\n\t.org 0\n";
+    const struct {
+        SyntaxName syntax;
+        const char* head;
+        bool found;
+        std::string command;
+    } assemblers[] = {
+        {SyntaxName::gas, "", !as.empty() && !objcopy.empty(),
+         as + " -march=" + march + " -o " + base + ".o " + base + ".s && " + objcopy +
+             " -O binary " + base + ".o " + base + ".bin"},
+        {SyntaxName::sdas, sdas_head.c_str(), !sdas.empty() && !sdld.empty() && !makebin.empty(),
+         sdas + " -o " + base + ".rel " + base + ".s && " + sdld + " -i " + base + ".ihx " + base +
+             ".rel && " + makebin + " " + base + ".ihx " + base + ".bin"},
+    };
+    for (const auto& assembler : assemblers) {
+        SCOPED_TRACE(static_cast<int>(assembler.syntax));
+        if (!assembler.found) continue;
+        const std::string expected =
+            write_extended_page(base, assembler.head, cpu, syntax_profile(assembler.syntax));
+        ASSERT_EQ(std::system((assembler.command + " > /dev/null").c_str()), 0);
+        // makebin fills out an image past the code.
+        const std::string assembled = cpu_checks::assembled(base);
+        ASSERT_GE(assembled.size(), expected.size());
+        EXPECT_TRUE(assembled.compare(0, expected.size(), expected) == 0);
+    }
+}
+#endif
 
 }  // namespace kiro::cpu_checks
