@@ -381,7 +381,8 @@ py::object items(AnalysisObject& self) {
         items->records.reserve(present);
         const kiro::disasm::Disassembly disassembly =
             disassembly_of(image, *self.held, kiro::syntax_profile(kiro::SyntaxName::pasmo), 16);
-        kiro::disasm::for_each_statement(disassembly, collect, items.get());
+        kiro::disasm::for_each_statement(disassembly, collect, items.get(),
+                                         kiro::disasm::Texts::left_out);
     }
     if (self.items) return self.items;  // made by another thread meanwhile
     SequenceObject* sequence = PyObject_New(SequenceObject, sequence_type);
