@@ -412,8 +412,8 @@ std::size_t spell_label(const Label& label, std::span<char, longest_label> buffe
 
 void for_each_statement(const Disassembly& disassembly, StatementSink sink, void* context,
                         Texts texts) {
-    Walker walker{disassembly, sink, context, texts == Texts::written,
-                  {},          {},   false,   bytes_blocks(disassembly),
+    const bool written = texts == Texts::written;
+    Walker walker{disassembly, sink, context, written, {}, {}, false, bytes_blocks(disassembly),
                   {}};
     walker.run();
 }
