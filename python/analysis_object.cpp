@@ -39,13 +39,15 @@ struct ItemRecord {
 
 // The items of an analysis, which its item sequence owns. An Item is made when it is read
 // and keeps the sequence: a walk over them all holds one or two at a time. An instruction
-// is decoded again when asked for: as fast as a copy, and nothing to keep.
+// is decoded again when asked for: as fast as a copy, and nothing to keep; the last one made
+// is refilled for the next where nothing else holds it.
 struct Items {
     std::vector<ItemRecord> records;
     std::string names;                                   // labels and block comments
     std::array<std::uint8_t, kiro::image_size> bytes{};  // the image's
     kiro::InstructionSet set = kiro::InstructionSet::documented;
     kiro::Cpu cpu = kiro::Cpu::z80;
+    mutable PyObject* spare = nullptr;  // an Instruction
 };
 
 struct ItemObject {
@@ -58,10 +60,20 @@ struct SequenceObject {
     PyObject_HEAD Items* items;
 };
 
+// A walk over the sequence. The two items it gave last are kept: one that no other object
+// holds any longer is given again for the next record in place of a new one (a loop
+// variable still holds the one before while the next is made).
+struct IteratorObject {
+    PyObject_HEAD PyObject* sequence;
+    std::size_t next;
+    std::array<PyObject*, 2> given;
+};
+
 constexpr std::size_t data_kind_count = static_cast<std::size_t>(DataKind::fill) + 1;
 
 PyTypeObject* item_type = nullptr;
 PyTypeObject* sequence_type = nullptr;
+PyTypeObject* iterator_type = nullptr;
 std::array<PyObject*, 2> item_kind_members{};  // CODE, DATA
 std::array<PyObject*, data_kind_count> data_kind_members{};
 
@@ -105,14 +117,26 @@ PyGetSetDef item_fields[] = {
     }>("data_kind", "How a DATA item is written (a DataKind); None for code."),
     item_field<+[](const Items& items, const ItemRecord& r) {
         if (!r.code) Py_RETURN_NONE;
-        return new_instruction(kiro::decode({items.bytes.data() + r.address, r.length}, r.address,
-                                            items.set, items.cpu));
+        return refill_instruction(
+            items.spare, kiro::decode({items.bytes.data() + r.address, r.length}, r.address,
+                                      items.set, items.cpu));
     }>("instruction", "The Instruction of a CODE item; None for data."),
     item_field<+[](const Items& items, const ItemRecord& r) {
         return text_or_none(items, r.comment, r.comment_size);
     }>("comment", "The comment of a block that begins here, or None."),
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
+
+constexpr std::size_t item_field_count = std::size(item_fields) - 1;
+std::array<PyObject*, item_field_count> item_field_names{};  // interned
+
+// The fields found by their interned names, as the interpreter passes them, before the
+// generic lookup: an attribute that a type's descriptor gives costs several times more.
+PyObject* item_attribute(PyObject* self, PyObject* name) {
+    for (std::size_t k = 0; k < item_field_count; ++k)
+        if (name == item_field_names[k]) return item_fields[k].get(self, nullptr);
+    return PyObject_GenericGetAttr(self, name);
+}
 
 void free_item(PyObject* self) {
     PyTypeObject* type = Py_TYPE(self);
@@ -149,6 +173,7 @@ PyType_Slot item_slots[] = {
                                   "fill). Immutable; equal to the same item read again.")},
     {Py_tp_dealloc, reinterpret_cast<void*>(free_item)},
     {Py_tp_getset, item_fields},
+    {Py_tp_getattro, reinterpret_cast<void*>(item_attribute)},
     {Py_tp_repr, reinterpret_cast<void*>(item_repr)},
     {Py_tp_richcompare, reinterpret_cast<void*>(compare_items)},
     {Py_tp_hash, reinterpret_cast<void*>(hash_item)},
@@ -161,7 +186,9 @@ const Items& sequence_items(PyObject* self) {
 
 void free_sequence(PyObject* self) {
     PyTypeObject* type = Py_TYPE(self);
-    delete reinterpret_cast<SequenceObject*>(self)->items;
+    Items* items = reinterpret_cast<SequenceObject*>(self)->items;
+    Py_XDECREF(items->spare);
+    delete items;
     PyObject_Free(self);
     Py_DECREF(type);
 }
@@ -170,20 +197,68 @@ Py_ssize_t sequence_length(PyObject* self) {
     return static_cast<Py_ssize_t>(sequence_items(self).records.size());
 }
 
-PyObject* sequence_item(PyObject* self, Py_ssize_t k) {
+// A new item of the sequence for record k, which is in range.
+PyObject* new_item(PyObject* self, std::size_t k) {
     const Items& items = sequence_items(self);
-    if (k < 0 || k >= sequence_length(self)) {
-        PyErr_SetString(PyExc_IndexError, "item index out of range");
-        return nullptr;
-    }
     ItemObject* object = PyObject_New(ItemObject, item_type);
     if (object == nullptr) return nullptr;
     Py_INCREF(self);
     object->owner = self;
     object->items = &items;
-    object->record = &items.records[static_cast<std::size_t>(k)];
+    object->record = &items.records[k];
     return reinterpret_cast<PyObject*>(object);
 }
+
+PyObject* sequence_item(PyObject* self, Py_ssize_t k) {
+    if (k < 0 || k >= sequence_length(self)) {
+        PyErr_SetString(PyExc_IndexError, "item index out of range");
+        return nullptr;
+    }
+    return new_item(self, static_cast<std::size_t>(k));
+}
+
+PyObject* sequence_iterator(PyObject* self) {
+    IteratorObject* iterator = PyObject_New(IteratorObject, iterator_type);
+    if (iterator == nullptr) return nullptr;
+    Py_INCREF(self);
+    iterator->sequence = self;
+    iterator->next = 0;
+    iterator->given = {};
+    return reinterpret_cast<PyObject*>(iterator);
+}
+
+PyObject* next_item(PyObject* self) {
+    IteratorObject& iterator = *reinterpret_cast<IteratorObject*>(self);
+    const Items& items = sequence_items(iterator.sequence);
+    if (iterator.next >= items.records.size()) return nullptr;
+    const std::size_t k = iterator.next++;
+    PyObject*& kept = iterator.given[k % iterator.given.size()];
+    if (kept != nullptr && Py_REFCNT(kept) == 1) {
+        reinterpret_cast<ItemObject*>(kept)->record = &items.records[k];
+    } else {
+        PyObject* made = new_item(iterator.sequence, k);
+        if (made == nullptr) return nullptr;
+        Py_XSETREF(kept, made);
+    }
+    Py_INCREF(kept);
+    return kept;
+}
+
+void free_iterator(PyObject* self) {
+    PyTypeObject* type = Py_TYPE(self);
+    IteratorObject* iterator = reinterpret_cast<IteratorObject*>(self);
+    for (PyObject* item : iterator->given) Py_XDECREF(item);
+    Py_DECREF(iterator->sequence);
+    PyObject_Free(self);
+    Py_DECREF(type);
+}
+
+PyType_Slot iterator_slots[] = {
+    {Py_tp_dealloc, reinterpret_cast<void*>(free_iterator)},
+    {Py_tp_iter, reinterpret_cast<void*>(PyObject_SelfIter)},
+    {Py_tp_iternext, reinterpret_cast<void*>(next_item)},
+    {0, nullptr},
+};
 
 // An index, from the end where negative, or a slice: a tuple of its items.
 PyObject* sequence_subscript(PyObject* self, PyObject* key) {
@@ -246,6 +321,7 @@ PyType_Slot sequence_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(free_sequence)},
     {Py_sq_length, reinterpret_cast<void*>(sequence_length)},
     {Py_sq_item, reinterpret_cast<void*>(sequence_item)},
+    {Py_tp_iter, reinterpret_cast<void*>(sequence_iterator)},
     {Py_sq_contains, reinterpret_cast<void*>(sequence_contains)},
     {Py_tp_methods, sequence_methods},
     {Py_mp_length, reinterpret_cast<void*>(sequence_length)},
@@ -305,7 +381,8 @@ py::object items(AnalysisObject& self) {
         items->records.reserve(present);
         const kiro::disasm::Disassembly disassembly =
             disassembly_of(image, *self.held, kiro::syntax_profile(kiro::SyntaxName::pasmo), 16);
-        kiro::disasm::for_each_statement(disassembly, collect, items.get());
+        kiro::disasm::for_each_statement(disassembly, collect, items.get(),
+                                         kiro::disasm::Texts::left_out);
     }
     if (self.items) return self.items;  // made by another thread meanwhile
     SequenceObject* sequence = PyObject_New(SequenceObject, sequence_type);
@@ -404,11 +481,18 @@ void add_analysis_types(py::module_& module) {
     item_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&item_form));
     if (item_type == nullptr) throw py::error_already_set();
     module.attr("Item") = py::handle(reinterpret_cast<PyObject*>(item_type));
+    for (std::size_t k = 0; k < item_field_count; ++k)
+        item_field_names[k] = PyUnicode_InternFromString(item_fields[k].name);
     PyType_Spec sequence_form{"kiro.ItemSequence", sizeof(SequenceObject), 0,
                               Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION,
                               sequence_slots};
     sequence_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&sequence_form));
     if (sequence_type == nullptr) throw py::error_already_set();
+    PyType_Spec iterator_form{"kiro.ItemIterator", sizeof(IteratorObject), 0,
+                              Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION,
+                              iterator_slots};
+    iterator_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&iterator_form));
+    if (iterator_type == nullptr) throw py::error_already_set();
     py::module_::import("collections.abc")
         .attr("Sequence")
         .attr("register")(py::handle(reinterpret_cast<PyObject*>(sequence_type)));

@@ -443,6 +443,18 @@ PyObject* new_instruction(const kiro::Instruction& instruction) {
     return new_object<InstructionObject>(instruction_type, instruction);
 }
 
+PyObject* refill_instruction(PyObject*& spare, const kiro::Instruction& instruction) {
+    if (spare != nullptr && Py_REFCNT(spare) == 1) {
+        reinterpret_cast<InstructionObject*>(spare)->value = instruction;
+    } else {
+        PyObject* made = new_instruction(instruction);
+        if (made == nullptr) return nullptr;
+        Py_XSETREF(spare, made);
+    }
+    Py_INCREF(spare);
+    return spare;
+}
+
 const kiro::Instruction* instruction_in(PyObject* object) {
     return Py_TYPE(object) == instruction_type ? &instruction_of(object) : nullptr;
 }

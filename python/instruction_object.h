@@ -21,6 +21,11 @@ void name_as_text(const pybind11::object& type);
 // set when there is no memory.
 PyObject* new_instruction(const kiro::Instruction& instruction);
 
+// A new reference to a kiro.Instruction holding instruction: spare itself, refilled, where
+// no other object holds it (nobody can see it change), else a new one that spare then holds.
+// nullptr with a Python error set when there is no memory.
+PyObject* refill_instruction(PyObject*& spare, const kiro::Instruction& instruction);
+
 // The instruction that object holds, or nullptr when it is not a kiro.Instruction.
 const kiro::Instruction* instruction_in(PyObject* object);
 

@@ -148,6 +148,7 @@ struct Walker {
     const Disassembly& d;
     StatementSink sink;
     void* context;
+    bool texts;  // written
     Text text;
     Text note;
     bool falls_through = false;  // the statement before is an instruction that goes on
@@ -216,13 +217,14 @@ struct Walker {
     }
 
     void bytes_statement(Statement& statement, std::uint32_t address, std::size_t count) {
+        statement.length = static_cast<std::uint32_t>(count);
+        if (!texts) return;
         text.add(d.syntax.byte_directive);
         text.add(' ');
         for (std::size_t k = 0; k < count; ++k) {
             if (k > 0) text.add(',');
             add_number(text, image().bytes[address + k], 2, d.syntax);
         }
-        statement.length = static_cast<std::uint32_t>(count);
     }
 
     // The instruction in the profile's spelling where it has one, else in the classic one.
@@ -269,7 +271,7 @@ struct Walker {
             falls_through = !ends_flow(*found);
             statement.length = found->length;
             statement.instruction = found;
-            statement.text = kept;
+            if (texts) statement.text = kept;
             sink(context, statement);
             return address + size;
         }
@@ -290,12 +292,14 @@ struct Walker {
             statement.kind = StatementKind::data;
             bytes_statement(statement, address, size);
             // The undocumented set names what the documented one leaves unknown.
-            const Instruction named = decode({image().bytes + address, size}, statement.address,
-                                             InstructionSet::undocumented, analysis().cpu);
-            if (named.mnemonic != Mnemonic::unknown) add_note(named);
-            statement.note = note.view();
+            if (texts) {
+                const Instruction named = decode({image().bytes + address, size}, statement.address,
+                                                 InstructionSet::undocumented, analysis().cpu);
+                if (named.mnemonic != Mnemonic::unknown) add_note(named);
+                statement.note = note.view();
+            }
         }
-        statement.text = text.view();
+        if (texts) statement.text = text.view();
         sink(context, statement);
         return address + size;
     }
@@ -303,20 +307,22 @@ struct Walker {
     std::uint32_t word(std::uint32_t address) {
         Statement statement = begin(StatementKind::data, address);
         falls_through = false;
-        const auto value =
-            static_cast<std::uint16_t>(image().bytes[address] | image().bytes[address + 1] << 8);
-        text.add(d.syntax.word_directive);
-        text.add(' ');
-        const Label label = label_at(analysis(), value);
-        if (!label.name.empty()) {
-            char spelled[longest_label];
-            text.add({spelled, spell_label(label, spelled)});
-        } else {
-            add_number(text, value, 4, d.syntax);
-        }
         statement.length = 2;
         statement.data_kind = DataKind::words;
-        statement.text = text.view();
+        if (texts) {
+            const auto value = static_cast<std::uint16_t>(image().bytes[address] |
+                                                          image().bytes[address + 1] << 8);
+            text.add(d.syntax.word_directive);
+            text.add(' ');
+            const Label label = label_at(analysis(), value);
+            if (!label.name.empty()) {
+                char spelled[longest_label];
+                text.add({spelled, spell_label(label, spelled)});
+            } else {
+                add_number(text, value, 4, d.syntax);
+            }
+            statement.text = text.view();
+        }
         sink(context, statement);
         return address + 2;
     }
@@ -333,14 +339,16 @@ struct Walker {
         const std::size_t run =
             can_quote && fill == 0 ? quotable_run(address, item, longest_text_run) : 0;
         if (fill > 0) {
-            add_fill(text, fill, image().bytes[address], d.syntax);
+            if (texts) add_fill(text, fill, image().bytes[address], d.syntax);
             statement.length = static_cast<std::uint32_t>(fill);
             statement.data_kind = DataKind::fill;
         } else if (run >= shortest) {
-            text.add(d.syntax.text_directive);
-            text.add(" \"");
-            text.add({reinterpret_cast<const char*>(image().bytes + address), run});
-            text.add('"');
+            if (texts) {
+                text.add(d.syntax.text_directive);
+                text.add(" \"");
+                text.add({reinterpret_cast<const char*>(image().bytes + address), run});
+                text.add('"');
+            }
             statement.length = static_cast<std::uint32_t>(run);
             statement.data_kind = DataKind::text;
         } else {
@@ -350,7 +358,7 @@ struct Walker {
                    !(can_quote && quotable_run(address + count, item, shortest) >= shortest))
                 ++count;
             bytes_statement(statement, address, count);
-            if (item == Item::data && falls_through) note_cut_short(address, count);
+            if (texts && item == Item::data && falls_through) note_cut_short(address, count);
         }
         falls_through = false;
         statement.text = text.view();
@@ -368,10 +376,12 @@ struct Walker {
             }
             if (address == 0 || !image().present[address - 1]) {
                 Statement origin = begin(StatementKind::origin, address);
-                text.add(d.syntax.origin_directive);
-                text.add(' ');
-                add_number(text, static_cast<std::uint16_t>(address), 4, d.syntax);
-                origin.text = text.view();
+                if (texts) {
+                    text.add(d.syntax.origin_directive);
+                    text.add(' ');
+                    add_number(text, static_cast<std::uint16_t>(address), 4, d.syntax);
+                    origin.text = text.view();
+                }
                 sink(context, origin);
                 falls_through = false;
             }
@@ -400,8 +410,11 @@ std::size_t spell_label(const Label& label, std::span<char, longest_label> buffe
     return detail::spell_label(label, buffer);
 }
 
-void for_each_statement(const Disassembly& disassembly, StatementSink sink, void* context) {
-    Walker walker{disassembly, sink, context, {}, {}, false, bytes_blocks(disassembly), {}};
+void for_each_statement(const Disassembly& disassembly, StatementSink sink, void* context,
+                        Texts texts) {
+    const bool written = texts == Texts::written;
+    Walker walker{disassembly, sink, context, written, {}, {}, false, bytes_blocks(disassembly),
+                  {}};
     walker.run();
 }
 

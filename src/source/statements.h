@@ -52,7 +52,13 @@ struct Statement {
 
 using StatementSink = void (*)(void* context, const Statement& statement);
 
-void for_each_statement(const Disassembly& disassembly, StatementSink sink, void* context);
+// Whether statements carry their text and note. A reader of kinds, lengths and labels alone
+// leaves them out: no data is spelled then, and code only where the cache has not seen its
+// bytes (whether the syntax can spell an instruction decides that it is code).
+enum class Texts : std::uint8_t { written, left_out };
+
+void for_each_statement(const Disassembly& disassembly, StatementSink sink, void* context,
+                        Texts texts = Texts::written);
 
 // Room for any name as usable_name takes it, with its offset.
 inline constexpr std::size_t longest_label = 72;

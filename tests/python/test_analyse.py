@@ -184,6 +184,44 @@ def test_items_are_a_sequence_that_outlives_its_analysis(files):
         items[0].address = 1
 
 
+def test_a_walk_never_changes_what_it_gave():
+    """Items and instructions that a walk hands on are refilled only when nobody holds them:
+    those kept stay what they were, however they were kept."""
+    items = kiro.analyse(kiro.Image.from_binary(random.Random(3).randbytes(2048))).items
+    expected = [(i.address, i.kind, i.label, i.instruction) for i in tuple(items)]
+    kept, instructions = [], []
+    for k, item in enumerate(items):
+        if k % 3 == 0:
+            kept.append(item)
+        if item.kind == kiro.ItemKind.CODE and k % 2 == 0:
+            instructions.append((item.address, item.instruction))
+        item.instruction  # made and let go at once
+    assert [(i.address, i.kind, i.label, i.instruction) for i in kept] == expected[::3]
+    assert all(i.address == a for a, i in instructions) and len(instructions) > 100
+    assert [(i.address, i.kind, i.label, i.instruction) for i in items] == expected
+    pairs = list(zip(items, items))
+    assert all(a == b and a.address == b.address for a, b in pairs)
+    walk = iter(items)
+    assert (next(walk), next(walk), next(walk)) == tuple(items[:3])
+    code = [i for i in items if i.kind == kiro.ItemKind.CODE]
+    first, second = code[0].instruction, code[1].instruction
+    assert (first.address, second.address) == (code[0].address, code[1].address)
+
+
+def test_item_fields_by_any_name():
+    """A field read by a name made at run time, or one the item lacks, as by its own."""
+    item = kiro.analyse(kiro.Image.from_binary(b"\x3e\x01\xc9"), [0]).items[0]
+    for field in ["kind", "address", "length", "bytes", "label", "data_kind", "instruction",
+                  "comment"]:
+        spelled = "".join(list(field))  # not the interned name
+        assert spelled is not field and getattr(item, spelled) == getattr(item, field)
+    assert (item.kind, item.address, item.length, item.bytes) == (kiro.ItemKind.CODE, 0, 2,
+                                                                  b"\x3e\x01")
+    assert hasattr(item, "__class__") and not hasattr(item, "kinds")
+    with pytest.raises(AttributeError):
+        item.kinds
+
+
 def test_threads_share_one_analysis(files):
     """What an analysis finds when first asked (its items, its references) is found once, and
     every thread reads the same, while the work runs without the GIL."""
