@@ -77,10 +77,12 @@ constexpr void put_decimal(Out& out, unsigned value) {
 template <typename Out>
 constexpr void put_register(Out& out, Register reg, const Syntax& syntax) {
     const auto value = static_cast<int>(reg);
-    const std::string_view name = is_index_half(reg)
-                                      ? syntax.index_halves[value - static_cast<int>(Register::ixh)]
-                                      : register_names[value];
-    out.put_cased(name, syntax.letter_case);
+    if (is_index_half(reg)) {
+        out.put_cased(syntax.index_halves[value - static_cast<int>(Register::ixh)],
+                      syntax.letter_case);
+        return;
+    }
+    out.put(names_in<register_names>(syntax.letter_case)[value]);
 }
 
 template <typename Out>
@@ -129,14 +131,16 @@ constexpr void put_operand(Out& out, Form forms, const Operand& operand, const S
             out.number(NumberRole::port, operand);
             out.put(')');
             return;
-        case OperandKind::port_c: out.put_cased("(C)", syntax.letter_case); return;
+        case OperandKind::port_c:
+            out.put(syntax.letter_case == LetterCase::lower ? "(c)" : "(C)");
+            return;
         case OperandKind::bit:
         case OperandKind::interrupt_mode: put_decimal(out, operand.value); return;
         case OperandKind::restart: put_number(out, operand.value, 2, false, syntax); return;
         case OperandKind::relative: out.number(NumberRole::relative, operand); return;
         case OperandKind::condition:
-            out.put_cased(condition_names[static_cast<int>(operand.condition) & 7],
-                          syntax.letter_case);
+            out.put(names_in<condition_names>(
+                syntax.letter_case)[static_cast<int>(operand.condition) & 7]);
             return;
     }
 }
@@ -232,11 +236,16 @@ constexpr bool put_instruction(Out& out, Mnemonic mnemonic, Form forms,
         out.put(syntax.unknown);
         return true;
     }
-    const std::string_view name = mnemonic == Mnemonic::sll ? syntax.sll
-                                  : mnemonic == Mnemonic::mirror
-                                      ? syntax.mirror
-                                      : mnemonic_names[static_cast<int>(mnemonic)];
-    out.put_cased(name, syntax.letter_case);
+    // SLL and MIRROR are the syntax's own spellings; every other name is in the case already.
+    const bool own = mnemonic == Mnemonic::sll || mnemonic == Mnemonic::mirror;
+    const std::string_view name =
+        own ? (mnemonic == Mnemonic::sll ? syntax.sll : syntax.mirror)
+            : names_in<mnemonic_names>(syntax.letter_case)[static_cast<int>(mnemonic)];
+    if (own) {
+        out.put_cased(name, syntax.letter_case);
+    } else {
+        out.put(name);
+    }
     // The classic layout fills out NOP as it does a mnemonic that operands follow.
     const bool filled = syntax.classic_layout && mnemonic == Mnemonic::nop;
     if (operands.empty() && !filled) return true;
