@@ -130,8 +130,8 @@ struct TextOut {
 
 }  // namespace
 
-int format(const Instruction& instruction, const Syntax& syntax, std::span<char> buffer,
-           Labels labels) {
+[[gnu::flatten]] int format(const Instruction& instruction, const Syntax& syntax,
+                            std::span<char> buffer, Labels labels) {
     if (instruction.length == 0) return 0;
     if (instruction.mnemonic == Mnemonic::unknown && syntax.unknown.empty()) {
         return format_not_expressible;
