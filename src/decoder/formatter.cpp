@@ -54,6 +54,10 @@ struct TextOut {
         }
     }
     void put_cased(std::string_view text, LetterCase letter_case) {
+        if (letter_case == LetterCase::upper) {  // folding to capitals changes nothing
+            put(text);
+            return;
+        }
         char* at = room(text.size());
         if (at == nullptr) return;
         for (const char c : text) *at++ = detail::in_case(c, letter_case);
