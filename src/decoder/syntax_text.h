@@ -239,8 +239,8 @@ constexpr bool put_zilog_mnemonic(Out& out, Mnemonic mnemonic, std::span<const O
     const bool filled = syntax.classic_layout && mnemonic == Mnemonic::nop;
     if (operands.empty() && !filled) return false;
     if (syntax.classic_layout) {
-        for (std::size_t k = name.size(); k < 6; ++k) out.put(' ');
-        if (name.size() >= 6) out.put(' ');  // the Z80N's NEXTREG n,n
+        // Padded to six in one piece; a longer name (the Z80N's NEXTREG n,n) gets one blank.
+        out.put(std::string_view{"      ", name.size() < 6 ? 6 - name.size() : 1});
     } else {
         out.put(' ');
     }
