@@ -49,6 +49,8 @@ struct TextOut {
         } else if (size >= 2 && size < 4) {
             std::memcpy(at, from, 2);
             std::memcpy(at + size - 2, from + size - 2, 2);
+        } else if (size == 1) {  // a register: A, B, ...
+            *at = *from;
         } else {
             for (std::size_t k = 0; k < size; ++k) at[k] = from[k];
         }
