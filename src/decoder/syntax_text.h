@@ -29,14 +29,14 @@ enum class NumberRole : std::uint8_t {
     relative,      // the target of JR and DJNZ
 };
 
-// A known value in the syntax's number style, with at least `digits` hex digits.
+// A known value in the syntax's number style, with at least `digits` hex digits (four at most).
 template <typename Out>
 constexpr void put_number(Out& out, std::uint16_t value, int digits, bool immediate,
                           const Syntax& syntax) {
     const char* hex =
         syntax.letter_case == LetterCase::lower ? "0123456789abcdef" : "0123456789ABCDEF";
     int count = value > 0xFFF ? 4 : value > 0xFF ? 3 : value > 0xF ? 2 : 1;
-    count = count > digits ? count : digits;
+    count = count > digits ? count : digits < 4 ? digits : 4;  // a 16-bit value has four
     char text[8] = {};
     std::size_t length = 0;
     switch (syntax.numbers) {
