@@ -209,9 +209,10 @@ constexpr unsigned put_table_mnemonic(Out& out, Mnemonic mnemonic,
     const Respelling* respelling = respelling_of(*syntax.mnemonics, mnemonic, operands);
     if (respelling == nullptr) return 0;
     out.put_cased(respelling->name, syntax.letter_case);
-    for (const Operand& operand : operands) {
-        if (operand.kind != OperandKind::condition) continue;
-        out.put_cased(condition_names[static_cast<int>(operand.condition) & 7], syntax.letter_case);
+    // A condition stands first in Zilog order (JP NZ,nn; RET NZ).
+    if (!operands.empty() && operands[0].kind == OperandKind::condition) {
+        out.put_cased(condition_names[static_cast<int>(operands[0].condition) & 7],
+                      syntax.letter_case);
     }
     return respelling->written | 1u << operands.size();  // never 0: the table knows the form
 }
