@@ -36,8 +36,8 @@ struct TextOut {
     void put(char c) {
         if (char* at = room(1)) *at = c;
     }
-    // A name or number of up to eight characters as two overlapping moves of a fixed size, not
-    // a loop per character (nor a call to memmove); each byte written is the text's.
+    // A name or number of up to eight characters in one store or two overlapping moves of a
+    // fixed size, not a loop per character (nor a call to memmove); each byte is the text's.
     void put(std::string_view text) {
         const std::size_t size = text.size();
         char* at = room(size);

@@ -201,7 +201,7 @@ constexpr TableOperand put_table_operand(Out& out, const Operand& operand, const
     return TableOperand::written;
 }
 
-// The mnemonic in the table's spelling, its conditions after it; gives the operands written
+// The mnemonic in the table's spelling, its condition after it; gives the operands written
 // (bit k: operand k), or 0 where the table has no spelling for the instruction.
 template <typename Out>
 constexpr unsigned put_table_mnemonic(Out& out, Mnemonic mnemonic,
@@ -214,7 +214,7 @@ constexpr unsigned put_table_mnemonic(Out& out, Mnemonic mnemonic,
         out.put_cased(condition_names[static_cast<int>(operands[0].condition) & 7],
                       syntax.letter_case);
     }
-    return respelling->written | 1u << operands.size();  // never 0: the table knows the form
+    return respelling->written | 1u << operands.size();  // a bit past the operands: never 0
 }
 
 // The Zilog mnemonic, laid out as the syntax says; gives true where operands follow it.
