@@ -104,8 +104,8 @@ inline constexpr int format_buffer_too_small = -2;
 KIRO_API int format(const Instruction& instruction, const Syntax& syntax, std::span<char> buffer,
                     Labels labels = {});
 
-// A number in the syntax's style with at least `digits` hex digits (2 or 4); `immediate`
-// chooses #0x over 0x where the style tells them apart. Gives the length, or
+// A number in the syntax's style with at least `digits` hex digits (2 or 4, never more than 4);
+// `immediate` chooses #0x over 0x where the style tells them apart. Gives the length, or
 // format_buffer_too_small.
 KIRO_API int format_number(std::uint16_t value, int digits, bool immediate, const Syntax& syntax,
                            std::span<char> buffer);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A decoded instruction as assembler source: mnemonic and operands spelled as a syntax says,
 // written into the caller's buffer.
+#include <cstring>
+
 #include "kiro/format.h"
 #include "label_text.h"
 #include "syntax_text.h"
@@ -34,12 +36,30 @@ struct TextOut {
     void put(char c) {
         if (char* at = room(1)) *at = c;
     }
+    // A name or number of up to eight characters in one store or two overlapping moves of a
+    // fixed size, not a loop per character (nor a call to memmove); each byte is the text's.
     void put(std::string_view text) {
-        char* at = room(text.size());
+        const std::size_t size = text.size();
+        char* at = room(size);
         if (at == nullptr) return;
-        for (const char c : text) *at++ = c;  // a few characters: no call to memmove
+        const char* from = text.data();
+        if (size >= 4 && size <= 8) {
+            std::memcpy(at, from, 4);
+            std::memcpy(at + size - 4, from + size - 4, 4);
+        } else if (size >= 2 && size < 4) {
+            std::memcpy(at, from, 2);
+            std::memcpy(at + size - 2, from + size - 2, 2);
+        } else if (size == 1) {  // a register: A, B, ...
+            *at = *from;
+        } else {
+            for (std::size_t k = 0; k < size; ++k) at[k] = from[k];
+        }
     }
     void put_cased(std::string_view text, LetterCase letter_case) {
+        if (letter_case == LetterCase::upper) {  // folding to capitals changes nothing
+            put(text);
+            return;
+        }
         char* at = room(text.size());
         if (at == nullptr) return;
         for (const char c : text) *at++ = detail::in_case(c, letter_case);
@@ -116,8 +136,8 @@ struct TextOut {
 
 }  // namespace
 
-int format(const Instruction& instruction, const Syntax& syntax, std::span<char> buffer,
-           Labels labels) {
+[[gnu::flatten]] int format(const Instruction& instruction, const Syntax& syntax,
+                            std::span<char> buffer, Labels labels) {
     if (instruction.length == 0) return 0;
     if (instruction.mnemonic == Mnemonic::unknown && syntax.unknown.empty()) {
         return format_not_expressible;

@@ -2,10 +2,14 @@
 // The Zilog names of mnemonics, registers and conditions, in the order of their enums.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string_view>
 
 #include "kiro/decoder.h"
+#include "kiro/format.h"
+#include "letter_case.h"
 
 namespace kiro::detail {
 
@@ -36,6 +40,40 @@ inline constexpr std::string_view condition_names[] = {"NZ", "Z", "NC", "C", "PO
 constexpr bool is_index_half(Register reg) {
     return reg == Register::ixh || reg == Register::ixl || reg == Register::iyh ||
            reg == Register::iyl;
+}
+
+// A table of names in small letters, made once at compile time so that the formatter copies
+// names without folding each character.
+template <const auto& names>
+inline constexpr auto small_letters = [] {
+    constexpr std::size_t size = [] {
+        std::size_t total = 0;
+        for (const std::string_view name : names) total += name.size();
+        return total;
+    }();
+    std::array<char, size> chars{};
+    std::size_t at = 0;
+    for (const std::string_view name : names) {
+        for (const char c : name) chars[at++] = in_case(c, LetterCase::lower);
+    }
+    return chars;
+}();
+
+template <const auto& names>
+inline constexpr auto small_names = [] {
+    std::array<std::string_view, std::size(names)> views{};
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < views.size(); ++k) {
+        views[k] = {small_letters<names>.data() + at, names[k].size()};
+        at += names[k].size();
+    }
+    return views;
+}();
+
+// The table's names in the letter case.
+template <const auto& names>
+constexpr const std::string_view* names_in(LetterCase letter_case) {
+    return letter_case == LetterCase::lower ? small_names<names>.data() : names;
 }
 
 constexpr std::string_view name_in(std::span<const std::string_view> names, int value) {

@@ -29,14 +29,14 @@ enum class NumberRole : std::uint8_t {
     relative,      // the target of JR and DJNZ
 };
 
-// A known value in the syntax's number style, with at least `digits` hex digits.
+// A known value in the syntax's number style, with at least `digits` hex digits (four at most).
 template <typename Out>
 constexpr void put_number(Out& out, std::uint16_t value, int digits, bool immediate,
                           const Syntax& syntax) {
     const char* hex =
         syntax.letter_case == LetterCase::lower ? "0123456789abcdef" : "0123456789ABCDEF";
     int count = value > 0xFFF ? 4 : value > 0xFF ? 3 : value > 0xF ? 2 : 1;
-    count = count > digits ? count : digits;
+    count = count > digits ? count : digits < 4 ? digits : 4;  // a 16-bit value has four
     char text[8] = {};
     std::size_t length = 0;
     switch (syntax.numbers) {
@@ -77,10 +77,12 @@ constexpr void put_decimal(Out& out, unsigned value) {
 template <typename Out>
 constexpr void put_register(Out& out, Register reg, const Syntax& syntax) {
     const auto value = static_cast<int>(reg);
-    const std::string_view name = is_index_half(reg)
-                                      ? syntax.index_halves[value - static_cast<int>(Register::ixh)]
-                                      : register_names[value];
-    out.put_cased(name, syntax.letter_case);
+    if (is_index_half(reg)) {
+        out.put_cased(syntax.index_halves[value - static_cast<int>(Register::ixh)],
+                      syntax.letter_case);
+        return;
+    }
+    out.put(names_in<register_names>(syntax.letter_case)[value]);
 }
 
 template <typename Out>
@@ -129,14 +131,16 @@ constexpr void put_operand(Out& out, Form forms, const Operand& operand, const S
             out.number(NumberRole::port, operand);
             out.put(')');
             return;
-        case OperandKind::port_c: out.put_cased("(C)", syntax.letter_case); return;
+        case OperandKind::port_c:
+            out.put(syntax.letter_case == LetterCase::lower ? "(c)" : "(C)");
+            return;
         case OperandKind::bit:
         case OperandKind::interrupt_mode: put_decimal(out, operand.value); return;
         case OperandKind::restart: put_number(out, operand.value, 2, false, syntax); return;
         case OperandKind::relative: out.number(NumberRole::relative, operand); return;
         case OperandKind::condition:
-            out.put_cased(condition_names[static_cast<int>(operand.condition) & 7],
-                          syntax.letter_case);
+            out.put(names_in<condition_names>(
+                syntax.letter_case)[static_cast<int>(operand.condition) & 7]);
             return;
     }
 }
@@ -164,10 +168,12 @@ constexpr const Respelling* respelling_of(const MnemonicTable& table, Mnemonic m
     return nullptr;
 }
 
-// An operand as the table writes it; false where it has no name for the operand's register.
+// What the table makes of an operand: written in its own way, written as Zilog's, or not
+// expressible (a register it has no name for).
+enum class TableOperand : std::uint8_t { written, zilog, inexpressible };
+
 template <typename Out>
-constexpr bool put_table_operand(Out& out, Form forms, const Operand& operand,
-                                 const Syntax& syntax) {
+constexpr TableOperand put_table_operand(Out& out, const Operand& operand, const Syntax& syntax) {
     const MnemonicTable& table = *syntax.mnemonics;
     const auto value = static_cast<std::size_t>(operand.reg);
     const std::string_view* names = nullptr;
@@ -178,76 +184,95 @@ constexpr bool put_table_operand(Out& out, Form forms, const Operand& operand,
         case OperandKind::memory:
             if (!table.bare_addresses) break;
             out.number(NumberRole::memory, operand);
-            return true;
+            return TableOperand::written;
         case OperandKind::port:
             if (!table.bare_addresses) break;
             out.number(NumberRole::port, operand);
-            return true;
+            return TableOperand::written;
         case OperandKind::restart:
             if (!table.restart_numbers) break;
             put_decimal(out, operand.value / 8u);
-            return true;
+            return TableOperand::written;
         default: break;
     }
-    if (names == nullptr) {
-        put_operand(out, forms, operand, syntax);
-        return true;
-    }
-    if (value >= register_count || names[value].empty()) return false;
+    if (names == nullptr) return TableOperand::zilog;
+    if (value >= register_count || names[value].empty()) return TableOperand::inexpressible;
     out.put_cased(names[value], syntax.letter_case);
-    return true;
+    return TableOperand::written;
 }
 
-// The whole text in the table's mnemonics; false where it has no spelling for the instruction.
+// The mnemonic in the table's spelling, its condition after it; gives the operands written
+// (bit k: operand k), or 0 where the table has no spelling for the instruction.
 template <typename Out>
-constexpr bool put_from_table(Out& out, Mnemonic mnemonic, Form forms,
-                              std::span<const Operand> operands, const Syntax& syntax) {
+constexpr unsigned put_table_mnemonic(Out& out, Mnemonic mnemonic,
+                                      std::span<const Operand> operands, const Syntax& syntax) {
     const Respelling* respelling = respelling_of(*syntax.mnemonics, mnemonic, operands);
-    if (respelling == nullptr) return false;
+    if (respelling == nullptr) return 0;
     out.put_cased(respelling->name, syntax.letter_case);
-    for (const Operand& operand : operands) {
-        if (operand.kind != OperandKind::condition) continue;
-        out.put_cased(condition_names[static_cast<int>(operand.condition) & 7], syntax.letter_case);
+    // A condition stands first in Zilog order (JP NZ,nn; RET NZ).
+    if (!operands.empty() && operands[0].kind == OperandKind::condition) {
+        out.put_cased(condition_names[static_cast<int>(operands[0].condition) & 7],
+                      syntax.letter_case);
     }
-    char separator = ' ';
-    for (std::size_t k = 0; k < operands.size(); ++k) {
-        if ((respelling->written >> k & 1) == 0) continue;
-        out.put(separator);
-        separator = ',';
-        if (!put_table_operand(out, forms, operands[k], syntax)) return false;
+    return respelling->written | 1u << operands.size();  // a bit past the operands: never 0
+}
+
+// The Zilog mnemonic, laid out as the syntax says; gives true where operands follow it.
+template <typename Out>
+constexpr bool put_zilog_mnemonic(Out& out, Mnemonic mnemonic, std::span<const Operand> operands,
+                                  const Syntax& syntax) {
+    if (syntax.classic_layout) out.put(' ');
+    if (mnemonic == Mnemonic::unknown) {
+        out.put(syntax.unknown);
+        return false;
+    }
+    // SLL and MIRROR are the syntax's own spellings; every other name is in the case already.
+    const bool own = mnemonic == Mnemonic::sll || mnemonic == Mnemonic::mirror;
+    const std::string_view name =
+        own ? (mnemonic == Mnemonic::sll ? syntax.sll : syntax.mirror)
+            : names_in<mnemonic_names>(syntax.letter_case)[static_cast<int>(mnemonic)];
+    if (own) {
+        out.put_cased(name, syntax.letter_case);
+    } else {
+        out.put(name);
+    }
+    // The classic layout fills out NOP as it does a mnemonic that operands follow.
+    const bool filled = syntax.classic_layout && mnemonic == Mnemonic::nop;
+    if (operands.empty() && !filled) return false;
+    if (syntax.classic_layout) {
+        // Padded to six in one piece; a longer name (the Z80N's NEXTREG n,n) gets one blank.
+        out.put(std::string_view{"      ", name.size() < 6 ? 6 - name.size() : 1});
+    } else {
+        out.put(' ');
     }
     return true;
 }
 
 // The whole text; false where the syntax's mnemonic table has no spelling for it. The caller
-// has made sure that the syntax takes the instruction's forms.
+// has made sure that the syntax takes the instruction's forms. One loop writes the operands of
+// both kinds of syntax, so that the operand writer has one caller and is inlined.
 template <typename Out>
 constexpr bool put_instruction(Out& out, Mnemonic mnemonic, Form forms,
                                std::span<const Operand> operands, const Syntax& syntax) {
-    if (syntax.mnemonics != nullptr && mnemonic != Mnemonic::unknown) {
-        return put_from_table(out, mnemonic, forms, operands, syntax);
-    }
-    if (syntax.classic_layout) out.put(' ');
-    if (mnemonic == Mnemonic::unknown) {
-        out.put(syntax.unknown);
-        return true;
-    }
-    const std::string_view name = mnemonic == Mnemonic::sll ? syntax.sll
-                                  : mnemonic == Mnemonic::mirror
-                                      ? syntax.mirror
-                                      : mnemonic_names[static_cast<int>(mnemonic)];
-    out.put_cased(name, syntax.letter_case);
-    // The classic layout fills out NOP as it does a mnemonic that operands follow.
-    const bool filled = syntax.classic_layout && mnemonic == Mnemonic::nop;
-    if (operands.empty() && !filled) return true;
-    if (syntax.classic_layout) {
-        for (std::size_t k = name.size(); k < 6; ++k) out.put(' ');
-        if (name.size() >= 6) out.put(' ');  // the Z80N's NEXTREG n,n
-    } else {
-        out.put(' ');
+    const bool table = syntax.mnemonics != nullptr && mnemonic != Mnemonic::unknown;
+    unsigned written = 0;   // bit k: operand k is written
+    char separator = '\0';  // before the next operand; the Zilog layout has put the first's
+    if (table) {
+        written = put_table_mnemonic(out, mnemonic, operands, syntax);
+        if (written == 0) return false;
+        separator = ' ';
+    } else if (put_zilog_mnemonic(out, mnemonic, operands, syntax)) {
+        written = 0xFF;
     }
     for (std::size_t k = 0; k < operands.size(); ++k) {
-        if (k > 0) out.put(',');
+        if ((written >> k & 1) == 0) continue;
+        if (separator != '\0') out.put(separator);
+        separator = ',';
+        if (table) {
+            const TableOperand result = put_table_operand(out, operands[k], syntax);
+            if (result == TableOperand::inexpressible) return false;
+            if (result == TableOperand::written) continue;
+        }
         put_operand(out, forms, operands[k], syntax);
     }
     return true;

@@ -291,7 +291,8 @@ TEST(Format, NumbersInEveryStyle) {
         {NumberStyle::hash_0x, LetterCase::lower, 0x1F, 2, true, "#0x1f"},
         {NumberStyle::hash_0x, LetterCase::lower, 0x1F, 2, false, "0x1f"},
         {NumberStyle::ampersand, LetterCase::upper, 0x1F, 2, true, "&1F"},
-        {NumberStyle::dollar, LetterCase::upper, 0x1234, 2, true, "$1234"},  // never cut
+        {NumberStyle::dollar, LetterCase::upper, 0x1234, 2, true, "$1234"},    // never cut
+        {NumberStyle::hash_0x, LetterCase::lower, 0x1F, 40, true, "#0x001f"},  // at most four
     };
     for (const auto& c : cases) {
         Syntax syntax;
