@@ -221,9 +221,10 @@ void force(const Image& image, std::span<const Block> blocks, Analysis& out) {
 // steps.
 template <typename Visit>
 void for_each_present(const Image& image, Visit visit) {
-    for (std::uint32_t address = next_present(image, 0); address < image_size;
-         address = next_present(image, address + 1))
-        visit(address);
+    for (std::uint32_t address = 0; address < image_size; ++address) {
+        if (!image.present[address]) address = next_present(image, address);
+        if (address < image_size) visit(address);
+    }
 }
 
 void pair_words(const Image& image, Analysis& out) {

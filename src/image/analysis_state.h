@@ -45,6 +45,7 @@ struct Analysis {
 // none. A gap is passed eight addresses at a time: a bank is a small part of the 64 KiB it
 // is seen in.
 inline std::uint32_t next_present(const Image& image, std::uint32_t from) {
+    if (from < image_size && image.present[from]) return from;  // most often: no gap at all
     for (; from < image_size && from % 8 != 0; ++from)
         if (image.present[from]) return from;
     for (std::uint64_t eight = 0; from < image_size; from += 8) {
