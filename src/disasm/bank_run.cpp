@@ -393,19 +393,8 @@ Disassembly analyse_bank(const Banked& b, std::uint32_t bank, bool named, BankWo
         for (const OutsideReference& reference : from_outside)
             if (reference.code) work.entries.push_back(reference.to);
     work.symbols = usable_symbols(work.named, view, work.entries);
-    const Options& options = b.options;
-    const ImageRequest request{
-        .entries = work.entries,
-        .blocks = work.blocks,
-        .symbols = work.symbols,
-        .set = options.undocumented ? InstructionSet::undocumented : InstructionSet::documented,
-        .cpu = options.cpu,
-        .syntax = syntax_profile(options.syntax),
-        .commented = options.address || options.bytes || options.timing,
-        .inline_data = work.inline_data,
-        .no_return = work.no_return,
-        .vectors = options.vectors,
-        .notes = work.notes};
+    const ImageRequest request = image_request(b.options, work.entries, work.blocks, work.symbols,
+                                               work.inline_data, work.no_return, work.notes);
     analysis.made_up_prefix = work.prefix;
     Disassembly disassembly = analyse_image(view, request, analysis);
     if (!from_outside.empty()) label_from_outside(view, from_outside, analysis);

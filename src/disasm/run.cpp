@@ -72,6 +72,24 @@ Outputs existing_outputs(const Options& options) {
     return outputs;
 }
 
+ImageRequest image_request(const Options& options, std::span<const std::uint16_t> entries,
+                           const BlockList& blocks, std::span<const Symbol> symbols,
+                           std::span<const InlineData> inline_data,
+                           std::span<const std::uint16_t> no_return,
+                           std::span<const std::string> notes) {
+    return {.entries = entries,
+            .blocks = blocks,
+            .symbols = symbols,
+            .set = options.undocumented ? InstructionSet::undocumented : InstructionSet::documented,
+            .cpu = options.cpu,
+            .syntax = syntax_profile(options.syntax),
+            .commented = options.address || options.bytes || options.timing,
+            .inline_data = inline_data,
+            .no_return = no_return,
+            .vectors = options.vectors,
+            .notes = notes};
+}
+
 std::string at_line(const char* name, std::uint32_t line) {
     std::string text = shown_name(name);
     if (line > 0) text.append(":").append(std::to_string(line));
@@ -272,18 +290,8 @@ int run(std::span<const char* const> arguments) {
     add_file_labels(contents, named);
     const std::vector<Symbol> symbols = usable_symbols(named, image, entries);
 
-    const ImageRequest request{
-        .entries = entries,
-        .blocks = blocks,
-        .symbols = symbols,
-        .set = options.undocumented ? InstructionSet::undocumented : InstructionSet::documented,
-        .cpu = options.cpu,
-        .syntax = syntax_profile(options.syntax),
-        .commented = options.address || options.bytes || options.timing,
-        .inline_data = options.inline_data,
-        .no_return = options.no_return,
-        .vectors = options.vectors,
-        .notes = contents.notes};
+    const ImageRequest request = image_request(
+        options, entries, blocks, symbols, options.inline_data, options.no_return, contents.notes);
     Disassembly disassembly = analyse_image(image, request, analysis);
     if (options.verbose) say(analysis_summary(image, analysis), 2);
     std::vector<Reference> references;

@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "disasm/options.h"
 #include "platform/system.h"
+#include "source/analyse_image.h"
 
 namespace kiro::disasm {
 
@@ -38,6 +40,14 @@ int read_or_complain(const char* name, std::string& content, std::size_t limit,
                      const Outputs& outputs);
 // A block or symbol file, up to 32 MiB.
 int read_text_file(const char* name, std::string& content, const Outputs& outputs);
+
+// The options' request of analyse_image (set, CPU, syntax, comments, vectors) with the lists
+// that the run gathers.
+ImageRequest image_request(const Options& options, std::span<const std::uint16_t> entries,
+                           const BlockList& blocks, std::span<const Symbol> symbols,
+                           std::span<const InlineData> inline_data,
+                           std::span<const std::uint16_t> no_return,
+                           std::span<const std::string> notes);
 
 // Whether the input, read whole as content, is a 128K Spectrum snapshot.
 bool holds_spectrum_pages(const Options& options, std::string_view content);

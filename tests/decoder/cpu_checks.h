@@ -180,4 +180,28 @@ inline void extended_page_through_gas_and_sdas(Cpu cpu, const std::string& march
 }
 #endif
 
+#ifdef KIRO_Z80_OBJDUMP
+// Every pattern decoded for the CPU in the undocumented set beside objdump -m machine: the same
+// length everywhere and the same flow where both read an instruction; then check_text(pattern,
+// instruction, objdump's text) for the part of the text that each CPU holds to objdump's.
+template <typename CheckText>
+void against_objdump(Cpu cpu, const std::string& machine, CheckText check_text) {
+    const auto patterns = every_pattern();
+    const auto objdump = objdump_patterns(KIRO_Z80_OBJDUMP, machine, patterns);
+    ASSERT_FALSE(objdump.empty());
+    for (std::size_t k = 0; k < patterns.size(); ++k) {
+        const auto& pattern = patterns[k];
+        const Instruction instruction =
+            decode(pattern, static_cast<std::uint16_t>(8 * k), InstructionSet::undocumented, cpu);
+        const auto& [length, text] = objdump.at(8 * k);
+        SCOPED_TRACE(text + " at " + std::to_string(8 * k));
+        EXPECT_EQ(instruction.length, length);
+        if (instruction.mnemonic != Mnemonic::unknown && text.rfind("defb", 0) != 0) {
+            EXPECT_EQ(instruction.flow, flow_of_text(text));
+        }
+        check_text(pattern, instruction, text);
+    }
+}
+#endif
+
 }  // namespace kiro::cpu_checks

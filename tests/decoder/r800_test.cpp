@@ -119,31 +119,21 @@ TEST(R800, EveryPageAssemblesBackToItsBytes) {
 // and leaves the ED mirrors, as it does for the Z80, to data.)
 TEST(R800, EveryPatternAsObjdumpReadsIt) {
     if (std::string(KIRO_Z80_OBJDUMP).empty()) GTEST_SKIP() << "no z80-unknown-coff-objdump";
-    const auto patterns = cpu_checks::every_pattern();
-    const auto objdump = cpu_checks::objdump_patterns(KIRO_Z80_OBJDUMP, "r800", patterns);
-    ASSERT_FALSE(objdump.empty());
-    for (std::size_t k = 0; k < patterns.size(); ++k) {
-        const auto& pattern = patterns[k];
-        const Instruction instruction =
-            decode(pattern, static_cast<std::uint16_t>(8 * k), InstructionSet::undocumented, r800);
-        const auto& [length, text] = objdump.at(8 * k);
-        SCOPED_TRACE(text + " at " + std::to_string(8 * k));
-        EXPECT_EQ(instruction.length, length);
-        const bool data = text.rfind("defb", 0) == 0;
-        if (instruction.mnemonic != Mnemonic::unknown && !data) {
-            EXPECT_EQ(instruction.flow, cpu_checks::flow_of_text(text));
-        }
-        if (pattern[0] != 0xED) continue;
-        const bool mulub_by_binutils = (pattern[1] & 0xE7) == 0xC5;
-        if (instruction.mnemonic == Mnemonic::mulub || mulub_by_binutils) {
-            EXPECT_EQ(data, instruction.mnemonic == Mnemonic::mulub);
-        } else if (instruction.mnemonic == Mnemonic::unknown ||
-                   has(instruction.forms, Form::mirror)) {
-            EXPECT_TRUE(data);
-        } else {
-            EXPECT_EQ(gas_text(instruction), text);
-        }
-    }
+    cpu_checks::against_objdump(
+        r800, "r800",
+        [](const auto& pattern, const Instruction& instruction, const std::string& text) {
+            if (pattern[0] != 0xED) return;
+            const bool data = text.rfind("defb", 0) == 0;
+            const bool mulub_by_binutils = (pattern[1] & 0xE7) == 0xC5;
+            if (instruction.mnemonic == Mnemonic::mulub || mulub_by_binutils) {
+                EXPECT_EQ(data, instruction.mnemonic == Mnemonic::mulub);
+            } else if (instruction.mnemonic == Mnemonic::unknown ||
+                       has(instruction.forms, Form::mirror)) {
+                EXPECT_TRUE(data);
+            } else {
+                EXPECT_EQ(gas_text(instruction), text);
+            }
+        });
 }
 #endif
 

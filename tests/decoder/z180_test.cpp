@@ -137,26 +137,16 @@ TEST(Z180, EveryExtendedInstructionAssemblesBackToItsBytes) {
 // page, where the Z180 has its own, the same text.
 TEST(Z180, EveryPatternAsObjdumpReadsIt) {
     if (std::string(KIRO_Z80_OBJDUMP).empty()) GTEST_SKIP() << "no z80-unknown-coff-objdump";
-    const auto patterns = cpu_checks::every_pattern();
-    const auto objdump = cpu_checks::objdump_patterns(KIRO_Z80_OBJDUMP, "z180", patterns);
-    ASSERT_FALSE(objdump.empty());
-    for (std::size_t k = 0; k < patterns.size(); ++k) {
-        const auto& pattern = patterns[k];
-        const Instruction instruction =
-            decode(pattern, static_cast<std::uint16_t>(8 * k), InstructionSet::undocumented, z180);
-        const auto& [length, text] = objdump.at(8 * k);
-        SCOPED_TRACE(text + " at " + std::to_string(8 * k));
-        EXPECT_EQ(instruction.length, length);
-        if (instruction.mnemonic != Mnemonic::unknown && text.rfind("defb", 0) != 0) {
-            EXPECT_EQ(instruction.flow, cpu_checks::flow_of_text(text));
-        }
-        if (pattern[0] != 0xED) continue;
-        if (instruction.mnemonic == Mnemonic::unknown) {
-            EXPECT_EQ(text.rfind("defb", 0), 0u);
-        } else {
-            EXPECT_EQ(gas_text(instruction), text);
-        }
-    }
+    cpu_checks::against_objdump(
+        z180, "z180",
+        [](const auto& pattern, const Instruction& instruction, const std::string& text) {
+            if (pattern[0] != 0xED) return;
+            if (instruction.mnemonic == Mnemonic::unknown) {
+                EXPECT_EQ(text.rfind("defb", 0), 0u);
+            } else {
+                EXPECT_EQ(gas_text(instruction), text);
+            }
+        });
 }
 #endif
 

@@ -102,28 +102,18 @@ TEST(Z80N, EveryExtendedInstructionAssemblesBackToItsBytes) {
 // the Z80's ED mirrors to -m z80n's undocumented set, as data.)
 TEST(Z80N, EveryPatternAsObjdumpReadsIt) {
     if (std::string(KIRO_Z80_OBJDUMP).empty()) GTEST_SKIP() << "no z80-unknown-coff-objdump";
-    const auto patterns = cpu_checks::every_pattern();
-    const auto objdump = cpu_checks::objdump_patterns(KIRO_Z80_OBJDUMP, "z80n", patterns);
-    ASSERT_FALSE(objdump.empty());
-    for (std::size_t k = 0; k < patterns.size(); ++k) {
-        const auto& pattern = patterns[k];
-        const Instruction instruction =
-            decode(pattern, static_cast<std::uint16_t>(8 * k), InstructionSet::undocumented, z80n);
-        const auto& [length, text] = objdump.at(8 * k);
-        SCOPED_TRACE(text + " at " + std::to_string(8 * k));
-        EXPECT_EQ(instruction.length, length);
-        if (instruction.mnemonic != Mnemonic::unknown && text.rfind("defb", 0) != 0) {
-            EXPECT_EQ(instruction.flow, cpu_checks::flow_of_text(text));
-        }
-        const bool own = decode(pattern, 0, InstructionSet::undocumented, Cpu::z80).mnemonic ==
-                         Mnemonic::unknown;
-        if (!own) continue;
-        if (instruction.mnemonic == Mnemonic::unknown) {
-            EXPECT_EQ(text.rfind("defb", 0), 0u);
-        } else if (pattern[1] != 0x2C) {
-            EXPECT_EQ(gas_text(instruction), text);
-        }
-    }
+    cpu_checks::against_objdump(
+        z80n, "z80n",
+        [](const auto& pattern, const Instruction& instruction, const std::string& text) {
+            const bool own = decode(pattern, 0, InstructionSet::undocumented, Cpu::z80).mnemonic ==
+                             Mnemonic::unknown;
+            if (!own) return;
+            if (instruction.mnemonic == Mnemonic::unknown) {
+                EXPECT_EQ(text.rfind("defb", 0), 0u);
+            } else if (pattern[1] != 0x2C) {
+                EXPECT_EQ(gas_text(instruction), text);
+            }
+        });
 }
 #endif
 
